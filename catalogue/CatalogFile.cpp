@@ -1,0 +1,378 @@
+#include "CatalogFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace katalog {
+
+std::string CatalogFileName = "Types.ktl";
+
+CatalogError::CatalogError(const std::string& fileName, const std::string& reason)
+    : std::runtime_error(fileName + ": " + reason), fileName_(fileName), reason_(reason) {}
+
+namespace {
+
+constexpr std::size_t WriteBlockSize = 1 << 20;
+
+// Names are UTF-8 throughout the program.
+std::filesystem::path NativePath(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string Utf8Name(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+#ifdef _WIN32
+const detail::NativeFile NoFile = INVALID_HANDLE_VALUE;
+
+std::string LastErrorText() {
+    return std::system_category().message(static_cast<int>(GetLastError()));
+}
+
+detail::NativeFile OpenForReading(const std::string& name, std::string& reason) {
+    HANDLE file = CreateFileW(NativePath(name).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        reason = LastErrorText();
+    }
+    return file;
+}
+
+detail::NativeFile CreateExclusive(const std::string& name, std::string& reason) {
+    HANDLE file = CreateFileW(NativePath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        reason = LastErrorText();
+    }
+    return file;
+}
+
+// Bytes read, 0 at the end, -1 on failure with reason set.
+long long ReadSome(detail::NativeFile file, unsigned char* target, std::size_t size,
+                   std::string& reason) {
+    DWORD count = 0;
+    const DWORD request = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!ReadFile(file, target, request, &count, nullptr)) {
+        reason = LastErrorText();
+        return -1;
+    }
+    return count;
+}
+
+bool WriteAll(detail::NativeFile file, const unsigned char* source, std::size_t size,
+              std::string& reason) {
+    while (size > 0) {
+        DWORD count = 0;
+        const DWORD request = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        if (!WriteFile(file, source, request, &count, nullptr)) {
+            reason = LastErrorText();
+            return false;
+        }
+        source += count;
+        size -= count;
+    }
+    return true;
+}
+
+bool SyncFile(detail::NativeFile file, std::string& reason) {
+    if (!FlushFileBuffers(file)) {
+        reason = LastErrorText();
+        return false;
+    }
+    return true;
+}
+
+void CloseFile(detail::NativeFile file) { CloseHandle(file); }
+#else
+const detail::NativeFile NoFile = -1;
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+detail::NativeFile OpenForReading(const std::string& name, std::string& reason) {
+    int file = -1;
+    do {
+        file = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (file < 0 && errno == EINTR);
+    if (file < 0) {
+        reason = ErrorText(errno);
+        return NoFile;
+    }
+    struct stat status {};
+    if (::fstat(file, &status) != 0 || S_ISDIR(status.st_mode)) {
+        reason = ErrorText(S_ISDIR(status.st_mode) ? EISDIR : errno);
+        ::close(file);
+        return NoFile;
+    }
+    return file;
+}
+
+detail::NativeFile CreateExclusive(const std::string& name, std::string& reason) {
+    const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file < 0) {
+        reason = ErrorText(errno);
+    }
+    return file;
+}
+
+long long ReadSome(detail::NativeFile file, unsigned char* target, std::size_t size,
+                   std::string& reason) {
+    for (;;) {
+        const ssize_t count = ::read(file, target, size);
+        if (count >= 0) {
+            return count;
+        }
+        if (errno != EINTR) {
+            reason = ErrorText(errno);
+            return -1;
+        }
+    }
+}
+
+bool WriteAll(detail::NativeFile file, const unsigned char* source, std::size_t size,
+              std::string& reason) {
+    while (size > 0) {
+        const ssize_t count = ::write(file, source, size);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            reason = ErrorText(errno);
+            return false;
+        }
+        source += count;
+        size -= static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+bool SyncFile(detail::NativeFile file, std::string& reason) {
+    if (::fsync(file) != 0) {
+        reason = ErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
+void CloseFile(detail::NativeFile file) { ::close(file); }
+#endif
+
+bool EqualIgnoringAsciiCase(const std::string& left, const std::string& right) {
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                      [](unsigned char a, unsigned char b) {
+                          return (a >= 'A' && a <= 'Z' ? a + 32 : a) ==
+                                 (b >= 'A' && b <= 'Z' ? b + 32 : b);
+                      });
+}
+
+std::string RandomSuffix() {
+    static std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string suffix;
+    for (int index = 0; index < 8; ++index) {
+        suffix.push_back(digits[generator() % 36]);
+    }
+    return suffix;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& name) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(NativePath(name), error);
+}
+
+std::string ResolveCatalogName(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path = NativePath(name);
+    if (fs::exists(fs::symlink_status(path, error)) || !path.has_filename()) {
+        return name;
+    }
+    const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string wanted = Utf8Name(path.filename());
+    std::string match;
+    int matches = 0;
+    for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string candidate = Utf8Name(entry->path().filename());
+        if (EqualIgnoringAsciiCase(candidate, wanted)) {
+            match = candidate;
+            ++matches;
+        }
+    }
+    if (matches != 1) {
+        return name;
+    }
+    return path.has_parent_path() ? Utf8Name(path.parent_path() / NativePath(match)) : match;
+}
+
+CatalogReader::CatalogReader(std::size_t blockSize)
+    : file_(NoFile), buffer_(std::max(blockSize, RecordSize)) {}
+
+CatalogReader::~CatalogReader() { Close(); }
+
+bool CatalogReader::IsOpen() const { return file_ != NoFile; }
+
+void CatalogReader::Open() {
+    Close();
+    fileName_ = CatalogFileName;
+    begin_ = end_ = 0;
+    recordsRead_ = 0;
+    std::string reason;
+    file_ = OpenForReading(fileName_, reason);
+    if (file_ == NoFile) {
+        throw CatalogError(fileName_, reason);
+    }
+}
+
+void CatalogReader::Close() {
+    if (file_ != NoFile) {
+        CloseFile(file_);
+        file_ = NoFile;
+    }
+}
+
+void CatalogReader::Fail(const std::string& reason) {
+    Close();
+    throw CatalogError(fileName_, reason);
+}
+
+void CatalogReader::Refill() {
+    if (!IsOpen()) {
+        Fail("the catalogue is not open");
+    }
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    while (end_ < RecordSize) {
+        std::string reason;
+        const long long count = ReadSome(file_, buffer_.data() + end_, buffer_.size() - end_, reason);
+        if (count < 0) {
+            Fail(reason);
+        }
+        if (count == 0) {
+            return;
+        }
+        end_ += static_cast<std::size_t>(count);
+    }
+}
+
+bool CatalogReader::AtEnd() {
+    if (end_ - begin_ >= RecordSize) {
+        return false;
+    }
+    Refill();
+    return end_ - begin_ < RecordSize;
+}
+
+const unsigned char* CatalogReader::ReadNextRecord() {
+    if (AtEnd()) {
+        Fail("read past the last record");
+    }
+    const unsigned char* record = buffer_.data() + begin_;
+    begin_ += RecordSize;
+    ++recordsRead_;
+    return record;
+}
+
+const TPanelType& CatalogReader::ReadNext() {
+    DecodeRecord(ReadNextRecord(), record_);
+    return record_;
+}
+
+CatalogWriter::CatalogWriter(std::string targetName)
+    : targetName_(std::move(targetName)), file_(NoFile) {
+    std::string reason;
+    for (int attempt = 0; attempt < 16 && file_ == NoFile; ++attempt) {
+        temporaryName_ = targetName_ + ".tmp-" + RandomSuffix();
+        file_ = CreateExclusive(temporaryName_, reason);
+    }
+    if (file_ == NoFile) {
+        throw CatalogError(targetName_, reason);
+    }
+    pending_.reserve(WriteBlockSize);
+}
+
+CatalogWriter::~CatalogWriter() { Discard(); }
+
+void CatalogWriter::Discard() {
+    if (file_ != NoFile) {
+        CloseFile(file_);
+        file_ = NoFile;
+    }
+    if (!temporaryName_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(NativePath(temporaryName_), ignored);
+        temporaryName_.clear();
+    }
+}
+
+void CatalogWriter::Fail(const std::string& name, const std::string& reason) {
+    Discard();
+    throw CatalogError(name, reason);
+}
+
+void CatalogWriter::Flush() {
+    std::string reason;
+    if (!WriteAll(file_, pending_.data(), pending_.size(), reason)) {
+        Fail(temporaryName_, reason);
+    }
+    pending_.clear();
+}
+
+void CatalogWriter::Append(const RecordBytes& record) {
+    if (file_ == NoFile) {
+        throw CatalogError(targetName_, "the catalogue is already written");
+    }
+    pending_.insert(pending_.end(), record.begin(), record.end());
+    if (pending_.size() >= WriteBlockSize) {
+        Flush();
+    }
+}
+
+void CatalogWriter::Commit() {
+    if (file_ == NoFile) {
+        throw CatalogError(targetName_, "the catalogue is already written");
+    }
+    Flush();
+    std::string reason;
+    if (!SyncFile(file_, reason)) {
+        Fail(temporaryName_, reason);
+    }
+    CloseFile(file_);
+    file_ = NoFile;
+    std::error_code error;
+    std::filesystem::rename(NativePath(temporaryName_),
+                            NativePath(targetName_), error);
+    if (error) {
+        Fail(targetName_, error.message());
+    }
+    temporaryName_.clear();
+}
+
+void WriteCatalog(const std::string& name, const std::vector<TPanelType>& types) {
+    CatalogWriter writer(name);
+    for (const TPanelType& type : types) {
+        writer.Append(type);
+    }
+    writer.Commit();
+}
+
+}  // namespace katalog

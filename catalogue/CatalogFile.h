@@ -1,0 +1,122 @@
+// The catalogue file: its name, the reader every scan walks it with, and the
+// writer that makes catalogues for the command line and the tests.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "PanelType.h"
+#include "Record.h"
+
+namespace katalog {
+
+// The catalogue every Open uses; relative names resolve against the current
+// directory. The window sets it to "Types.ktl" when it is first shown.
+extern std::string CatalogFileName;
+
+// Every input/output failure of the catalogue: the file's name and the
+// operating system's reason, as in "Types.ktl: No such file or directory".
+class CatalogError : public std::runtime_error {
+public:
+    CatalogError(const std::string& fileName, const std::string& reason);
+    const std::string& FileName() const { return fileName_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string fileName_;
+    std::string reason_;
+};
+
+// True for a regular file, also one reached through a link; false for a
+// directory, a link that leads nowhere, and nothing at all.
+bool FileExists(const std::string& name);
+
+// The name itself when an entry of that exact name exists; otherwise the one
+// entry of its directory whose name matches without regard to letter case,
+// if there is exactly one (catalogues copied from Windows media are often
+// upper-case); otherwise the name unchanged.
+std::string ResolveCatalogName(const std::string& name);
+
+namespace detail {
+#ifdef _WIN32
+using NativeFile = void*;
+#else
+using NativeFile = int;
+#endif
+}  // namespace detail
+
+// Walks the catalogue record by record: Open, then ReadNext while !AtEnd,
+// then Close. Reads in large blocks; the file's current size is taken
+// afresh whenever the block runs out, so a file that grows during a scan is
+// read to its new end and one that shrinks ends the scan. The destructor
+// closes the file, so every path out of a scan closes it.
+class CatalogReader {
+public:
+    static constexpr std::size_t DefaultBlockSize = RecordSize * 2340;  // just under 1 MiB
+
+    explicit CatalogReader(std::size_t blockSize = DefaultBlockSize);
+    ~CatalogReader();
+    CatalogReader(const CatalogReader&) = delete;
+    CatalogReader& operator=(const CatalogReader&) = delete;
+
+    // Opens CatalogFileName read-only, before its first record.
+    void Open();
+    bool AtEnd();
+    // The next record, decoded; valid until the next read.
+    const TPanelType& ReadNext();
+    // The next record's 448 bytes, for scans that decode only some fields;
+    // valid until the next read.
+    const unsigned char* ReadNextRecord();
+    void Close();
+
+    bool IsOpen() const;
+    const std::string& FileName() const { return fileName_; }
+    std::size_t RecordsRead() const { return recordsRead_; }
+    // Once AtEnd is true: the bytes of the trailing fragment, if any.
+    std::size_t TrailingBytes() const { return end_ - begin_; }
+
+private:
+    void Refill();
+    [[noreturn]] void Fail(const std::string& reason);
+
+    detail::NativeFile file_;
+    std::string fileName_;
+    std::vector<unsigned char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::size_t recordsRead_ = 0;
+    TPanelType record_;
+};
+
+// Writes a catalogue as a whole: records go to a new file beside the target,
+// which replaces the target only at Commit. A writer destroyed before Commit
+// removes its file, so a failed or interrupted write never leaves the target
+// half-written or missing.
+class CatalogWriter {
+public:
+    explicit CatalogWriter(std::string targetName);
+    ~CatalogWriter();
+    CatalogWriter(const CatalogWriter&) = delete;
+    CatalogWriter& operator=(const CatalogWriter&) = delete;
+
+    void Append(const RecordBytes& record);
+    void Append(const TPanelType& type) { Append(EncodeRecord(type)); }
+    void Commit();
+
+private:
+    void Flush();
+    void Discard();
+    [[noreturn]] void Fail(const std::string& name, const std::string& reason);
+
+    std::string targetName_;
+    std::string temporaryName_;
+    detail::NativeFile file_;
+    std::vector<unsigned char> pending_;
+};
+
+// Writes the records as the catalogue `name`, replacing it atomically.
+void WriteCatalog(const std::string& name, const std::vector<TPanelType>& types);
+
+}  // namespace katalog

@@ -1,0 +1,24 @@
+// The catalogue's 8-bit texts and their UTF-8 form.
+//
+// On Windows the code page is the system's ANSI code page; elsewhere there is
+// no system-wide 8-bit code page, so Windows-1250 (Central European) is used:
+// the catalogue's texts are Slovak.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace katalog {
+
+// Name of the code page in use, for messages ("Windows-1250", "CP1252", ...).
+std::string CodePageName();
+
+// Appends the UTF-8 form of 8-bit text to out. Never fails: a byte the code
+// page leaves undefined becomes U+FFFD.
+void AppendDecodedText(std::string& out, const unsigned char* bytes, std::size_t count);
+
+// Converts UTF-8 text to the code page. Throws std::invalid_argument when the
+// text is not valid UTF-8 or holds a character the code page cannot encode.
+std::string EncodeText(std::string_view utf8);
+
+}  // namespace katalog

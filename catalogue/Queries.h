@@ -1,0 +1,42 @@
+// The listing queries over the catalogue file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "PanelType.h"
+
+namespace katalog {
+
+// Empty text or 0 means "any".
+struct SearchCriteria {
+    std::string ColorCode;
+    std::string Brightness;
+    std::int32_t XPointsFilter = 0;
+    std::int32_t YPointsFilter = 0;
+
+    bool operator==(const SearchCriteria&) const = default;
+};
+
+// Receives the listed names one by one.
+using NameSink = std::function<void(const std::string& name)>;
+
+// "HIGH" when the name holds a capital "H", else "LOW".
+std::string_view BrightnessClass(std::string_view name);
+
+bool MeetsCriteria(const SearchCriteria& criteria, std::string_view name, std::int32_t xPoints,
+                   std::int32_t yPoints);
+
+// Each runs one complete scan of CatalogFileName and delivers names in file
+// order, duplicates included, without emptying the sink first. A failure
+// ends the scan; names delivered before it stay delivered.
+void LoadAllTypes(const NameSink& sink);
+void SearchTypes(const SearchCriteria& criteria, const NameSink& sink);
+
+// The first record, in file order, whose Name equals name exactly.
+std::optional<TPanelType> FindFirstType(std::string_view name);
+
+}  // namespace katalog

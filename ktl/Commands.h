@@ -1,0 +1,37 @@
+// The subcommands of ktl. Each Add function registers one subcommand with
+// its options; its callback runs when that subcommand is chosen.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace ktl {
+
+// Exit statuses shared by every subcommand.
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitFindings = 1;  // show: unknown name; check: findings
+inline constexpr int ExitFailure = 2;   // bad usage, rejected input, input/output failure
+
+// A failure that ends the subcommand with a message on standard error.
+class CommandFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CommandContext {
+    int ExitStatus = ExitSuccess;
+};
+
+// -f/--file, default Types.ktl in the current directory; sets
+// CatalogFileName before the subcommand's callback runs.
+void AddFileOption(CLI::App& command);
+
+void AddListCommand(CLI::App& app, CommandContext& context);
+void AddSearchCommand(CLI::App& app, CommandContext& context);
+void AddShowCommand(CLI::App& app, CommandContext& context);
+void AddDumpCommand(CLI::App& app, CommandContext& context);
+void AddBuildCommand(CLI::App& app, CommandContext& context);
+void AddCheckCommand(CLI::App& app, CommandContext& context);
+
+}  // namespace ktl

@@ -1,0 +1,170 @@
+// dump and build: every record in CSV or JSON, and a catalogue from CSV.
+#include <charconv>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "CatalogFile.h"
+#include "Commands.h"
+#include "CsvFormat.h"
+
+namespace ktl {
+namespace {
+
+constexpr std::size_t FieldCount = std::size(katalog::RecordFields);
+
+std::vector<std::string> HeaderRow() {
+    std::vector<std::string> names;
+    for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+        names.emplace_back(binding.Layout.FieldName);
+    }
+    return names;
+}
+
+std::vector<std::string> CsvFields(const katalog::TPanelType& type) {
+    std::vector<std::string> fields;
+    fields.reserve(FieldCount);
+    for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+        fields.push_back(binding.Text != nullptr ? type.*binding.Text
+                                                 : std::to_string(type.*binding.Integer));
+    }
+    return fields;
+}
+
+nlohmann::ordered_json JsonObject(const katalog::TPanelType& type) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+        if (binding.Text != nullptr) {
+            object[binding.Layout.FieldName] = type.*binding.Text;
+        } else {
+            object[binding.Layout.FieldName] = type.*binding.Integer;
+        }
+    }
+    return object;
+}
+
+void Dump(const std::string& format) {
+    katalog::CatalogReader reader;
+    reader.Open();
+    if (format == "csv") {
+        WriteCsvRow(std::cout, HeaderRow());
+        while (!reader.AtEnd()) {
+            WriteCsvRow(std::cout, CsvFields(reader.ReadNext()));
+        }
+        return;
+    }
+    // Streamed record by record, so a large catalogue is never held whole.
+    std::cout << '[';
+    const char* separator = "\n  ";
+    while (!reader.AtEnd()) {
+        std::cout << separator << JsonObject(reader.ReadNext()).dump();
+        separator = ",\n  ";
+    }
+    std::cout << (reader.RecordsRead() > 0 ? "\n]\n" : "]\n");
+}
+
+// Validates one CSV row and encodes it; every problem goes to errors.
+std::optional<katalog::RecordBytes> EncodeRow(const std::string& csvName, const CsvRow& row,
+                                              std::vector<std::string>& errors) {
+    const std::string where = csvName + ":" + std::to_string(row.Line) + ": ";
+    if (row.Fields.size() != FieldCount) {
+        errors.push_back(where + std::to_string(row.Fields.size()) + " columns, " +
+                         std::to_string(FieldCount) + " expected");
+        return std::nullopt;
+    }
+    katalog::TPanelType type;
+    bool valid = true;
+    for (std::size_t column = 0; column < FieldCount; ++column) {
+        const katalog::FieldBinding& binding = katalog::RecordFields[column];
+        const std::string& field = row.Fields[column];
+        const std::string columnText = "column " + std::to_string(column + 1) + " (" +
+                                       binding.Layout.FieldName + "): ";
+        if (binding.Text != nullptr) {
+            try {
+                katalog::EncodeFieldText(field, binding.Layout);
+                type.*binding.Text = field;
+            } catch (const std::invalid_argument& error) {
+                errors.push_back(where + columnText + error.what());
+                valid = false;
+            }
+            continue;
+        }
+        std::int32_t value = 0;
+        const auto [end, result] = std::from_chars(field.data(), field.data() + field.size(), value);
+        if (result == std::errc::result_out_of_range) {
+            errors.push_back(where + columnText + "\"" + field +
+                             "\" is outside the 32-bit signed range");
+            valid = false;
+        } else if (result != std::errc{} || end != field.data() + field.size()) {
+            errors.push_back(where + columnText + "\"" + field + "\" is not a whole number");
+            valid = false;
+        } else {
+            type.*binding.Integer = value;
+        }
+    }
+    if (!valid) {
+        return std::nullopt;
+    }
+    return katalog::EncodeRecord(type);
+}
+
+void Build(const std::string& csvName, const std::string& outName) {
+    // Records go to a temporary file beside OUT as they are validated; OUT is
+    // replaced only when every row passed.
+    katalog::CatalogWriter writer(outName);
+    std::vector<std::string> errors;
+    bool headerSeen = false;
+    ReadCsvFile(csvName, [&](const CsvRow& row) {
+        if (!headerSeen) {
+            headerSeen = true;
+            if (row.Fields != HeaderRow()) {
+                std::string expected;
+                for (const std::string& name : HeaderRow()) {
+                    expected += (expected.empty() ? "" : ",") + name;
+                }
+                errors.push_back(csvName + ":" + std::to_string(row.Line) +
+                                 ": the header must be exactly " + expected);
+            }
+            return;
+        }
+        if (const auto record = EncodeRow(csvName, row, errors); record && errors.empty()) {
+            writer.Append(*record);
+        }
+    });
+    if (!headerSeen) {
+        errors.push_back(csvName + ":1: the header row is missing");
+    }
+    if (!errors.empty()) {
+        std::string message;
+        for (const std::string& error : errors) {
+            message += (message.empty() ? "" : "\nktl: ") + error;
+        }
+        message += "\nktl: " + outName + " was not written";
+        throw CommandFailure(message);
+    }
+    writer.Commit();
+}
+
+}  // namespace
+
+void AddDumpCommand(CLI::App& app, CommandContext&) {
+    CLI::App* command = app.add_subcommand("dump", "Print every record with every field");
+    AddFileOption(*command);
+    auto format = std::make_shared<std::string>("csv");
+    command->add_option("--format", *format, "Output format")
+        ->check(CLI::IsMember({"csv", "json"}))
+        ->capture_default_str();
+    command->callback([format] { Dump(*format); });
+}
+
+void AddBuildCommand(CLI::App& app, CommandContext&) {
+    CLI::App* command =
+        app.add_subcommand("build", "Write a catalogue from CSV in the format dump writes");
+    auto csvName = std::make_shared<std::string>();
+    auto outName = std::make_shared<std::string>();
+    command->add_option("CSV", *csvName, "CSV source")->required();
+    command->add_option("OUT", *outName, "Catalogue to write; replaced only on success")
+        ->required();
+    command->callback([csvName, outName] { Build(*csvName, *outName); });
+}
+
+}  // namespace ktl

@@ -1,0 +1,83 @@
+// ktl: the catalogue's command-line face, for the people who make and check
+// catalogues and for scripts.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "CatalogFile.h"
+#include "Commands.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#ifndef KATALOG_VERSION
+#define KATALOG_VERSION "0"
+#endif
+
+namespace ktl {
+
+void AddFileOption(CLI::App& command) {
+    command
+        .add_option_function<std::string>(
+            "-f,--file", [](const std::string& file) { katalog::CatalogFileName = file; },
+            "Catalogue file (default: Types.ktl in the current directory)")
+        ->type_name("PATH");
+}
+
+}  // namespace ktl
+
+namespace {
+
+int Run(int argc, char** argv) {
+    CLI::App app{"ktl: list, search, show, dump, build and check panel type catalogues.", "ktl"};
+    app.set_version_flag("--version", "ktl " KATALOG_VERSION);
+    app.require_subcommand(1);
+    app.fallthrough(false);
+
+    ktl::CommandContext context;
+    ktl::AddListCommand(app, context);
+    ktl::AddSearchCommand(app, context);
+    ktl::AddShowCommand(app, context);
+    ktl::AddDumpCommand(app, context);
+    ktl::AddBuildCommand(app, context);
+    ktl::AddCheckCommand(app, context);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error);
+        return status == 0 ? ktl::ExitSuccess : ktl::ExitFailure;
+    } catch (const katalog::CatalogError& error) {
+        std::cout.flush();
+        std::cerr << "ktl: " << error.what() << '\n';
+        return ktl::ExitFailure;
+    } catch (const ktl::CommandFailure& error) {
+        std::cout.flush();
+        std::cerr << "ktl: " << error.what() << '\n';
+        return ktl::ExitFailure;
+    }
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "ktl: cannot write to standard output\n";
+        return ktl::ExitFailure;
+    }
+    return context.ExitStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    SetConsoleOutputCP(CP_UTF8);
+#endif
+    std::ios::sync_with_stdio(false);
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "ktl: " << error.what() << '\n';
+    } catch (...) {
+        std::cerr << "ktl: unexpected failure\n";
+    }
+    return ktl::ExitFailure;
+}
