@@ -1,0 +1,279 @@
+// The catalogue file: record decoding, the reader's scan, and the writer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "CatalogFile.h"
+#include "CodePage.h"
+#include "Fixtures.h"
+#include "Queries.h"
+#include "Record.h"
+
+namespace katalog {
+namespace {
+
+using testing::AppendBytes;
+using testing::CatalogFileNameScope;
+using testing::MakeType;
+using testing::OpenDescriptorCount;
+using testing::ReadBytes;
+using testing::RecordsOf;
+using testing::TemporaryDirectory;
+using testing::WriteBytes;
+
+std::vector<std::string> AllNames() {
+    std::vector<std::string> names;
+    LoadAllTypes([&names](const std::string& name) { names.push_back(name); });
+    return names;
+}
+
+TEST(CatalogReaderTest, CountsWholeRecordsAndIgnoresTheFragment) {
+    struct Case {
+        std::size_t Size;
+        std::size_t Records;
+        std::size_t Trailing;
+    };
+    for (const Case& test : {Case{0, 0, 0}, Case{447, 0, 447}, Case{448, 1, 0},
+                             Case{2 * 448 + 100, 2, 100}}) {
+        SCOPED_TRACE(test.Size);
+        TemporaryDirectory directory;
+        const std::string file = directory.File("Types.ktl");
+        std::vector<unsigned char> bytes = RecordsOf({MakeType("R1"), MakeType("R2")});
+        bytes.resize(test.Size, 0x5A);
+        WriteBytes(file, bytes);
+        CatalogFileNameScope scope(file);
+
+        CatalogReader reader;
+        reader.Open();
+        std::size_t records = 0;
+        while (!reader.AtEnd()) {
+            reader.ReadNext();
+            ++records;
+        }
+        EXPECT_EQ(records, test.Records);
+        EXPECT_EQ(reader.TrailingBytes(), test.Trailing);
+        EXPECT_THROW(reader.ReadNext(), CatalogError);
+    }
+}
+
+TEST(RecordTest, DecodesTextsByTheirLengthByteOnly) {
+    RecordBytes record{};
+    std::memset(record.data(), 0xEE, record.size());
+    // Name: length 3, "R80", then 28 bytes of noise.
+    record[0] = 3;
+    std::memcpy(record.data() + 1, "R80", 3);
+    // LEDPoint: length 0 with noise after it.
+    record[layout::LEDPoint.Offset] = 0;
+    // Cover: a length byte far over the capacity of 31.
+    record[layout::Cover.Offset] = 200;
+    std::memset(record.data() + layout::Cover.Offset + 1, 'a', 31);
+    record[layout::Weight.Offset] = 'Z';  // the byte right after the Cover span
+
+    TPanelType type;
+    DecodeRecord(record.data(), type);
+    EXPECT_EQ(type.Name, "R80");
+    EXPECT_EQ(type.LEDPoint, "");
+    EXPECT_EQ(type.Cover, std::string(31, 'a'));
+}
+
+TEST(RecordTest, DecodesLittleEndianSignedIntegers) {
+    struct Case {
+        unsigned char Bytes[4];
+        std::int32_t Value;
+    };
+    for (const Case& test : {Case{{0xFF, 0xFF, 0xFF, 0xFF}, -1}, Case{{0xC0, 0x03, 0, 0}, 960},
+                             Case{{0, 0, 0, 0x80}, INT32_MIN}, Case{{0xFF, 0xFF, 0xFF, 0x7F}, INT32_MAX},
+                             Case{{0xFD, 0xFF, 0xFF, 0xFF}, -3}}) {
+        RecordBytes record{};
+        std::memcpy(record.data() + layout::Weight.Offset, test.Bytes, 4);
+        EXPECT_EQ(DecodeInteger(record.data(), layout::Weight), test.Value);
+    }
+}
+
+TEST(RecordTest, EncodeThenDecodeGivesTheRecordBack) {
+    TPanelType type = MakeType("FH144x96I", 144, 96);
+    type.Weight = -3;
+    type.Cover = "plexisklo, \u0161t\u00edt";  // Slovak letters of the code page
+    type.SourceForAdapter = std::string(103, 'x');
+    const RecordBytes record = EncodeRecord(type);
+    TPanelType decoded;
+    DecodeRecord(record.data(), decoded);
+    EXPECT_EQ(decoded, type);
+    // Uninterpreted spans and the bytes after each text are zero.
+    for (std::size_t offset : {32, 44, 64, 376, 416}) {
+        EXPECT_EQ(record[offset], 0) << offset;
+    }
+    EXPECT_EQ(record[layout::Name.Offset + 1 + type.Name.size()], 0);
+}
+
+TEST(RecordTest, RejectsTextsThatDoNotFit) {
+    for (const std::string& name :
+         {std::string(32, 'R'), std::string("R\u4E2D"), std::string("R\xFF"), std::string("R\xC3")}) {
+        TPanelType type = MakeType(name);
+        EXPECT_THROW(EncodeRecord(type), std::invalid_argument) << name;
+    }
+    EXPECT_NO_THROW(EncodeRecord(MakeType(std::string(31, 'R'))));
+}
+
+TEST(CodePageTest, DecodesTheCentralEuropeanCodePage) {
+    struct Case {
+        unsigned char Byte;
+        const char* Utf8;
+    };
+    for (const Case& test : {Case{'A', "A"}, Case{0x8A, "\u0160"}, Case{0x9A, "\u0161"},
+                             Case{0xB0, "\u00B0"}, Case{0x80, "\u20AC"}, Case{0x81, "\uFFFD"},
+                             Case{0xE8, "\u010D"}}) {
+        std::string text;
+        AppendDecodedText(text, &test.Byte, 1);
+        EXPECT_EQ(text, test.Utf8) << int(test.Byte);
+        if (test.Byte != 0x81) {
+            EXPECT_EQ(EncodeText(test.Utf8), std::string(1, static_cast<char>(test.Byte)));
+        }
+    }
+    EXPECT_THROW(EncodeText("\uFFFD"), std::invalid_argument);
+}
+
+TEST(CatalogReaderTest, OpenFailuresNameTheFileAndLeaveNothingOpen) {
+    TemporaryDirectory directory;
+    std::filesystem::create_directory(directory.Path() / "Types.ktl");
+    const std::size_t before = OpenDescriptorCount();
+    struct Case {
+        std::string File;
+        std::string Reason;
+    };
+    for (const Case& test : {Case{directory.File("missing.ktl"), "No such file or directory"},
+                             Case{directory.File("Types.ktl"), "Is a directory"}}) {
+        CatalogFileNameScope scope(test.File);
+        CatalogReader reader;
+        try {
+            reader.Open();
+            FAIL() << "opened " << test.File;
+        } catch (const CatalogError& error) {
+            EXPECT_EQ(std::string(error.what()), test.File + ": " + test.Reason);
+            EXPECT_EQ(error.FileName(), test.File);
+        }
+        EXPECT_FALSE(reader.IsOpen());
+        EXPECT_THROW(AllNames(), CatalogError);
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+TEST(CatalogReaderTest, OpensAReadOnlyCatalogue) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    WriteCatalog(file, {MakeType("R1")});
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    CatalogFileNameScope scope(file);
+    EXPECT_EQ(AllNames(), std::vector<std::string>{"R1"});
+}
+
+TEST(CatalogReaderTest, EveryScanClosesTheFileOnEveryPath) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    WriteCatalog(file, {MakeType("R1"), MakeType("C2"), MakeType("R1")});
+    CatalogFileNameScope scope(file);
+    const std::size_t before = OpenDescriptorCount();
+
+    AllNames();
+    SearchTypes({"R", "", 0, 0}, [](const std::string&) {});
+    FindFirstType("R1");
+    FindFirstType("absent");
+    const auto throwingSink = [](const std::string&) { throw std::runtime_error("sink failed"); };
+    EXPECT_THROW(LoadAllTypes(throwingSink), std::runtime_error);
+    EXPECT_THROW(SearchTypes({}, throwingSink), std::runtime_error);
+    {
+        CatalogReader reader;
+        reader.Open();
+        reader.ReadNext();
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+TEST(CatalogReaderTest, ReadsAFileThatGrowsDuringTheScanToItsNewEnd) {
+    for (std::size_t blockSize : {RecordSize, CatalogReader::DefaultBlockSize}) {
+        TemporaryDirectory directory;
+        const std::string file = directory.File("Types.ktl");
+        WriteCatalog(file, {MakeType("R1"), MakeType("R2")});
+        CatalogFileNameScope scope(file);
+        CatalogReader reader(blockSize);
+        reader.Open();
+        std::vector<std::string> names;
+        names.push_back(reader.ReadNext().Name);
+        names.push_back(reader.ReadNext().Name);
+        AppendBytes(file, RecordsOf({MakeType("R3")}));
+        std::vector<unsigned char> half = RecordsOf({MakeType("R4")});
+        half.resize(200);
+        AppendBytes(file, half);
+        while (!reader.AtEnd()) {
+            names.push_back(reader.ReadNext().Name);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"R1", "R2", "R3"}));
+    }
+}
+
+TEST(CatalogReaderTest, AFileThatShrinksBelowThePositionEndsTheScan) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    WriteCatalog(file, {MakeType("R1"), MakeType("R2"), MakeType("R3")});
+    CatalogFileNameScope scope(file);
+    CatalogReader reader(RecordSize);
+    reader.Open();
+    EXPECT_EQ(reader.ReadNext().Name, "R1");
+    std::filesystem::resize_file(file, RecordSize);
+    EXPECT_TRUE(reader.AtEnd());
+
+    // With large blocks the file's size is taken afresh whenever a block runs
+    // out: a catalogue cut short mid-scan ends after the block in hand.
+    const std::size_t recordsPerBlock = CatalogReader::DefaultBlockSize / RecordSize;
+    std::vector<TPanelType> many(3 * recordsPerBlock, MakeType("R"));
+    WriteCatalog(file, many);
+    CatalogReader blockReader;
+    blockReader.Open();
+    blockReader.ReadNext();
+    std::filesystem::resize_file(file, RecordSize);
+    while (!blockReader.AtEnd()) {
+        blockReader.ReadNext();
+    }
+    EXPECT_EQ(blockReader.RecordsRead(), recordsPerBlock);
+}
+
+TEST(CatalogWriterTest, AnUncommittedWriteLeavesTheTargetAsItWas) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    WriteBytes(file, {1, 2, 3});
+    {
+        CatalogWriter writer(file);
+        writer.Append(MakeType("R1"));
+    }
+    EXPECT_EQ(ReadBytes(file), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    WriteCatalog(file, {MakeType("R1")});
+    EXPECT_EQ(ReadBytes(file), RecordsOf({MakeType("R1")}));
+    EXPECT_THROW(WriteCatalog(directory.File("no/such/dir.ktl"), {}), CatalogError);
+}
+
+TEST(CatalogNameTest, ExistenceTestAndLetterCase) {
+    TemporaryDirectory directory;
+    const auto& path = directory.Path();
+    WriteBytes(directory.File("plain.ktl"), {});
+    std::filesystem::create_symlink(path / "plain.ktl", path / "link.ktl");
+    std::filesystem::create_symlink(path / "nowhere", path / "dangling.ktl");
+    std::filesystem::create_directory(path / "folder.ktl");
+    EXPECT_TRUE(FileExists(directory.File("plain.ktl")));
+    EXPECT_TRUE(FileExists(directory.File("link.ktl")));
+    EXPECT_FALSE(FileExists(directory.File("dangling.ktl")));
+    EXPECT_FALSE(FileExists(directory.File("folder.ktl")));
+    EXPECT_FALSE(FileExists(directory.File("missing.ktl")));
+
+    WriteBytes(directory.File("TYPES.KTL"), {});
+    EXPECT_EQ(ResolveCatalogName(directory.File("Types.ktl")), directory.File("TYPES.KTL"));
+    EXPECT_EQ(ResolveCatalogName(directory.File("plain.ktl")), directory.File("plain.ktl"));
+    WriteBytes(directory.File("types.ktl"), {});  // two candidates: no guess
+    EXPECT_EQ(ResolveCatalogName(directory.File("Types.ktl")), directory.File("Types.ktl"));
+}
+
+}  // namespace
+}  // namespace katalog

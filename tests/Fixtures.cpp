@@ -1,0 +1,82 @@
+#include "Fixtures.h"
+
+#include <random>
+#include <stdexcept>
+
+namespace katalog::testing {
+
+TemporaryDirectory::TemporaryDirectory() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = std::filesystem::temp_directory_path() /
+                         ("katalog-test-" + std::to_string(random()) + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary directory");
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+TPanelType MakeType(const std::string& name, std::int32_t xPoints, std::int32_t yPoints) {
+    TPanelType type;
+    type.Name = name;
+    type.Width = xPoints * 10 + 40;
+    type.Height = yPoints * 10 + 40;
+    type.NumberOfColors = 1;
+    type.XPoints = xPoints;
+    type.YPoints = yPoints;
+    type.TotalNumberPoints = xPoints * yPoints;
+    type.LEDPoint = "2-0-0";
+    type.Luminous = "800-0-0";
+    type.FullViewAngle = 90;
+    type.Programing = "RS 485, PC software";
+    type.NumberOfFonts = 8;
+    type.SourceForPanel = "12 V DC";
+    type.SourceForAdapter = "230 V AC / 12 V DC, 60 W";
+    type.Cover = "aluminium";
+    type.Weight = 5;
+    type.PointsDistance = "10";
+    return type;
+}
+
+std::vector<unsigned char> ReadBytes(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& fileName, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void AppendBytes(const std::string& fileName, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(fileName, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<unsigned char> RecordsOf(const std::vector<TPanelType>& types) {
+    std::vector<unsigned char> bytes;
+    for (const TPanelType& type : types) {
+        const RecordBytes record = EncodeRecord(type);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    return bytes;
+}
+
+std::size_t OpenDescriptorCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace katalog::testing

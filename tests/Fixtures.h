@@ -1,0 +1,54 @@
+// Small catalogue files for the tests, written with the catalogue writer or
+// byte by byte where a test needs bytes the writer never makes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CatalogFile.h"
+#include "PanelType.h"
+#include "Record.h"
+
+namespace katalog::testing {
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+TPanelType MakeType(const std::string& name, std::int32_t xPoints = 80, std::int32_t yPoints = 16);
+
+std::vector<unsigned char> ReadBytes(const std::string& fileName);
+void WriteBytes(const std::string& fileName, const std::vector<unsigned char>& bytes);
+void AppendBytes(const std::string& fileName, const std::vector<unsigned char>& bytes);
+std::vector<unsigned char> RecordsOf(const std::vector<TPanelType>& types);
+
+// Descriptors the process holds open now.
+std::size_t OpenDescriptorCount();
+
+// Points CatalogFileName at a file for the test's duration.
+class CatalogFileNameScope {
+public:
+    explicit CatalogFileNameScope(const std::string& name) : previous_(CatalogFileName) {
+        CatalogFileName = name;
+    }
+    ~CatalogFileNameScope() { CatalogFileName = previous_; }
+
+private:
+    std::string previous_;
+};
+
+}  // namespace katalog::testing

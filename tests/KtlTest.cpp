@@ -1,0 +1,231 @@
+// The ktl command, run as a user runs it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "Fixtures.h"
+
+namespace katalog {
+namespace {
+
+using testing::MakeType;
+using testing::ReadBytes;
+using testing::RecordsOf;
+using testing::TemporaryDirectory;
+using testing::WriteBytes;
+
+struct Outcome {
+    int Status = -1;
+    std::string Out;
+    std::string Error;
+};
+
+std::string Quote(const std::string& argument) {
+    std::string quoted = "'";
+    for (char c : argument) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string ReadText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Outcome Ktl(const std::vector<std::string>& arguments, const std::string& directory = ".") {
+    TemporaryDirectory output;
+    std::string command = "cd " + Quote(directory) + " && " + Quote(KTL_PATH);
+    for (const std::string& argument : arguments) {
+        command += " " + Quote(argument);
+    }
+    command += " >" + Quote(output.File("out")) + " 2>" + Quote(output.File("err")) + " </dev/null";
+    const int status = std::system(command.c_str());
+    Outcome outcome;
+    outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.Out = ReadText(output.File("out"));
+    outcome.Error = ReadText(output.File("err"));
+    return outcome;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+const std::string Sample = SAMPLE_CATALOGUE;
+
+TEST(KtlTest, ListAndSearchOverTheSample) {
+    const Outcome all = Ktl({"list", "-f", Sample});
+    ASSERT_EQ(all.Status, 0) << all.Error;
+    const std::vector<std::string> names = Lines(all.Out);
+    EXPECT_GE(names.size(), 40u);
+    EXPECT_EQ(names.front(), "R80x8I");
+
+    const Outcome search = Ktl({"search", "-f", Sample, "--color-code", "FH", "--brightness",
+                                "HIGH", "--x-points", "144", "--y-points", "130"});
+    ASSERT_EQ(search.Status, 0) << search.Error;
+    EXPECT_EQ(search.Out, "FH144x130\n");
+    EXPECT_EQ(Ktl({"search", "-f", Sample}).Out, all.Out);
+
+    // The default file is Types.ktl in the current directory.
+    const std::string sampleDirectory = std::filesystem::path(Sample).parent_path().string();
+    EXPECT_EQ(Ktl({"list"}, sampleDirectory).Out, all.Out);
+}
+
+TEST(KtlTest, ShowPrintsTheSheetAsTextAndJson) {
+    const Outcome text = Ktl({"show", "FH96x48", "-f", Sample});
+    ASSERT_EQ(text.Status, 0) << text.Error;
+    const std::vector<std::string> lines = Lines(text.Out);
+    ASSERT_EQ(lines.size(), 19u);
+    EXPECT_EQ(lines[0], " FH96x48 ");
+    EXPECT_EQ(lines[1], "Environment:\texterior");
+    EXPECT_EQ(lines[2], "Width:\t1000 mm");
+    EXPECT_EQ(lines[4], "Basic Color:\tRed, Green, Blue");
+    EXPECT_EQ(lines[12], "Full View Angle:\t60 \u00B0");
+    EXPECT_EQ(lines[18], "Weight:\t7 kg");
+
+    const Outcome json = Ktl({"show", "FH96x48", "--json", "-f", Sample});
+    ASSERT_EQ(json.Status, 0) << json.Error;
+    const auto document = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(document["caption"], " FH96x48 ");
+    ASSERT_EQ(document["fields"].size(), 18u);
+    EXPECT_EQ(document["fields"][9], nlohmann::json::array({"LED / Point [R-G-B]:", "2-2-2"}));
+}
+
+TEST(KtlTest, FailuresExitWithTheirStatusAndAMessage) {
+    struct Case {
+        std::vector<std::string> Arguments;
+        int Status;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {{"show", "NoSuchType", "-f", Sample}, 1, "no type named \"NoSuchType\""},
+        {{"list", "-f", "missing.ktl"}, 2, "ktl: missing.ktl: No such file or directory"},
+        {{"check", "-f", "/"}, 2, "ktl: /: Is a directory"},
+        {{"frobnicate"}, 2, ""},
+        {{"search", "--brightness", "MEDIUM"}, 2, "MEDIUM"},
+        {{"search", "--x-points", "99999999999"}, 2, ""},
+        {{"show"}, 2, "NAME"},
+        {{"build", "missing.csv", "out.ktl"}, 2, "missing.csv: No such file or directory"},
+    };
+    TemporaryDirectory directory;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Arguments.front() + " " + test.Message);
+        const Outcome outcome = Ktl(test.Arguments, directory.Path().string());
+        EXPECT_EQ(outcome.Status, test.Status);
+        EXPECT_NE(outcome.Error.find(test.Message), std::string::npos) << outcome.Error;
+    }
+    EXPECT_EQ(Ktl({"--version"}).Status, 0);
+    EXPECT_EQ(Ktl({"dump", "--help"}).Status, 0);
+}
+
+TEST(KtlTest, DumpThenBuildReproducesTheCatalogue) {
+    TemporaryDirectory directory;
+    const Outcome dump = Ktl({"dump", "-f", Sample});
+    ASSERT_EQ(dump.Status, 0) << dump.Error;
+    EXPECT_EQ(dump.Out.rfind("Name,Width,Height,NumberOfColors,XPoints,YPoints,TotalNumberPoints,"
+                             "LEDPoint,Luminous,FullViewAngle,Programing,NumberOfFonts,"
+                             "SourceForPanel,SourceForAdapter,Cover,Weight,PointsDistance\r\n",
+                             0),
+              0u);
+    std::ofstream(directory.File("dump.csv"), std::ios::binary) << dump.Out;
+    const Outcome build = Ktl({"build", directory.File("dump.csv"), directory.File("Types.ktl")});
+    ASSERT_EQ(build.Status, 0) << build.Error;
+    EXPECT_EQ(ReadBytes(directory.File("Types.ktl")), ReadBytes(Sample));
+
+    // Texts that need quoting, code-page letters and extreme integers survive too.
+    TPanelType awkward = MakeType("R \"quoted\", comma", 80, 8);
+    awkward.Cover = "line\nbreak";
+    awkward.Programing = " leading space \u0161\u00B0";
+    awkward.Weight = INT32_MIN;
+    awkward.Width = INT32_MAX;
+    const std::string original = directory.File("awkward.ktl");
+    WriteCatalog(original, {awkward, MakeType("")});
+    const Outcome awkwardDump = Ktl({"dump", "-f", original});
+    std::ofstream(directory.File("awkward.csv"), std::ios::binary) << awkwardDump.Out;
+    ASSERT_EQ(Ktl({"build", directory.File("awkward.csv"), directory.File("again.ktl")}).Status, 0);
+    EXPECT_EQ(ReadBytes(directory.File("again.ktl")), ReadBytes(original));
+
+    const Outcome json = Ktl({"dump", "--format", "json", "-f", original});
+    const auto records = nlohmann::json::parse(json.Out);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["Cover"], "line\nbreak");
+    EXPECT_EQ(records[0]["Weight"], INT32_MIN);
+}
+
+TEST(KtlTest, BuildRejectsBadRowsAndLeavesTheTargetAlone) {
+    const std::string header =
+        "Name,Width,Height,NumberOfColors,XPoints,YPoints,TotalNumberPoints,LEDPoint,Luminous,"
+        "FullViewAngle,Programing,NumberOfFonts,SourceForPanel,SourceForAdapter,Cover,Weight,"
+        "PointsDistance\n";
+    const std::string good = "R80,840,200,1,80,16,1280,1-0-0,800,90,RS 485,8,12 V,230 V,glass,5,10\n";
+    struct Case {
+        std::string Csv;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {"Name,Width\n" + good, "in.csv:1: the header must be exactly Name,Width,"},
+        {"", "in.csv:1: the header row is missing"},
+        {header + good + "R96,1\n", "in.csv:3: 2 columns, 17 expected"},
+        {header + "R80,wide,200,1,80,16,1280,a,b,90,c,8,d,e,f,5,g\n",
+         "in.csv:2: column 2 (Width): \"wide\" is not a whole number"},
+        {header + good + "R80,1,2,3,4,5,6,a,b,2147483648,c,8,d,e,f,5,g\n",
+         "in.csv:3: column 10 (FullViewAngle): \"2147483648\" is outside the 32-bit signed range"},
+        {header + "R80,1,2,3,4,5,6,a,b,7,c,8,d,e,f,,g\n",
+         "in.csv:2: column 16 (Weight): \"\" is not a whole number"},
+        {header + good + good + std::string(32, 'R') + ",1,2,3,4,5,6,a,b,7,c,8,d,e,f,5,g\n",
+         "in.csv:4: column 1 (Name): 32 characters, at most 31 fit"},
+        {header + "R\u4E2D,1,2,3,4,5,6,a,b,7,c,8,d,e,f,5,g\n",
+         "in.csv:2: column 1 (Name): character U+4E2D cannot be written in Windows-1250"},
+        {header + "\"R80\"x,1,2,3,4,5,6,a,b,7,c,8,d,e,f,5,g\n", "in.csv:2: "},
+        {header + "\"R80,1,2,3,4,5,6,a,b,7,c,8,d,e,f,5,g\n", "in.csv:2: "},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Message);
+        TemporaryDirectory directory;
+        std::ofstream(directory.File("in.csv"), std::ios::binary) << test.Csv;
+        WriteBytes(directory.File("Types.ktl"), {7, 7, 7});
+        const Outcome outcome =
+            Ktl({"build", "in.csv", "Types.ktl"}, directory.Path().string());
+        EXPECT_EQ(outcome.Status, 2);
+        EXPECT_NE(outcome.Error.find(test.Message), std::string::npos) << outcome.Error;
+        EXPECT_EQ(ReadBytes(directory.File("Types.ktl")), (std::vector<unsigned char>{7, 7, 7}));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.Path()),
+                                std::filesystem::directory_iterator()),
+                  2);
+    }
+}
+
+TEST(KtlTest, CheckReportsWhatAMakerWouldFix) {
+    TemporaryDirectory directory;
+    std::vector<unsigned char> bytes =
+        RecordsOf({MakeType("R80"), MakeType("X16"), MakeType("R80"), MakeType("C96")});
+    bytes[3 * RecordSize + layout::Cover.Offset] = 40;
+    bytes.resize(bytes.size() + 100);
+    WriteBytes(directory.File("Types.ktl"), bytes);
+    const Outcome outcome = Ktl({"check"}, directory.Path().string());
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(Lines(outcome.Out),
+              (std::vector<std::string>{"record 2: name \"X16\" has none of R, C, F",
+                                        "record 3: duplicate name \"R80\", first at record 1",
+                                        "record 4: Cover: length byte 40 is over the capacity 31",
+                                        "trailing fragment of 100 bytes after record 4",
+                                        "Types.ktl: 4 records, 4 findings"}));
+
+    const Outcome clean = Ktl({"check", "-f", Sample});
+    EXPECT_EQ(clean.Status, 0) << clean.Out;
+}
+
+}  // namespace
+}  // namespace katalog
