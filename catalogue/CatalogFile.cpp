@@ -222,7 +222,9 @@ std::string ResolveCatalogName(const std::string& name) {
 }
 
 CatalogReader::CatalogReader(std::size_t blockSize)
-    : file_(NoFile), buffer_(std::max(blockSize, RecordSize)) {}
+    : file_(NoFile),
+      buffer_(std::make_unique_for_overwrite<unsigned char[]>(std::max(blockSize, RecordSize))),
+      bufferSize_(std::max(blockSize, RecordSize)) {}
 
 CatalogReader::~CatalogReader() { Close(); }
 
@@ -257,13 +259,13 @@ void CatalogReader::Refill() {
         Fail("the catalogue is not open");
     }
     if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
     while (end_ < RecordSize) {
         std::string reason;
-        const long long count = ReadSome(file_, buffer_.data() + end_, buffer_.size() - end_, reason);
+        const long long count = ReadSome(file_, buffer_.get() + end_, bufferSize_ - end_, reason);
         if (count < 0) {
             Fail(reason);
         }
@@ -286,7 +288,7 @@ const unsigned char* CatalogReader::ReadNextRecord() {
     if (AtEnd()) {
         Fail("read past the last record");
     }
-    const unsigned char* record = buffer_.data() + begin_;
+    const unsigned char* record = buffer_.get() + begin_;
     begin_ += RecordSize;
     ++recordsRead_;
     return record;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,7 +84,8 @@ private:
 
     detail::NativeFile file_;
     std::string fileName_;
-    std::vector<unsigned char> buffer_;
+    std::unique_ptr<unsigned char[]> buffer_;
+    std::size_t bufferSize_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::size_t recordsRead_ = 0;
