@@ -1,0 +1,97 @@
+// The control layer: the logic's own changes raise no event, the user's do.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListView>
+#include <QTest>
+
+#include "Controls.h"
+
+namespace katalog::window {
+namespace {
+
+TEST(ControlsTest, OnlyUserActionsRaiseEvents) {
+    QWidget parent;
+    TListBox list(new QListView(&parent));
+    TRadioGroup radio(new QGroupBox("&Color", &parent), {"Red", "Red High"});
+    TComboBox combo(new QComboBox(&parent), {"8", "10", "20"});
+    parent.resize(400, 400);
+    list.Widget()->setGeometry(0, 0, 200, 200);
+    radio.Widget()->setGeometry(200, 0, 200, 200);
+    radio.Buttons()->button(0)->setGeometry(10, 30, 150, 20);
+    radio.Buttons()->button(1)->setGeometry(10, 60, 150, 20);
+    combo.Widget()->setGeometry(0, 250, 100, 24);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+
+    int listEvents = 0, radioEvents = 0, comboEvents = 0;
+    list.OnChange = [&] { ++listEvents; };
+    radio.OnClick = [&] { ++radioEvents; };
+    combo.OnChange = [&] { ++comboEvents; };
+
+    list.MakeSorted();
+    list.AppendAll({"b", "A", "c"});
+    list.Select(1);
+    list.Append("(none)");
+    list.Clear();
+    list.AppendAll({"x", "y"});
+    list.Select(0);
+    list.Select(5);  // past the end: nothing
+    combo.ClearSelection();
+    radio.ClearSelection();
+    EXPECT_EQ(listEvents + radioEvents + comboEvents, 0);
+
+    QListView* view = list.Widget();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(1, 0)).center());
+    EXPECT_EQ(listEvents, 1);
+    EXPECT_EQ(list.ItemIndex(), 1);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(listEvents, 2);
+    // Ctrl+click would leave nothing selected; the list keeps its selection quiet.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      view->visualRect(view->model()->index(0, 0)).center());
+    EXPECT_EQ(listEvents, 2);
+
+    QTest::mouseClick(radio.Buttons()->button(1), Qt::LeftButton);
+    QTest::mouseClick(radio.Buttons()->button(1), Qt::LeftButton);  // already selected
+    EXPECT_EQ(radioEvents, 1);
+    EXPECT_EQ(radio.ItemIndex(), 1);
+    radio.ClearSelection();
+    EXPECT_EQ(radio.ItemIndex(), -1);
+    QTest::mouseClick(radio.Buttons()->button(1), Qt::LeftButton);
+    EXPECT_EQ(radioEvents, 2);
+
+    combo.Widget()->setFocus();
+    QTest::keyClicks(combo.Widget(), "2");
+    EXPECT_EQ(combo.Text(), "20");
+    EXPECT_EQ(comboEvents, 1);
+    combo.ClearSelection();
+    EXPECT_EQ(combo.Text(), "");
+    EXPECT_EQ(comboEvents, 1);
+}
+
+TEST(ControlsTest, TheSortedListIgnoresLetterCaseAndKeepsDuplicates) {
+    QListView view;
+    TListBox list(&view);
+    list.AppendAll({"b", "a"});  // not sorted yet: file order
+    EXPECT_EQ(list.Text(0), "b");
+    list.Clear();
+    list.MakeSorted();
+    list.AppendAll({"rc80", "R80", "C96", "r80", "\u010Cierny", "Zelena", "(none)", "R80"});
+    list.Append("c100");
+    std::vector<std::string> texts;
+    for (int index = 0; index < list.Count(); ++index) {
+        texts.push_back(list.Text(index));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"(none)", "c100", "C96", "R80", "r80", "R80",
+                                               "rc80", "Zelena", "\u010Cierny"}));
+    EXPECT_THROW(list.Text(99), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace katalog::window

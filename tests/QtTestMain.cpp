@@ -1,0 +1,13 @@
+// GoogleTest over a Qt application on the offscreen platform: no display needed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    // Typed searches start afresh after this long; short keeps the tests quick.
+    QApplication::setKeyboardInputInterval(100);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

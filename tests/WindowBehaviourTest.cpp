@@ -1,0 +1,229 @@
+// What the window does on each user action: start-up, filters, All, the
+// property sheet, and failures.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "WindowTestSupport.h"
+
+namespace katalog::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::vector<TPanelType> MixedTypes() {
+    return {MakeType("R96", 96, 16),    MakeType("C80", 80, 8),    MakeType("rc80h", 80, 16),
+            MakeType("RH80", 80, 16),   MakeType("CH112", 112, 20), MakeType("F144", 144, 30),
+            MakeType("FH96", 96, 20),   MakeType("F80H", 80, 16),   MakeType("CR96I", 96, 20),
+            MakeType("R96", 112, 10),   MakeType("X16", 80, 16)};
+}
+
+TEST_F(WindowTest, StartUpListsEveryTypeSortedAndShowsTheFirst) {
+    WriteTypes(MixedTypes());
+    Start();
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(Entries(), (Names{"C80", "CH112", "CR96I", "F144", "F80H", "FH96", "R96", "R96",
+                                "rc80h", "RH80", "X16"}));
+    EXPECT_EQ(Selected(), -1);  // the first type is shown, not selected
+    const TPropertySheet sheet = PropertySheet(MakeType("C80", 80, 8));
+    EXPECT_EQ(Values(), Names(sheet.Values.begin(), sheet.Values.end()));
+    EXPECT_EQ(Caption(), " C80 ");
+    EXPECT_EQ(form_->ColorRadioGroup.ItemIndex(), -1);
+    EXPECT_EQ(form_->YPointsComboBox.Widget()->currentText(), "");
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(WindowTest, EachColourChoiceListsItsClass) {
+    WriteTypes(MixedTypes());
+    Start();
+    const Names expected[] = {
+        {"CR96I", "R96", "R96"},  // Red: R without H
+        {"RH80"},                 // Red High
+        {"C80", "CR96I"},         // Color
+        {"CH112"},                // Color High
+        {"F144"},                 // Full Color: F80H has an H
+        {"FH96"},                 // Full Color High: F80H lacks FH
+    };
+    for (int item = 0; item < 6; ++item) {
+        SCOPED_TRACE(item);
+        ClickColor(item);
+        EXPECT_EQ(Entries(), expected[item]);
+        EXPECT_EQ(Selected(), 0);
+        EXPECT_EQ(Caption(), " " + expected[item].front() + " ");
+    }
+}
+
+TEST_F(WindowTest, CriteriaCombineAcrossSelectorsUntilAll) {
+    WriteTypes(MixedTypes());
+    Start();
+    ClickColor(0);  // Red
+    ClickXPoints(1);  // 96
+    EXPECT_EQ(Entries(), (Names{"CR96I", "R96"}));
+    ChooseYPoints("20");
+    EXPECT_EQ(form_->YPointsComboBox.Widget()->currentText(), "20");
+    EXPECT_EQ(Entries(), (Names{"CR96I"}));
+    EXPECT_EQ(form_->SearchCriteria, (SearchCriteria{"R", "LOW", 96, 20}));
+    ClickXPoints(0);  // 80: nothing red-low at 80 x 20
+    EXPECT_EQ(Entries(), (Names{"(none)"}));
+
+    ClickAll();
+    EXPECT_EQ(Entries().size(), MixedTypes().size());
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(Caption(), " C80 ");
+    EXPECT_EQ(form_->ColorRadioGroup.ItemIndex(), -1);
+    EXPECT_EQ(form_->XPointsRadioGroup.ItemIndex(), -1);
+    EXPECT_EQ(form_->YPointsComboBox.Widget()->currentIndex(), -1);
+    EXPECT_EQ(form_->SearchCriteria, SearchCriteria{});
+    ChooseYPoints("10");
+    EXPECT_EQ(Entries(), (Names{"R96"}));
+}
+
+TEST_F(WindowTest, NoMatchShowsNoneAndNoneShowsNothing) {
+    WriteTypes(MixedTypes());
+    Start();
+    ClickColor(1);     // Red High
+    ClickXPoints(3);   // 144
+    EXPECT_EQ(Entries(), (Names{"(none)"}));
+    EXPECT_EQ(Selected(), -1);
+    EXPECT_EQ(Values(), Names(PropertyCount, "(none)"));
+    EXPECT_EQ(Caption(), " Information ");
+    ClickEntry(0);
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(Values(), Names(PropertyCount, "(none)"));
+    EXPECT_EQ(Entries(), (Names{"(none)"}));
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(WindowTest, SelectingAnEntryShowsTheFirstRecordOfItsName) {
+    WriteTypes(MixedTypes());
+    Start();
+    ClickEntry(6);  // the first R96: 96 across
+    EXPECT_EQ(Caption(), " R96 ");
+    EXPECT_EQ(Values()[5], "96");
+    PressInList(Qt::Key_Down);  // the second R96 shows the same first record
+    EXPECT_EQ(Selected(), 7);
+    EXPECT_EQ(Values()[5], "96");
+    PressInList(Qt::Key_Down);
+    EXPECT_EQ(Caption(), " rc80h ");
+    EXPECT_EQ(Values()[3], "(none)");  // lower-case letters are no colour class
+    PressInList(Qt::Key_Up);
+    EXPECT_EQ(Values()[3], "Red");
+    ClickEntry(10);  // X16 has no colour class: no colour left over from R96
+    EXPECT_EQ(Values()[3], "(none)");
+}
+
+TEST_F(WindowTest, ChoosingTheSelectedItemAgainChangesNothing) {
+    WriteTypes(MixedTypes());
+    Start();
+    ClickColor(0);
+    ClickEntry(2);
+    const Names entries = Entries();
+    ClickColor(0);
+    EXPECT_EQ(Entries(), entries);
+    EXPECT_EQ(Selected(), 2);
+    ClickXPoints(1);
+    ClickEntry(1);
+    ClickXPoints(1);
+    EXPECT_EQ(Selected(), 1);
+}
+
+TEST_F(WindowTest, AnEmptyCatalogueChangesNothing) {
+    WriteTypes({});
+    Start();
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(Caption(), "PropertiesGroupBox");
+    EXPECT_EQ(Values()[0], "StaticText10");
+    ClickColor(0);
+    ClickAll();
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(Values()[17], "StaticText36");
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(WindowTest, AFailedScanIsShownAndTheWindowKeepsWorking) {
+    WriteTypes(MixedTypes());
+    Start();
+    const std::vector<unsigned char> bytes = ReadBytes(Catalogue());
+    std::filesystem::remove(Catalogue());
+
+    ClickColor(0);
+    ASSERT_EQ(messages_.size(), 1u);  // one action, one report: nothing else ran
+    EXPECT_EQ(messages_[0].Caption, "Katalog panelov");
+    EXPECT_EQ(messages_[0].Text, "Types.ktl: No such file or directory.");
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(Caption(), " C80 ");  // the fields keep what they had
+
+    ClickAll();  // fails too, and must not leave the Y selector ignored
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_FALSE(form_->ResetInProgress);
+
+    WriteBytes(Catalogue(), bytes);
+    ChooseYPoints("30");
+    EXPECT_EQ(Entries(), (Names{"F144"}));
+    ClickAll();
+    EXPECT_EQ(Entries().size(), MixedTypes().size());
+    EXPECT_EQ(messages_.size(), 2u);
+}
+
+TEST_F(WindowTest, AFailureDuringTheStartStillShowsTheWindow) {
+    // A regular file whose every read fails.
+    std::filesystem::create_symlink("/proc/self/mem", Catalogue());
+    Start();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].Caption, "Katalog panelov");
+    EXPECT_EQ(messages_[0].Text.rfind("Types.ktl: ", 0), 0u) << messages_[0].Text;
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_FALSE(form_->CatalogMissing());
+    EXPECT_EQ(Selected(), -1);
+    EXPECT_EQ(Caption(), "PropertiesGroupBox");
+    EXPECT_EQ(Values()[0], "StaticText10");
+}
+
+TEST_F(WindowTest, WithoutACatalogueOnlyTheErrorIsShown) {
+    struct Case {
+        const char* Name;
+        void (*Make)(const std::filesystem::path&);
+    };
+    const Case cases[] = {
+        {"nothing", [](const std::filesystem::path&) {}},
+        {"a directory", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+        {"a dangling link",
+         [](const std::filesystem::path& file) { std::filesystem::create_symlink("nowhere", file); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        std::filesystem::remove_all(Catalogue());
+        test.Make(Catalogue());
+        messages_.clear();
+        Start();
+        EXPECT_TRUE(form_->CatalogMissing());
+        EXPECT_FALSE(form_->isVisible());
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].Caption, "Error");
+        EXPECT_EQ(messages_[0].Text, "Subor Types.ktl sa nenachadza v aktualnom adresari.");
+    }
+}
+
+TEST_F(WindowTest, AnUpperCaseCatalogueNameIsFound) {
+    WriteCatalog(directory_.File("TYPES.KTL"), {MakeType("R80")});
+    Start();
+    EXPECT_FALSE(form_->CatalogMissing());
+    EXPECT_EQ(Entries(), (Names{"R80"}));
+    EXPECT_EQ(Caption(), " R80 ");
+}
+
+TEST_F(WindowTest, CatalogueTextsAreShownLiterally) {
+    TPanelType type = MakeType("<b>R&amp;</b> &Red");
+    type.SourceForAdapter = "<i>12 V</i> & <a href=\"x\">link</a>";
+    WriteTypes({type});
+    Start();
+    EXPECT_EQ(Entries(), (Names{"<b>R&amp;</b> &Red"}));
+    EXPECT_EQ(form_->PropertiesGroupBox.Caption(), " <b>R&amp;</b> &Red ");
+    const QLabel* cover = form_->ValueFields[15].Widget();
+    EXPECT_EQ(cover->text().toStdString(), type.SourceForAdapter);
+    EXPECT_EQ(cover->textFormat(), Qt::PlainText);
+    EXPECT_EQ(cover->openExternalLinks(), false);
+}
+
+}  // namespace
+}  // namespace katalog::testing

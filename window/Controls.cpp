@@ -1,0 +1,225 @@
+#include "Controls.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+#include <stdexcept>
+
+namespace katalog::window {
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool LessIgnoringCase(const std::string& left, const std::string& right) {
+    const std::size_t common = std::min(left.size(), right.size());
+    for (std::size_t index = 0; index < common; ++index) {
+        unsigned char a = static_cast<unsigned char>(left[index]);
+        unsigned char b = static_cast<unsigned char>(right[index]);
+        if ((a | b) & 0x80) {
+            // Beyond ASCII, Qt's case folding decides.
+            return QString::compare(FromUtf8(left), FromUtf8(right), Qt::CaseInsensitive) < 0;
+        }
+        a = (a >= 'A' && a <= 'Z') ? a + ('a' - 'A') : a;
+        b = (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
+        if (a != b) {
+            return a < b;
+        }
+    }
+    return left.size() < right.size();
+}
+
+int TTypesListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Count();
+}
+
+QVariant TTypesListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= Count()) {
+        return {};
+    }
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        return FromUtf8(entries_[static_cast<std::size_t>(index.row())]);
+    }
+    return {};
+}
+
+void TTypesListModel::Clear() {
+    beginResetModel();
+    entries_.clear();
+    endResetModel();
+}
+
+void TTypesListModel::Append(std::vector<std::string> names) {
+    if (names.empty()) {
+        return;
+    }
+    if (names.size() == 1) {
+        const auto place = sorted_ ? std::upper_bound(entries_.begin(), entries_.end(), names[0],
+                                                      LessIgnoringCase)
+                                   : entries_.end();
+        const int row = static_cast<int>(place - entries_.begin());
+        beginInsertRows(QModelIndex(), row, row);
+        entries_.insert(place, std::move(names[0]));
+        endInsertRows();
+        return;
+    }
+    beginResetModel();
+    const auto middle = static_cast<std::ptrdiff_t>(entries_.size());
+    entries_.insert(entries_.end(), std::make_move_iterator(names.begin()),
+                    std::make_move_iterator(names.end()));
+    if (sorted_) {
+        std::stable_sort(entries_.begin() + middle, entries_.end(), LessIgnoringCase);
+        std::inplace_merge(entries_.begin(), entries_.begin() + middle, entries_.end(),
+                           LessIgnoringCase);
+    }
+    endResetModel();
+}
+
+const std::string& TTypesListModel::Text(int index) const {
+    if (index < 0 || index >= Count()) {
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    }
+    return entries_[static_cast<std::size_t>(index)];
+}
+
+TListBox::TListBox(QListView* view) : view_(view) {
+    view_->setModel(&model_);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setUniformItemSizes(true);
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        // The user cannot leave the list without a selection, as with a
+        // single-selection list box; a change that leaves none raises nothing.
+        if (updating_ == 0 && ItemIndex() >= 0 && OnChange) {
+            OnChange();
+        }
+    });
+}
+
+void TListBox::Clear() {
+    TUpdateGuard guard(updating_);
+    model_.Clear();
+}
+
+void TListBox::AppendAll(std::vector<std::string> texts) {
+    TUpdateGuard guard(updating_);
+    model_.Append(std::move(texts));
+}
+
+void TListBox::Select(int index) {
+    if (index < 0 || index >= Count()) {
+        return;
+    }
+    TUpdateGuard guard(updating_);
+    const QModelIndex item = model_.index(index);
+    view_->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+    view_->scrollTo(item);
+}
+
+int TListBox::ItemIndex() const {
+    const QModelIndexList selected = view_->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+TRadioGroup::TRadioGroup(QGroupBox* group, const QStringList& items)
+    : group_(group), buttons_(new QButtonGroup(group)) {
+    int id = 0;
+    for (const QString& item : items) {
+        auto* button = new QRadioButton(item, group_);
+        buttons_->addButton(button, id++);
+    }
+    connect(buttons_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked && updating_ == 0 && OnClick) {
+            OnClick();
+        }
+    });
+}
+
+int TRadioGroup::ItemIndex() const { return buttons_->checkedId(); }
+
+void TRadioGroup::ClearSelection() {
+    TUpdateGuard guard(updating_);
+    if (QAbstractButton* checked = buttons_->checkedButton()) {
+        // An exclusive group keeps one button checked; let go of it briefly.
+        buttons_->setExclusive(false);
+        checked->setChecked(false);
+        buttons_->setExclusive(true);
+    }
+}
+
+TComboBox::TComboBox(QComboBox* combo, const QStringList& items) : combo_(combo) {
+    TUpdateGuard guard(updating_);
+    combo_->addItems(items);
+    combo_->setCurrentIndex(-1);
+    connect(combo_, &QComboBox::currentIndexChanged, this, [this] {
+        if (updating_ == 0 && OnChange) {
+            OnChange();
+        }
+    });
+}
+
+std::string TComboBox::Text() const {
+    return combo_->currentIndex() < 0 ? std::string() : combo_->currentText().toStdString();
+}
+
+void TComboBox::ClearSelection() {
+    TUpdateGuard guard(updating_);
+    combo_->setCurrentIndex(-1);
+}
+
+void TStaticText::SetCaption(const std::string& text) {
+    label_->setText(FromUtf8(text));
+    label_->adjustSize();
+}
+
+std::string TStaticText::Caption() const { return label_->text().toStdString(); }
+
+void TGroupBox::SetCaption(const std::string& text) {
+    group_->setTitle(FromUtf8(text).replace(QLatin1Char('&'), QLatin1String("&&")));
+}
+
+std::string TGroupBox::Caption() const {
+    return group_->title().replace(QLatin1String("&&"), QLatin1String("&")).toStdString();
+}
+
+TBitBtn::TBitBtn(QPushButton* button) : button_(button) {
+    connect(button_, &QPushButton::clicked, this, [this] {
+        if (OnClick) {
+            OnClick();
+        }
+    });
+}
+
+namespace {
+
+void ShowQtMessageBox(QWidget* parent, const QString& caption, const QString& text, TMessageIcon) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+TMessageBoxDisplay& CurrentDisplay() {
+    static TMessageBoxDisplay display = ShowQtMessageBox;
+    return display;
+}
+
+}  // namespace
+
+void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text,
+                    TMessageIcon icon) {
+    CurrentDisplay()(parent, caption, text, icon);
+}
+
+TMessageBoxDisplay SetMessageBoxDisplay(TMessageBoxDisplay display) {
+    TMessageBoxDisplay previous = std::move(CurrentDisplay());
+    CurrentDisplay() = std::move(display);
+    return previous;
+}
+
+}  // namespace katalog::window

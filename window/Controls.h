@@ -1,0 +1,173 @@
+// The window's controls, as the control logic sees them: each offers just
+// the operations the logic needs over a Qt widget, and raises its event only
+// on the user's own actions. Changes made through these operations never
+// raise an event. The controls are members of the window and hold no Qt
+// parent; the widgets belong to the window.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListView;
+class QPushButton;
+class QWidget;
+
+namespace katalog::window {
+
+using TEvent = std::function<void()>;
+
+QString FromUtf8(const std::string& text);
+
+// Ascending order with letter case ignored; equal names keep their order.
+bool LessIgnoringCase(const std::string& left, const std::string& right);
+
+// The type list's entries, kept as UTF-8 so that a large catalogue costs
+// little memory; Qt text is made only for the rows on show.
+class TTypesListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void MakeSorted() { sorted_ = true; }
+    void Clear();
+    // Inserts every name in one step, each at its sorted place once sorted.
+    void Append(std::vector<std::string> names);
+    int Count() const { return static_cast<int>(entries_.size()); }
+    const std::string& Text(int index) const;
+
+private:
+    std::vector<std::string> entries_;
+    bool sorted_ = false;
+};
+
+// A guard that marks changes made by the logic, so they raise no event.
+class TUpdateGuard {
+public:
+    explicit TUpdateGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~TUpdateGuard() { --depth_; }
+    TUpdateGuard(const TUpdateGuard&) = delete;
+    TUpdateGuard& operator=(const TUpdateGuard&) = delete;
+
+private:
+    int& depth_;
+};
+
+class TListBox : public QObject {
+public:
+    explicit TListBox(QListView* view);
+
+    void MakeSorted() { model_.MakeSorted(); }
+    void Clear();
+    void Append(const std::string& text) { AppendAll({text}); }
+    void AppendAll(std::vector<std::string> texts);
+    int Count() const { return model_.Count(); }
+    const std::string& Text(int index) const { return model_.Text(index); }
+    // On an empty list, or past its end, this selects nothing.
+    void Select(int index);
+    int ItemIndex() const;
+
+    QListView* Widget() const { return view_; }
+    // The user selected another entry, by mouse or keyboard.
+    TEvent OnChange;
+
+private:
+    QListView* view_;
+    TTypesListModel model_;
+    int updating_ = 0;
+};
+
+class TRadioGroup : public QObject {
+public:
+    TRadioGroup(QGroupBox* group, const QStringList& items);
+
+    int ItemIndex() const;
+    void ClearSelection();
+
+    QGroupBox* Widget() const { return group_; }
+    QButtonGroup* Buttons() const { return buttons_; }
+    // The user chose an item that was not selected yet.
+    TEvent OnClick;
+
+private:
+    QGroupBox* group_;
+    QButtonGroup* buttons_;
+    int updating_ = 0;
+};
+
+class TComboBox : public QObject {
+public:
+    TComboBox(QComboBox* combo, const QStringList& items);
+
+    // Empty when no item is selected.
+    std::string Text() const;
+    void ClearSelection();
+
+    QComboBox* Widget() const { return combo_; }
+    // The user changed the selection, by mouse or by typing.
+    TEvent OnChange;
+
+private:
+    QComboBox* combo_;
+    int updating_ = 0;
+};
+
+// A one-line text that sizes itself to its text, its left and top staying put.
+class TStaticText {
+public:
+    explicit TStaticText(QLabel* label) : label_(label) {}
+
+    void SetCaption(const std::string& text);
+    std::string Caption() const;
+    QLabel* Widget() const { return label_; }
+
+private:
+    QLabel* label_;
+};
+
+class TGroupBox {
+public:
+    explicit TGroupBox(QGroupBox* group) : group_(group) {}
+
+    // Shown literally: an "&" in a catalogue text is no mnemonic.
+    void SetCaption(const std::string& text);
+    std::string Caption() const;
+    QGroupBox* Widget() const { return group_; }
+
+private:
+    QGroupBox* group_;
+};
+
+class TBitBtn : public QObject {
+public:
+    explicit TBitBtn(QPushButton* button);
+
+    QPushButton* Widget() const { return button_; }
+    TEvent OnClick;
+
+private:
+    QPushButton* button_;
+};
+
+// The message box. Tests put their own display in its place, so that they
+// can see what would be shown without blocking.
+enum class TMessageIcon { Error };
+using TMessageBoxDisplay =
+    std::function<void(QWidget* parent, const QString& caption, const QString& text, TMessageIcon)>;
+
+void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text,
+                    TMessageIcon icon = TMessageIcon::Error);
+// Replaces the display; returns the one it replaced.
+TMessageBoxDisplay SetMessageBoxDisplay(TMessageBoxDisplay display);
+
+}  // namespace katalog::window

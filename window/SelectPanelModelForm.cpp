@@ -1,0 +1,406 @@
+#include "SelectPanelModelForm.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
+#include <charconv>
+#include <exception>
+
+#include "CatalogFile.h"
+#include "Record.h"
+
+namespace katalog::window {
+namespace {
+
+constexpr const char* CatalogueName = "Types.ktl";
+
+struct TColorChoice {
+    const char* ColorCode;
+    const char* Brightness;
+};
+constexpr TColorChoice ColorChoices[] = {{"R", "LOW"}, {"R", "HIGH"}, {"C", "LOW"},
+                                         {"C", "HIGH"}, {"F", "LOW"}, {"FH", "HIGH"}};
+constexpr std::int32_t XPointsChoices[] = {80, 96, 112, 144};
+
+const QStringList ColorItems{"Red", "Red High", "Color", "Color High", "Full Color",
+                             "Full Color High"};
+const QStringList XPointsItems{"80", "96", "112", "144"};
+const QStringList YPointsItems{"8",  "10", "20", "30",  "40",  "50",  "60",  "70",
+                               "80", "90", "100", "110", "120", "130", "140", "150"};
+
+// The maker block: the company is invented, and so are its address, number
+// and domains (.example is reserved for exactly this).
+constexpr const char* MakerAddress = "Zelvantor s.r.o., Diodova 17, 999 01 Svetlany";
+constexpr const char* MakerTelephone = "tel.: +421 000 000 000";
+constexpr const char* MakerWeb = "www.zelvantor.example";
+constexpr const char* MakerEMail = "e-mail:  obchod@zelvantor.example";
+
+constexpr const char* HeadingNames[PropertyCount] = {
+    "HeadEnvironment", "HeadWidth",          "HeadHeight",         "HeadBasicColor",
+    "HeadNumberOfColors", "HeadXPoints",     "HeadYPoints",        "HeadTotalNumberPoints",
+    "HeadPointsDistance", "HeadLEDPoint",    "HeadLuminous",       "HeadFullViewAngle",
+    "HeadPrograming",  "HeadNumberOfFonts",  "HeadSourceForPanel", "HeadSourceForAdapter",
+    "HeadCover",       "HeadWeight"};
+constexpr int RowTops[PropertyCount / 2] = {30, 49, 69, 89, 108, 128, 148, 167, 187};
+
+QLabel* NewLabel(QWidget* parent, const QString& text, const char* name) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setFocusPolicy(Qt::NoFocus);
+    label->setWordWrap(false);
+    label->setMargin(0);
+    label->setContentsMargins(2, 2, 2, 2);  // four thin borders' worth, as a static text
+    return label;
+}
+
+QGroupBox* NewGroup(QWidget* parent, const char* caption, const char* name) {
+    auto* group = new QGroupBox(QString::fromLatin1(caption), parent);
+    group->setObjectName(QString::fromLatin1(name));
+    return group;
+}
+
+template <typename TWidget>
+TWidget* Named(TWidget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+std::int32_t DecimalValue(const std::string& text) {
+    std::int32_t value = 0;
+    const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result != std::errc{} || end != text.data() + text.size()) {
+        throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    }
+    return value;
+}
+
+}  // namespace
+
+TSelectPanelModelForm::TSelectPanelModelForm(QWidget* parent)
+    : QWidget(parent),
+      ColorRadioGroup(NewGroup(this, "&Color", "ColorRadioGroup"), ColorItems),
+      XPointsRadioGroup(NewGroup(this, "&X Points", "XPointsRadioGroup"), XPointsItems),
+      YPointsComboBox(Named(new QComboBox(this), "YPointsComboBox"), YPointsItems),
+      YPointsStaticText(NewLabel(this, "Y Points:", "YPointsStaticText")),
+      TypesStaticText(NewLabel(this, "Types:", "TypesStaticText")),
+      TypesListBox(Named(new QListView(this), "TypesListBox")),
+      AllBitBtn(Named(new QPushButton("&All", this), "AllBitBtn")),
+      CloseBitBtn(Named(new QPushButton("&Close", this), "CloseBitBtn")),
+      PropertiesGroupBox(NewGroup(this, "PropertiesGroupBox", "PropertiesGroupBox")),
+      HeadVyrobcaStaticText(NewLabel(this, "Vyrobca:", "HeadVyrobcaStaticText")),
+      VyrobcaStaticText(NewLabel(this, MakerAddress, "VyrobcaStaticText")),
+      TelefonStaticText(NewLabel(this, MakerTelephone, "TelefonStaticText")),
+      WWWStaticText(NewLabel(this, MakerWeb, "WWWStaticText")),
+      EMailStaticText(NewLabel(this, MakerEMail, "EMailStaticText")) {
+    setObjectName("SelectPanelModelForm");
+    setWindowTitle("Elektronicky katalog svetelnych informacnych panelov - Zelvantor");
+    CreatePropertyFields();
+    ApplyLook();
+    LayOut();
+    ConnectEvents();
+}
+
+TSelectPanelModelForm::~TSelectPanelModelForm() = default;
+
+void TSelectPanelModelForm::CreatePropertyFields() {
+    QWidget* group = PropertiesGroupBox.Widget();
+    Headings.reserve(PropertyCount);
+    ValueFields.reserve(PropertyCount);
+    // Left headings, left values, right headings, right values.
+    for (std::size_t column = 0; column < 2; ++column) {
+        const std::size_t first = column * PropertyCount / 2;
+        for (std::size_t index = first; index < first + PropertyCount / 2; ++index) {
+            Headings.emplace_back(
+                NewLabel(group, QString::fromLatin1(PropertyFields[index].Heading.data(),
+                                                    PropertyFields[index].Heading.size()),
+                         HeadingNames[index]));
+        }
+        for (std::size_t index = first; index < first + PropertyCount / 2; ++index) {
+            const std::string name(PropertyFields[index].ValueFieldName);
+            ValueFields.emplace_back(NewLabel(group, QString::fromStdString(name), name.c_str()));
+        }
+    }
+}
+
+QFont TSelectPanelModelForm::LayoutFont(int layoutPixels, QFont::Weight weight, bool italic) const {
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial",
+                      "Helvetica", "DejaVu Sans"});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(1, static_cast<int>(layoutPixels * logicalDpiY() / 120.0 + 0.5)));
+    font.setWeight(weight);
+    font.setItalic(italic);
+    return font;
+}
+
+void TSelectPanelModelForm::ApplyLook() {
+    const QColor buttonFace = palette().color(QPalette::Button);
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, buttonFace);
+    setPalette(windowPalette);
+    setFont(LayoutFont(14, QFont::Normal, false));
+
+    QGroupBox* group = PropertiesGroupBox.Widget();
+    group->setFont(LayoutFont(17, QFont::Bold, true));
+    QPalette captionPalette = group->palette();
+    captionPalette.setColor(QPalette::WindowText, QColor(0, 128, 0));
+    captionPalette.setColor(QPalette::Text, QColor(0, 128, 0));
+    group->setPalette(captionPalette);
+
+    for (TStaticText& heading : Headings) {
+        QLabel* label = heading.Widget();
+        label->setFont(LayoutFont(15, QFont::Normal, false));
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(colours);
+        label->setAutoFillBackground(false);
+    }
+    for (TStaticText& value : ValueFields) {
+        QLabel* label = value.Widget();
+        label->setFont(LayoutFont(15, QFont::Normal, false));
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        colours.setColor(QPalette::Window, buttonFace);
+        label->setPalette(colours);
+        label->setAutoFillBackground(true);
+    }
+    HeadVyrobcaStaticText.Widget()->setFont(LayoutFont(17, QFont::Bold, false));
+}
+
+int TSelectPanelModelForm::Scaled(int layoutPixels) const {
+    return static_cast<int>(layoutPixels * scale_ + 0.5);
+}
+
+void TSelectPanelModelForm::LayOut() {
+    scale_ = QFontMetrics(font()).height() / 16.0;
+    auto place = [this](QWidget* widget, int left, int top, int width, int height) {
+        widget->setGeometry(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
+    };
+    auto placeText = [this](TStaticText& text, int left, int top) {
+        text.Widget()->move(Scaled(left), Scaled(top));
+        text.Widget()->adjustSize();
+    };
+    setFixedSize(Scaled(587), Scaled(537));
+    place(ColorRadioGroup.Widget(), 10, 10, 139, 208);
+    place(XPointsRadioGroup.Widget(), 167, 10, 80, 149);
+    place(YPointsComboBox.Widget(), 167, 192, 80, 24);
+    placeText(YPointsStaticText, 167, 171);
+    placeText(TypesStaticText, 266, 10);
+    place(TypesListBox.Widget(), 266, 30, 198, 188);
+    place(AllBitBtn.Widget(), 482, 30, 93, 30);
+    place(CloseBitBtn.Widget(), 482, 69, 93, 31);
+    place(PropertiesGroupBox.Widget(), 10, 236, 562, 218);
+    placeText(HeadVyrobcaStaticText, 10, 469);
+    placeText(VyrobcaStaticText, 158, 473);
+    placeText(TelefonStaticText, 158, 492);
+    placeText(WWWStaticText, 158, 512);
+    placeText(EMailStaticText, 325, 512);
+    for (std::size_t index = 0; index < PropertyCount; ++index) {
+        const bool left = index < PropertyCount / 2;
+        const int top = RowTops[index % (PropertyCount / 2)];
+        placeText(Headings[index], left ? 10 : 266, top);
+        placeText(ValueFields[index], left ? 138 : 404, top);
+    }
+    // A radio group spreads its items evenly below its caption.
+    for (TRadioGroup* group : {&ColorRadioGroup, &XPointsRadioGroup}) {
+        const QList<QAbstractButton*> buttons = group->Buttons()->buttons();
+        const int textHeight = QFontMetrics(group->Widget()->font()).height();
+        const QRect area = group->Widget()->rect();
+        const int spread = area.height() - textHeight - 5;
+        const int itemHeight = spread / static_cast<int>(buttons.size());
+        const int top = textHeight + 1 + (spread % static_cast<int>(buttons.size())) / 2;
+        for (int index = 0; index < buttons.size(); ++index) {
+            buttons[index]->setGeometry(8, top + index * itemHeight, area.width() - 16, itemHeight);
+        }
+    }
+}
+
+void TSelectPanelModelForm::ConnectEvents() {
+    ColorRadioGroup.OnClick = [this] { Guarded([this] { ColorRadioGroupClick(); }); };
+    XPointsRadioGroup.OnClick = [this] { Guarded([this] { XPointsRadioGroupClick(); }); };
+    YPointsComboBox.OnChange = [this] { Guarded([this] { YPointsComboBoxChange(); }); };
+    AllBitBtn.OnClick = [this] { Guarded([this] { AllBitBtnClick(); }); };
+    TypesListBox.OnChange = [this] { Guarded([this] { TypesListBoxClick(); }); };
+    CloseBitBtn.OnClick = [this] { Guarded([this] { CloseBitBtnClick(); }); };
+}
+
+void TSelectPanelModelForm::setVisible(bool visible) {
+    if (visible && !shownBefore_) {
+        shownBefore_ = true;
+        Guarded([this] { FormShow(); });
+        if (catalogMissing_) {
+            return;  // the window never appears
+        }
+        CentreOnDesktop();
+    }
+    QWidget::setVisible(visible);
+}
+
+void TSelectPanelModelForm::CentreOnDesktop() {
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        desktop = desktop.united(screen->geometry());
+    }
+    if (desktop.isEmpty()) {
+        return;
+    }
+    const QRect frame = frameGeometry();
+    move(desktop.center() - QPoint(frame.width() / 2, frame.height() / 2));
+}
+
+template <typename Handler>
+void TSelectPanelModelForm::Guarded(Handler handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& failure) {
+        ShowGeneralError(failure.what());
+    } catch (...) {
+        ShowGeneralError("Unexpected failure");
+    }
+}
+
+void TSelectPanelModelForm::ShowGeneralError(const std::string& text) noexcept {
+    QString message = FromUtf8(text);
+    if (!message.isEmpty() && message.back().unicode() > u'.') {
+        message += QLatin1Char('.');
+    }
+    ShowMessageBox(this, QString::fromLatin1(ApplicationTitle), message);
+}
+
+// Shared steps.
+
+void TSelectPanelModelForm::EmptyTheList() { TypesListBox.Clear(); }
+
+template <typename Scan>
+void TSelectPanelModelForm::AppendScan(Scan scan) {
+    std::vector<std::string> names;
+    try {
+        scan([&names](const std::string& name) { names.push_back(name); });
+    } catch (...) {
+        TypesListBox.AppendAll(std::move(names));
+        throw;
+    }
+    TypesListBox.AppendAll(std::move(names));
+}
+
+void TSelectPanelModelForm::ListAllTypes() {
+    ColorRadioGroup.ClearSelection();
+    XPointsRadioGroup.ClearSelection();
+    SearchCriteria = {};
+    AppendScan([](const NameSink& sink) { LoadAllTypes(sink); });
+}
+
+void TSelectPanelModelForm::Refresh() {
+    AppendScan([this](const NameSink& sink) { SearchTypes(SearchCriteria, sink); });
+    TypesListBox.Select(0);
+    ShowTypeProperties(TypesListBox.ItemIndex());
+}
+
+void TSelectPanelModelForm::ShowTypeProperties(int index) {
+    CatalogReader reader;
+    reader.Open();
+    std::string name;
+    while (!reader.AtEnd()) {
+        const unsigned char* record = reader.ReadNextRecord();
+        if (index < 0) {
+            ApplySheet(NoneSheet());
+            TypesListBox.Append(std::string(NoneText));
+            break;
+        }
+        DecodeText(record, layout::Name, name);
+        if (TypesListBox.Text(index) != name) {
+            continue;
+        }
+        TPanelType type;
+        DecodeRecord(record, type);
+        ApplySheet(PropertySheet(type));
+        break;
+    }
+    reader.Close();
+}
+
+void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {
+    for (std::size_t index = 0; index < PropertyCount; ++index) {
+        ValueFields[index].SetCaption(sheet.Values[index]);
+    }
+    PropertiesGroupBox.SetCaption(sheet.Caption);
+}
+
+// Event handlers.
+
+void TSelectPanelModelForm::FormShow() {
+    CatalogFileName = ResolveCatalogName(CatalogueName);
+    if (!FileExists(CatalogFileName)) {
+        ShowMessageBox(nullptr, "Error",
+                       "Subor " + FromUtf8(CatalogFileName) + " sa nenachadza v aktualnom adresari.");
+        catalogMissing_ = true;
+        close();
+        return;
+    }
+    TypesListBox.MakeSorted();
+    ResetInProgress = false;
+    ListAllTypes();
+    ShowTypeProperties(0);
+}
+
+void TSelectPanelModelForm::ColorRadioGroupClick() {
+    EmptyTheList();
+    const int index = ColorRadioGroup.ItemIndex();
+    if (index < 0 || index >= static_cast<int>(std::size(ColorChoices))) {
+        return;
+    }
+    SearchCriteria.ColorCode = ColorChoices[index].ColorCode;
+    SearchCriteria.Brightness = ColorChoices[index].Brightness;
+    Refresh();
+}
+
+void TSelectPanelModelForm::XPointsRadioGroupClick() {
+    EmptyTheList();
+    const int index = XPointsRadioGroup.ItemIndex();
+    if (index < 0 || index >= static_cast<int>(std::size(XPointsChoices))) {
+        return;
+    }
+    SearchCriteria.XPointsFilter = XPointsChoices[index];
+    Refresh();
+}
+
+void TSelectPanelModelForm::YPointsComboBoxChange() {
+    if (ResetInProgress) {
+        return;
+    }
+    EmptyTheList();
+    const std::string text = YPointsComboBox.Text();
+    SearchCriteria.YPointsFilter = text.empty() ? 0 : DecimalValue(text);
+    Refresh();
+}
+
+void TSelectPanelModelForm::AllBitBtnClick() {
+    YPointsComboBox.ClearSelection();
+    ResetInProgress = true;
+    // Cleared on every path out, a failure included, so that a failed All
+    // does not leave the Y selector ignored.
+    struct TResetEnd {
+        bool& Flag;
+        ~TResetEnd() { Flag = false; }
+    } resetEnd{ResetInProgress};
+    EmptyTheList();
+    ListAllTypes();
+    TypesListBox.Select(0);
+    ShowTypeProperties(TypesListBox.ItemIndex());
+}
+
+void TSelectPanelModelForm::TypesListBoxClick() { ShowTypeProperties(TypesListBox.ItemIndex()); }
+
+void TSelectPanelModelForm::CloseBitBtnClick() { close(); }
+
+}  // namespace katalog::window

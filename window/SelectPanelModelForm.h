@@ -1,0 +1,91 @@
+// The catalogue window: its controls, the state of the search, and the
+// handlers that turn the user's actions into queries and shown texts.
+#pragma once
+
+#include <QFont>
+#include <QWidget>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "PropertySheet.h"
+#include "Queries.h"
+
+class QLabel;
+
+namespace katalog::window {
+
+inline constexpr const char* ApplicationTitle = "Katalog panelov";
+
+class TSelectPanelModelForm : public QWidget {
+public:
+    explicit TSelectPanelModelForm(QWidget* parent = nullptr);
+    ~TSelectPanelModelForm() override;
+
+    // True once the start found no catalogue; the window then never appears.
+    bool CatalogMissing() const { return catalogMissing_; }
+    // Layout units to screen pixels: the window font's height / 16.
+    double LayoutScale() const { return scale_; }
+    int Scaled(int layoutPixels) const;
+
+    void setVisible(bool visible) override;
+
+    // Declared in the window's creation order: the controls are made in it.
+    TRadioGroup ColorRadioGroup;
+    TRadioGroup XPointsRadioGroup;
+    TComboBox YPointsComboBox;
+    TStaticText YPointsStaticText;
+    TStaticText TypesStaticText;
+    TListBox TypesListBox;
+    TBitBtn AllBitBtn;
+    TBitBtn CloseBitBtn;
+    TGroupBox PropertiesGroupBox;
+    TStaticText HeadVyrobcaStaticText;
+    TStaticText VyrobcaStaticText;
+    TStaticText TelefonStaticText;
+    TStaticText WWWStaticText;
+    TStaticText EMailStaticText;
+    // Headings and value fields in sheet order: left column, then right.
+    std::vector<TStaticText> Headings;
+    std::vector<TStaticText> ValueFields;
+
+    katalog::SearchCriteria SearchCriteria;
+    bool ResetInProgress = false;
+
+    void FormShow();
+    void ColorRadioGroupClick();
+    void XPointsRadioGroupClick();
+    void YPointsComboBoxChange();
+    void AllBitBtnClick();
+    void TypesListBoxClick();
+    void CloseBitBtnClick();
+
+private:
+    void EmptyTheList();
+    void ListAllTypes();
+    void Refresh();
+    void ShowTypeProperties(int index);
+    void ApplySheet(const TPropertySheet& sheet);
+    // Appends what one scan delivers in one step, also when the scan fails.
+    template <typename Scan>
+    void AppendScan(Scan scan);
+
+    // Runs a handler; any failure goes to the general error display.
+    template <typename Handler>
+    void Guarded(Handler handler) noexcept;
+    void ShowGeneralError(const std::string& text) noexcept;
+
+    void CreatePropertyFields();
+    QFont LayoutFont(int layoutPixels, QFont::Weight weight, bool italic) const;
+    void ApplyLook();
+    void LayOut();
+    void ConnectEvents();
+    void CentreOnDesktop();
+
+    double scale_ = 1.0;
+    bool shownBefore_ = false;
+    bool catalogMissing_ = false;
+};
+
+}  // namespace katalog::window
