@@ -136,6 +136,14 @@ char32_t NextCodePoint(std::string_view text, std::size_t& position) {
 std::string CodePageName() { return PlatformCodePageName(); }
 
 void AppendDecodedText(std::string& out, const unsigned char* bytes, std::size_t count) {
+    unsigned char high = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        high |= bytes[index];
+    }
+    if (high < 0x80) {  // ASCII, the common case, is the same in UTF-8
+        out.append(reinterpret_cast<const char*>(bytes), count);
+        return;
+    }
     const CodePageTable& table = Table();
     for (std::size_t index = 0; index < count; ++index) {
         const unsigned char byte = bytes[index];

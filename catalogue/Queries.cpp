@@ -1,5 +1,7 @@
 #include "Queries.h"
 
+#include <algorithm>
+
 #include "CatalogFile.h"
 #include "Record.h"
 
@@ -11,16 +13,17 @@ std::string_view BrightnessClass(std::string_view name) {
 
 bool MeetsCriteria(const SearchCriteria& criteria, std::string_view name, std::int32_t xPoints,
                    std::int32_t yPoints) {
-    if (!criteria.ColorCode.empty() && name.find(criteria.ColorCode) == std::string_view::npos) {
-        return false;
-    }
-    if (!criteria.Brightness.empty() && BrightnessClass(name) != criteria.Brightness) {
-        return false;
-    }
+    // The integer tests first: they are the cheapest.
     if (criteria.XPointsFilter != 0 && criteria.XPointsFilter != xPoints) {
         return false;
     }
-    return criteria.YPointsFilter == 0 || criteria.YPointsFilter == yPoints;
+    if (criteria.YPointsFilter != 0 && criteria.YPointsFilter != yPoints) {
+        return false;
+    }
+    if (!criteria.ColorCode.empty() && name.find(criteria.ColorCode) == std::string_view::npos) {
+        return false;
+    }
+    return criteria.Brightness.empty() || BrightnessClass(name) == criteria.Brightness;
 }
 
 void LoadAllTypes(const NameSink& sink) {
@@ -34,17 +37,46 @@ void LoadAllTypes(const NameSink& sink) {
     reader.Close();
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The stored bytes of the record's Name, undecoded.
+std::string_view RawName(const unsigned char* record) {
+    return {reinterpret_cast<const char*>(record + layout::Name.Offset + 1),
+            TextLength(record, layout::Name)};
+}
+
+}  // namespace
+
 void SearchTypes(const SearchCriteria& criteria, const NameSink& sink) {
+    // ASCII letters are the same bytes in the code page as in UTF-8, and no
+    // other character holds them, so an ASCII colour code and the "H" of the
+    // brightness class can be looked for in the stored bytes: only the names
+    // that match are decoded.
+    const bool rawNameTest = IsAscii(criteria.ColorCode);
     CatalogReader reader;
     reader.Open();
     std::string name;
     while (!reader.AtEnd()) {
         const unsigned char* record = reader.ReadNextRecord();
-        DecodeText(record, layout::Name, name);
-        if (MeetsCriteria(criteria, name, DecodeInteger(record, layout::XPoints),
-                          DecodeInteger(record, layout::YPoints))) {
-            sink(name);
+        const std::int32_t xPoints = DecodeInteger(record, layout::XPoints);
+        const std::int32_t yPoints = DecodeInteger(record, layout::YPoints);
+        if (rawNameTest) {
+            if (!MeetsCriteria(criteria, RawName(record), xPoints, yPoints)) {
+                continue;
+            }
+            DecodeText(record, layout::Name, name);
+        } else {
+            DecodeText(record, layout::Name, name);
+            if (!MeetsCriteria(criteria, name, xPoints, yPoints)) {
+                continue;
+            }
         }
+        sink(name);
     }
     reader.Close();
 }

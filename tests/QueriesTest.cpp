@@ -66,6 +66,13 @@ TEST_F(QueriesTest, CriteriaCombineAsTheWindowUsesThem) {
     EXPECT_EQ(LoadAll().size(), 9u);
 }
 
+TEST_F(QueriesTest, ColourCodesBeyondAsciiAreLookedForInTheDecodedName) {
+    Write({MakeType("R\u0160H", 80, 8), MakeType("\u0160tit", 96, 8), MakeType("RS", 80, 8)});
+    EXPECT_EQ(Search({"\u0160", "", 0, 0}), (std::vector<std::string>{"R\u0160H", "\u0160tit"}));
+    EXPECT_EQ(Search({"\u0160", "HIGH", 80, 8}), (std::vector<std::string>{"R\u0160H"}));
+    EXPECT_EQ(Search({"R", "LOW", 80, 0}), (std::vector<std::string>{"RS"}));
+}
+
 TEST_F(QueriesTest, DuplicatesAreDeliveredAndTheSinkIsNotEmptied) {
     Write({MakeType("R1", 80, 8), MakeType("R1", 96, 10)});
     std::vector<std::string> names{"already"};

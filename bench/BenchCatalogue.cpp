@@ -1,0 +1,80 @@
+#include "BenchCatalogue.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "CatalogFile.h"
+
+namespace katalog::bench {
+
+BenchCatalogue::BenchCatalogue(std::size_t records) {
+    std::random_device random;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("katalog-bench-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(folder_);
+
+    static const char* const classes[] = {"R", "RH", "C", "CH", "F", "FH", "RI", "CR", "FCI"};
+    static const int xs[] = {80, 96, 112, 144};
+    static const int ys[] = {8, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150};
+    std::mt19937 generator(12345);
+    CatalogWriter writer(File());
+    for (std::size_t index = 0; index < records; ++index) {
+        TPanelType type;
+        const int x = xs[generator() % 4];
+        const int y = ys[generator() % 16];
+        type.Name = std::string(classes[generator() % 9]) + std::to_string(x) + "x" +
+                    std::to_string(y) + "-" + std::to_string(generator() % 1000000);
+        type.Width = x * 10 + 40;
+        type.Height = y * 10 + 40;
+        type.NumberOfColors = 3;
+        type.XPoints = x;
+        type.YPoints = y;
+        type.TotalNumberPoints = x * y;
+        type.LEDPoint = "2-2-0";
+        type.Luminous = "800-1000-0";
+        type.FullViewAngle = 90;
+        type.Programing = "RS 485, PC software";
+        type.NumberOfFonts = 8;
+        type.SourceForPanel = "12 V DC";
+        type.SourceForAdapter = "230 V AC / 12 V DC, 60 W";
+        type.Cover = "aluminium, tinted glass";
+        type.Weight = 7;
+        type.PointsDistance = "10";
+        writer.Append(type);
+    }
+    writer.Commit();
+}
+
+BenchCatalogue::~BenchCatalogue() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+long PeakMemoryOfCommand(const std::vector<std::string>& arguments, const std::string& folder) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(folder.c_str()) == 0 && std::freopen("/dev/null", "w", stdout) != nullptr) {
+            ::execv(argv[0], argv.data());
+        }
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("the command failed: " + arguments.front());
+    }
+    return usage.ru_maxrss * 1024L;
+}
+
+}  // namespace katalog::bench

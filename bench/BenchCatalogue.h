@@ -1,0 +1,31 @@
+// Large catalogues for the benchmarks, written in a temporary folder.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace katalog::bench {
+
+// A temporary folder holding Types.ktl with the given number of records,
+// removed when it goes. Names spread over every colour class and every X
+// and Y choice of the window.
+class BenchCatalogue {
+public:
+    explicit BenchCatalogue(std::size_t records);
+    ~BenchCatalogue();
+    BenchCatalogue(const BenchCatalogue&) = delete;
+    BenchCatalogue& operator=(const BenchCatalogue&) = delete;
+
+    const std::filesystem::path& Folder() const { return folder_; }
+    std::string File() const { return (folder_ / "Types.ktl").string(); }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// Peak resident memory, in bytes, of a command run to its end.
+long PeakMemoryOfCommand(const std::vector<std::string>& arguments, const std::string& folder);
+
+}  // namespace katalog::bench
