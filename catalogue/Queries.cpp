@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CatalogFile.h"
+#include "CodePage.h"
 #include "Record.h"
 
 namespace katalog {
@@ -81,14 +82,30 @@ void SearchTypes(const SearchCriteria& criteria, const NameSink& sink) {
     reader.Close();
 }
 
+TNameTest::TNameTest(std::string_view name) : name_(name) {
+    try {
+        stored_ = EncodeText(name);
+        storable_ = true;
+    } catch (const std::invalid_argument&) {
+        storable_ = false;  // such a name can still come from decoding undefined bytes
+    }
+}
+
+bool TNameTest::Matches(const unsigned char* record) {
+    if (storable_) {
+        return RawName(record) == stored_;
+    }
+    DecodeText(record, layout::Name, decoded_);
+    return decoded_ == name_;
+}
+
 std::optional<TPanelType> FindFirstType(std::string_view name) {
     CatalogReader reader;
     reader.Open();
-    std::string recordName;
+    TNameTest test(name);
     while (!reader.AtEnd()) {
         const unsigned char* record = reader.ReadNextRecord();
-        DecodeText(record, layout::Name, recordName);
-        if (recordName == name) {
+        if (test.Matches(record)) {
             TPanelType found;
             DecodeRecord(record, found);
             return found;

@@ -36,6 +36,21 @@ bool MeetsCriteria(const SearchCriteria& criteria, std::string_view name, std::i
 void LoadAllTypes(const NameSink& sink);
 void SearchTypes(const SearchCriteria& criteria, const NameSink& sink);
 
+// Tests records for a Name equal to the given one, on the stored bytes where
+// the name can be written in the code page (the code page maps bytes to
+// characters one to one), else on the decoded name.
+class TNameTest {
+public:
+    explicit TNameTest(std::string_view name);
+    bool Matches(const unsigned char* record);
+
+private:
+    std::string name_;
+    std::string stored_;
+    bool storable_ = false;
+    std::string decoded_;
+};
+
 // The first record, in file order, whose Name equals name exactly.
 std::optional<TPanelType> FindFirstType(std::string_view name);
 

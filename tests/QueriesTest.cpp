@@ -82,6 +82,16 @@ TEST_F(QueriesTest, DuplicatesAreDeliveredAndTheSinkIsNotEmptied) {
     EXPECT_FALSE(FindFirstType("r1").has_value());
 }
 
+TEST_F(QueriesTest, FindsNamesWithUndefinedBytesAndCodePageLetters) {
+    std::vector<unsigned char> bytes = testing::RecordsOf({MakeType("R1"), MakeType("R\u0161")});
+    bytes[1] = 0x81;  // a byte Windows-1250 leaves undefined: "R1" becomes U+FFFD "1"
+    testing::WriteBytes(file_, bytes);
+    EXPECT_EQ(LoadAll(), (std::vector<std::string>{"\uFFFD1", "R\u0161"}));
+    EXPECT_TRUE(FindFirstType("\uFFFD1").has_value());
+    EXPECT_EQ(FindFirstType("R\u0161")->Name, "R\u0161");
+    EXPECT_FALSE(FindFirstType("R\u0160").has_value());
+}
+
 TEST_F(QueriesTest, AnEmptyCatalogueDeliversNothing) {
     Write({});
     EXPECT_TRUE(LoadAll().empty());

@@ -72,8 +72,12 @@ void TTypesListModel::Append(std::vector<std::string> names) {
     }
     beginResetModel();
     const auto middle = static_cast<std::ptrdiff_t>(entries_.size());
-    entries_.insert(entries_.end(), std::make_move_iterator(names.begin()),
-                    std::make_move_iterator(names.end()));
+    if (entries_.empty()) {
+        entries_.swap(names);  // no second copy of a large listing
+    } else {
+        entries_.insert(entries_.end(), std::make_move_iterator(names.begin()),
+                        std::make_move_iterator(names.end()));
+    }
     if (sorted_) {
         std::stable_sort(entries_.begin() + middle, entries_.end(), LessIgnoringCase);
         std::inplace_merge(entries_.begin(), entries_.begin() + middle, entries_.end(),

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <optional>
 
 #include "CatalogFile.h"
 #include "Record.h"
@@ -309,7 +310,7 @@ void TSelectPanelModelForm::Refresh() {
 void TSelectPanelModelForm::ShowTypeProperties(int index) {
     CatalogReader reader;
     reader.Open();
-    std::string name;
+    std::optional<TNameTest> entryName;  // made at the first record, as the entry is first read there
     while (!reader.AtEnd()) {
         const unsigned char* record = reader.ReadNextRecord();
         if (index < 0) {
@@ -317,8 +318,10 @@ void TSelectPanelModelForm::ShowTypeProperties(int index) {
             TypesListBox.Append(std::string(NoneText));
             break;
         }
-        DecodeText(record, layout::Name, name);
-        if (TypesListBox.Text(index) != name) {
+        if (!entryName) {
+            entryName.emplace(TypesListBox.Text(index));
+        }
+        if (!entryName->Matches(record)) {
             continue;
         }
         TPanelType type;

@@ -1,0 +1,170 @@
+// The real window on the offscreen platform over catalogues of 10,000,
+// 100,000 and 1,000,000 types: the start-up listing, a filter change, All
+// and a selection change; and the peak memory of katalog itself.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "BenchCatalogue.h"
+#include "SelectPanelModelForm.h"
+
+namespace {
+
+using katalog::bench::BenchCatalogue;
+using katalog::window::TSelectPanelModelForm;
+
+BenchCatalogue& CatalogueOf(std::size_t records) {
+    static std::map<std::size_t, std::unique_ptr<BenchCatalogue>> catalogues;
+    auto& catalogue = catalogues[records];
+    if (!catalogue) {
+        catalogue = std::make_unique<BenchCatalogue>(records);
+    }
+    std::filesystem::current_path(catalogue->Folder());
+    return *catalogue;
+}
+
+std::unique_ptr<TSelectPanelModelForm> StartedForm(std::size_t records) {
+    CatalogueOf(records);
+    auto form = std::make_unique<TSelectPanelModelForm>();
+    form->show();
+    QApplication::processEvents();
+    return form;
+}
+
+void BM_StartUp(benchmark::State& state) {
+    CatalogueOf(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto form = std::make_unique<TSelectPanelModelForm>();
+        form->show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_FilterChange(benchmark::State& state) {
+    auto form = StartedForm(static_cast<std::size_t>(state.range(0)));
+    int item = 0;
+    for (auto _ : state) {
+        item = item == 0 ? 2 : 0;  // Red, then Color: each a new choice
+        QTest::mouseClick(form->ColorRadioGroup.Buttons()->button(item), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    state.counters["listed"] = form->TypesListBox.Count();
+}
+
+void BM_All(benchmark::State& state) {
+    auto form = StartedForm(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        QTest::mouseClick(form->AllBitBtn.Widget(), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+}
+
+void BM_SelectionChange(benchmark::State& state) {
+    auto form = StartedForm(static_cast<std::size_t>(state.range(0)));
+    QListView* view = form->TypesListBox.Widget();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home);
+    // Each step a new entry, whose first record lies anywhere in the file.
+    for (auto _ : state) {
+        QTest::keyClick(view, Qt::Key_Down);
+        QApplication::processEvents();
+    }
+}
+
+long ProcessValue(pid_t process, const std::string& file, const std::string& key) {
+    std::ifstream in("/proc/" + std::to_string(process) + "/" + file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stol(line.substr(key.size()));
+        }
+    }
+    return -1;
+}
+
+long CpuTicks(pid_t process) {
+    std::ifstream in("/proc/" + std::to_string(process) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14 || index == 15) {
+            ticks += std::stol(field);
+        }
+    }
+    return ticks;
+}
+
+// katalog showing the catalogue: run until it has gone idle, then read its
+// high-water mark of resident memory.
+void BM_KatalogPeakMemory(benchmark::State& state) {
+    BenchCatalogue& catalogue = CatalogueOf(static_cast<std::size_t>(state.range(0)));
+    long peak = 0;
+    for (auto _ : state) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            if (::chdir(catalogue.Folder().c_str()) == 0) {
+                ::execl(KATALOG_PATH, KATALOG_PATH, static_cast<char*>(nullptr));
+            }
+            ::_exit(127);
+        }
+        long last = -1;
+        int idle = 0;
+        for (int round = 0; round < 600 && idle < 5; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const long ticks = CpuTicks(child);
+            idle = ticks == last && ticks > 0 ? idle + 1 : 0;
+            last = ticks;
+        }
+        peak = ProcessValue(child, "status", "VmHWM:") * 1024;
+        ::kill(child, SIGTERM);
+        ::waitpid(child, nullptr, 0);
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+}
+
+constexpr std::int64_t Sizes[] = {10'000, 100'000, 1'000'000};
+
+void ForSizes(benchmark::internal::Benchmark* benchmark) {
+    for (std::int64_t size : Sizes) {
+        benchmark->Arg(size);
+    }
+    benchmark->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_StartUp)->Apply(ForSizes)->Iterations(3);
+BENCHMARK(BM_FilterChange)->Apply(ForSizes)->Iterations(6);
+BENCHMARK(BM_All)->Apply(ForSizes)->Iterations(3);
+BENCHMARK(BM_SelectionChange)->Apply(ForSizes)->Iterations(60);
+BENCHMARK(BM_KatalogPeakMemory)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const auto home = std::filesystem::current_path();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::current_path(home);
+    return 0;
+}
