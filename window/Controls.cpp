@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -35,6 +36,20 @@ bool LessIgnoringCase(const std::string& left, const std::string& right) {
     }
     return left.size() < right.size();
 }
+
+namespace {
+
+// A selector item answers a click anywhere on it, as a radio button does on
+// Windows, not only on its circle and text.
+class TRadioItem : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+};
+
+}  // namespace
 
 int TTypesListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : Count();
@@ -135,14 +150,43 @@ TRadioGroup::TRadioGroup(QGroupBox* group, const QStringList& items)
     : group_(group), buttons_(new QButtonGroup(group)) {
     int id = 0;
     for (const QString& item : items) {
-        auto* button = new QRadioButton(item, group_);
+        auto* button = new TRadioItem(item, group_);
         buttons_->addButton(button, id++);
     }
     connect(buttons_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        UpdateTabStops();
         if (checked && updating_ == 0 && OnClick) {
             OnClick();
         }
     });
+    UpdateTabStops();
+    group_->installEventFilter(this);
+}
+
+void TRadioGroup::UpdateTabStops() {
+    for (QAbstractButton* button : buttons_->buttons()) {
+        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void TRadioGroup::FocusSelectedOrFirst() {
+    QAbstractButton* target = buttons_->checkedButton();
+    if (target == nullptr && !buttons_->buttons().isEmpty()) {
+        target = buttons_->buttons().first();
+    }
+    if (target != nullptr) {
+        target->setFocus(Qt::ShortcutFocusReason);
+    }
+}
+
+bool TRadioGroup::eventFilter(QObject* watched, QEvent* event) {
+    // The caption's letter leads into the selector, also when nothing in it
+    // is selected yet.
+    if (watched == group_ && event->type() == QEvent::Shortcut) {
+        FocusSelectedOrFirst();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 int TRadioGroup::ItemIndex() const { return buttons_->checkedId(); }
@@ -166,6 +210,18 @@ TComboBox::TComboBox(QComboBox* combo, const QStringList& items) : combo_(combo)
             OnChange();
         }
     });
+    combo_->installEventFilter(this);
+}
+
+bool TComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == combo_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
+        if (OnChange) {
+            OnChange();
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 std::string TComboBox::Text() const {
@@ -180,6 +236,19 @@ void TComboBox::ClearSelection() {
 void TStaticText::SetCaption(const std::string& text) {
     label_->setText(FromUtf8(text));
     label_->adjustSize();
+    UpdateAccessibleName();
+}
+
+void TStaticText::LabelWith(TStaticText& heading) {
+    heading.label_->setBuddy(label_);
+    heading_ = heading.label_->text();
+    UpdateAccessibleName();
+}
+
+void TStaticText::UpdateAccessibleName() {
+    if (!heading_.isEmpty()) {
+        label_->setAccessibleName(heading_ + QLatin1Char(' ') + label_->text());
+    }
 }
 
 std::string TStaticText::Caption() const { return label_->text().toStdString(); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -93,13 +94,21 @@ public:
 
     int ItemIndex() const;
     void ClearSelection();
+    // Moves the keyboard focus to the selected item, or else the first.
+    void FocusSelectedOrFirst();
 
     QGroupBox* Widget() const { return group_; }
     QButtonGroup* Buttons() const { return buttons_; }
     // The user chose an item that was not selected yet.
     TEvent OnClick;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Only the selected item is a tab stop, so Tab skips a selector with none.
+    void UpdateTabStops();
+
     QGroupBox* group_;
     QButtonGroup* buttons_;
     int updating_ = 0;
@@ -114,8 +123,12 @@ public:
     void ClearSelection();
 
     QComboBox* Widget() const { return combo_; }
-    // The user changed the selection, by mouse or by typing.
+    // The user changed the selection, by mouse or by typing; Backspace raises
+    // it too, without moving the selection.
     TEvent OnChange;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QComboBox* combo_;
@@ -130,9 +143,15 @@ public:
     void SetCaption(const std::string& text);
     std::string Caption() const;
     QLabel* Widget() const { return label_; }
+    // Makes heading the field's label for assistive technology: the field's
+    // accessible name is then the heading, a space and its current text.
+    void LabelWith(TStaticText& heading);
 
 private:
+    void UpdateAccessibleName();
+
     QLabel* label_;
+    QString heading_;
 };
 
 class TGroupBox {

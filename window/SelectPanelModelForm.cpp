@@ -2,6 +2,8 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QStyle>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -17,6 +19,7 @@
 
 #include "CatalogFile.h"
 #include "Record.h"
+#include "Resources.h"
 
 namespace katalog::window {
 namespace {
@@ -105,9 +108,15 @@ TSelectPanelModelForm::TSelectPanelModelForm(QWidget* parent)
       EMailStaticText(NewLabel(this, MakerEMail, "EMailStaticText")) {
     setObjectName("SelectPanelModelForm");
     setWindowTitle("Elektronicky katalog svetelnych informacnych panelov - Zelvantor");
+    // A dialog frame: fixed size, a close box and nothing else.
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(ApplicationIcon());
     CreatePropertyFields();
     ApplyLook();
     LayOut();
+    SetUpKeyboard();
+    SetUpAccessibility();
     ConnectEvents();
 }
 
@@ -135,8 +144,9 @@ void TSelectPanelModelForm::CreatePropertyFields() {
 
 QFont TSelectPanelModelForm::LayoutFont(int layoutPixels, QFont::Weight weight, bool italic) const {
     QFont font;
-    font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial",
-                      "Helvetica", "DejaVu Sans"});
+    // Where MS Sans Serif is missing, a narrow sans comes nearest to its widths.
+    font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans Narrow",
+                      "Arial Narrow", "Liberation Sans", "Arial", "Helvetica"});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(std::max(1, static_cast<int>(layoutPixels * logicalDpiY() / 120.0 + 0.5)));
     font.setWeight(weight);
@@ -176,6 +186,74 @@ void TSelectPanelModelForm::ApplyLook() {
         label->setAutoFillBackground(true);
     }
     HeadVyrobcaStaticText.Widget()->setFont(LayoutFont(17, QFont::Bold, false));
+
+    QPushButton* all = AllBitBtn.Widget();
+    all->setIcon(AllGlyphIcon());
+    all->setIconSize(QSize(18, 19));
+    QPushButton* close = CloseBitBtn.Widget();
+    close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    close->setIconSize(QSize(18, 19));
+}
+
+void TSelectPanelModelForm::SetUpKeyboard() {
+    YPointsComboBox.Widget()->setMaxVisibleItems(8);
+    // "C" belongs to the colour selector, made first: Close has no letter.
+    CloseBitBtn.Widget()->setShortcut(QKeySequence());
+
+    std::vector<QWidget*> order;
+    for (QAbstractButton* button : ColorRadioGroup.Buttons()->buttons()) {
+        order.push_back(button);
+    }
+    order.push_back(TypesListBox.Widget());
+    for (QAbstractButton* button : XPointsRadioGroup.Buttons()->buttons()) {
+        order.push_back(button);
+    }
+    order.push_back(YPointsComboBox.Widget());
+    order.push_back(AllBitBtn.Widget());
+    order.push_back(CloseBitBtn.Widget());
+    for (std::size_t index = 1; index < order.size(); ++index) {
+        setTabOrder(order[index - 1], order[index]);
+    }
+    // The captions' letters work alone too while a button or selector item
+    // has the focus.
+    for (QWidget* widget : order) {
+        if (qobject_cast<QAbstractButton*>(widget) != nullptr) {
+            widget->installEventFilter(this);
+        }
+    }
+    TypesListBox.Widget()->setFocus();
+}
+
+bool TSelectPanelModelForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier) {
+            switch (key->key()) {
+                case Qt::Key_C:
+                    ColorRadioGroup.FocusSelectedOrFirst();
+                    return true;
+                case Qt::Key_X:
+                    XPointsRadioGroup.FocusSelectedOrFirst();
+                    return true;
+                case Qt::Key_A:
+                    AllBitBtn.Widget()->animateClick();
+                    return true;
+                default:
+                    break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TSelectPanelModelForm::SetUpAccessibility() {
+    TypesListBox.Widget()->setAccessibleName("Types:");
+    ColorRadioGroup.Widget()->setAccessibleName("Color");
+    XPointsRadioGroup.Widget()->setAccessibleName("X Points");
+    YPointsComboBox.Widget()->setAccessibleName("Y Points:");
+    for (std::size_t index = 0; index < PropertyCount; ++index) {
+        ValueFields[index].LabelWith(Headings[index]);
+    }
 }
 
 int TSelectPanelModelForm::Scaled(int layoutPixels) const {

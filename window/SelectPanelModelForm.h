@@ -31,6 +31,11 @@ public:
 
     void setVisible(bool visible) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+
     // Declared in the window's creation order: the controls are made in it.
     TRadioGroup ColorRadioGroup;
     TRadioGroup XPointsRadioGroup;
@@ -80,6 +85,8 @@ private:
     QFont LayoutFont(int layoutPixels, QFont::Weight weight, bool italic) const;
     void ApplyLook();
     void LayOut();
+    void SetUpKeyboard();
+    void SetUpAccessibility();
     void ConnectEvents();
     void CentreOnDesktop();
 
