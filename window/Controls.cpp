@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -161,6 +162,9 @@ TRadioGroup::TRadioGroup(QGroupBox* group, const QStringList& items)
     });
     UpdateTabStops();
     group_->installEventFilter(this);
+    for (QAbstractButton* button : buttons_->buttons()) {
+        button->installEventFilter(this);
+    }
 }
 
 void TRadioGroup::UpdateTabStops() {
@@ -185,6 +189,16 @@ bool TRadioGroup::eventFilter(QObject* watched, QEvent* event) {
     if (watched == group_ && event->type() == QEvent::Shortcut) {
         FocusSelectedOrFirst();
         return true;
+    }
+    // An item the arrow keys move to is chosen, as on Windows; Tab reaches
+    // only a selected item, so this is the arrows' doing.
+    if (event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button != nullptr && !button->isChecked() &&
+            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+            button->click();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -235,8 +249,13 @@ void TComboBox::ClearSelection() {
 
 void TStaticText::SetCaption(const std::string& text) {
     label_->setText(FromUtf8(text));
-    label_->adjustSize();
+    FitToText();
     UpdateAccessibleName();
+}
+
+void TStaticText::FitToText() {
+    const QFontMetrics metrics(label_->font());
+    label_->resize(metrics.horizontalAdvance(label_->text()) + 4, metrics.height() + 4);
 }
 
 void TStaticText::LabelWith(TStaticText& heading) {

@@ -143,6 +143,8 @@ public:
     void SetCaption(const std::string& text);
     std::string Caption() const;
     QLabel* Widget() const { return label_; }
+    // One line: the text's width and height plus four pixels each way.
+    void FitToText();
     // Makes heading the field's label for assistive technology: the field's
     // accessible name is then the heading, a space and its current text.
     void LabelWith(TStaticText& heading);

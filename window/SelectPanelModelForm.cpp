@@ -267,7 +267,7 @@ void TSelectPanelModelForm::LayOut() {
     };
     auto placeText = [this](TStaticText& text, int left, int top) {
         text.Widget()->move(Scaled(left), Scaled(top));
-        text.Widget()->adjustSize();
+        text.FitToText();
     };
     setFixedSize(Scaled(587), Scaled(537));
     place(ColorRadioGroup.Widget(), 10, 10, 139, 208);
