@@ -290,16 +290,18 @@ void TSelectPanelModelForm::LayOut() {
         placeText(Headings[index], left ? 10 : 266, top);
         placeText(ValueFields[index], left ? 138 : 404, top);
     }
-    // A radio group spreads its items evenly below its caption.
+    // A radio group spreads its items evenly below its caption, inside its frame.
     for (TRadioGroup* group : {&ColorRadioGroup, &XPointsRadioGroup}) {
         const QList<QAbstractButton*> buttons = group->Buttons()->buttons();
+        const int count = static_cast<int>(buttons.size());
+        const QRect area = group->Widget()->contentsRect();
         const int textHeight = QFontMetrics(group->Widget()->font()).height();
-        const QRect area = group->Widget()->rect();
-        const int spread = area.height() - textHeight - 5;
-        const int itemHeight = spread / static_cast<int>(buttons.size());
-        const int top = textHeight + 1 + (spread % static_cast<int>(buttons.size())) / 2;
-        for (int index = 0; index < buttons.size(); ++index) {
-            buttons[index]->setGeometry(8, top + index * itemHeight, area.width() - 16, itemHeight);
+        const int first = std::max(textHeight + 1, area.top());
+        const int spread = group->Widget()->height() - first - 4;
+        const int itemHeight = spread / count;
+        const int top = first + (spread % count) / 2;
+        for (int index = 0; index < count; ++index) {
+            buttons[index]->setGeometry(8, top + index * itemHeight, area.width() - 12, itemHeight);
         }
     }
 }
