@@ -71,9 +71,8 @@ void BM_LoadAllTypes(benchmark::State& state) {
 void BM_SearchTypesAllCriteria(benchmark::State& state) {
     const katalog::SearchCriteria criteria{"R", "LOW", 96, 20};
     std::size_t found = 0;
-    Measure(state, [&] {
-        katalog::SearchTypes(criteria, [&found](const std::string&) { ++found; });
-    });
+    Measure(state,
+            [&] { katalog::SearchTypes(criteria, [&found](const std::string&) { ++found; }); });
     state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 

@@ -9,10 +9,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace katalog {
@@ -172,11 +173,10 @@ void CloseFile(detail::NativeFile file) { ::close(file); }
 #endif
 
 bool EqualIgnoringAsciiCase(const std::string& left, const std::string& right) {
-    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
-                      [](unsigned char a, unsigned char b) {
-                          return (a >= 'A' && a <= 'Z' ? a + 32 : a) ==
-                                 (b >= 'A' && b <= 'Z' ? b + 32 : b);
-                      });
+    return std::equal(
+        left.begin(), left.end(), right.begin(), right.end(), [](unsigned char a, unsigned char b) {
+            return (a >= 'A' && a <= 'Z' ? a + 32 : a) == (b >= 'A' && b <= 'Z' ? b + 32 : b);
+        });
 }
 
 std::string RandomSuffix() {
@@ -361,8 +361,7 @@ void CatalogWriter::Commit() {
     CloseFile(file_);
     file_ = NoFile;
     std::error_code error;
-    std::filesystem::rename(NativePath(temporaryName_),
-                            NativePath(targetName_), error);
+    std::filesystem::rename(NativePath(temporaryName_), NativePath(targetName_), error);
     if (error) {
         Fail(targetName_, error.message());
     }

@@ -45,8 +45,9 @@ std::size_t Check() {
                " bytes after record " + std::to_string(reader.RecordsRead()));
     }
     std::cout << reader.FileName() << ": " << reader.RecordsRead() << " records, "
-              << (findings == 0 ? std::string("no findings")
-                                : std::to_string(findings) + (findings == 1 ? " finding" : " findings"))
+              << (findings == 0
+                      ? std::string("no findings")
+                      : std::to_string(findings) + (findings == 1 ? " finding" : " findings"))
               << '\n';
     return findings;
 }
@@ -54,8 +55,9 @@ std::size_t Check() {
 }  // namespace
 
 void AddCheckCommand(CLI::App& app, CommandContext& context) {
-    CLI::App* command = app.add_subcommand(
-        "check", "Report trailing fragments, over-long texts, duplicate names and names without a colour class");
+    CLI::App* command = app.add_subcommand("check",
+                                           "Report trailing fragments, over-long texts, duplicate "
+                                           "names and names without a colour class");
     AddFileOption(*command);
     command->callback([&context] {
         if (Check() > 0) {

@@ -1,8 +1,9 @@
 #include "CsvFormat.h"
 
+#include <csv.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <csv.h>
 #include <deque>
 #include <fstream>
 #include <system_error>
@@ -46,8 +47,8 @@ void OnField(void* data, std::size_t size, void* state) {
     std::string field(text != nullptr ? text : "", text != nullptr ? size : 0);
     if (!parse.RowStarted) {
         // A quoted first field may span lines; the row starts where it does.
-        parse.Row.Line =
-            parse.CurrentLine - static_cast<std::size_t>(std::count(field.begin(), field.end(), '\n'));
+        parse.Row.Line = parse.CurrentLine -
+                         static_cast<std::size_t>(std::count(field.begin(), field.end(), '\n'));
         parse.RowStarted = true;
     }
     parse.Row.Fields.push_back(std::move(field));

@@ -76,8 +76,8 @@ std::optional<katalog::RecordBytes> EncodeRow(const std::string& csvName, const 
     for (std::size_t column = 0; column < FieldCount; ++column) {
         const katalog::FieldBinding& binding = katalog::RecordFields[column];
         const std::string& field = row.Fields[column];
-        const std::string columnText = "column " + std::to_string(column + 1) + " (" +
-                                       binding.Layout.FieldName + "): ";
+        const std::string columnText =
+            "column " + std::to_string(column + 1) + " (" + binding.Layout.FieldName + "): ";
         if (binding.Text != nullptr) {
             try {
                 katalog::EncodeFieldText(field, binding.Layout);
@@ -89,7 +89,8 @@ std::optional<katalog::RecordBytes> EncodeRow(const std::string& csvName, const 
             continue;
         }
         std::int32_t value = 0;
-        const auto [end, result] = std::from_chars(field.data(), field.data() + field.size(), value);
+        const auto [end, result] =
+            std::from_chars(field.data(), field.data() + field.size(), value);
         if (result == std::errc::result_out_of_range) {
             errors.push_back(where + columnText + "\"" + field +
                              "\" is outside the 32-bit signed range");

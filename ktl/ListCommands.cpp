@@ -18,8 +18,8 @@ void AddListCommand(CLI::App& app, CommandContext&) {
 }
 
 void AddSearchCommand(CLI::App& app, CommandContext&) {
-    CLI::App* command =
-        app.add_subcommand("search", "Print the names meeting every given criterion, in file order");
+    CLI::App* command = app.add_subcommand(
+        "search", "Print the names meeting every given criterion, in file order");
     AddFileOption(*command);
     auto criteria = std::make_shared<katalog::SearchCriteria>();
     command->add_option("--color-code", criteria->ColorCode,

@@ -34,8 +34,8 @@ TEST(CatalogReaderTest, CountsWholeRecordsAndIgnoresTheFragment) {
         std::size_t Records;
         std::size_t Trailing;
     };
-    for (const Case& test : {Case{0, 0, 0}, Case{447, 0, 447}, Case{448, 1, 0},
-                             Case{2 * 448 + 100, 2, 100}}) {
+    for (const Case& test :
+         {Case{0, 0, 0}, Case{447, 0, 447}, Case{448, 1, 0}, Case{2 * 448 + 100, 2, 100}}) {
         SCOPED_TRACE(test.Size);
         TemporaryDirectory directory;
         const std::string file = directory.File("Types.ktl");
@@ -82,9 +82,10 @@ TEST(RecordTest, DecodesLittleEndianSignedIntegers) {
         unsigned char Bytes[4];
         std::int32_t Value;
     };
-    for (const Case& test : {Case{{0xFF, 0xFF, 0xFF, 0xFF}, -1}, Case{{0xC0, 0x03, 0, 0}, 960},
-                             Case{{0, 0, 0, 0x80}, INT32_MIN}, Case{{0xFF, 0xFF, 0xFF, 0x7F}, INT32_MAX},
-                             Case{{0xFD, 0xFF, 0xFF, 0xFF}, -3}}) {
+    for (const Case& test :
+         {Case{{0xFF, 0xFF, 0xFF, 0xFF}, -1}, Case{{0xC0, 0x03, 0, 0}, 960},
+          Case{{0, 0, 0, 0x80}, INT32_MIN}, Case{{0xFF, 0xFF, 0xFF, 0x7F}, INT32_MAX},
+          Case{{0xFD, 0xFF, 0xFF, 0xFF}, -3}}) {
         RecordBytes record{};
         std::memcpy(record.data() + layout::Weight.Offset, test.Bytes, 4);
         EXPECT_EQ(DecodeInteger(record.data(), layout::Weight), test.Value);
@@ -108,8 +109,8 @@ TEST(RecordTest, EncodeThenDecodeGivesTheRecordBack) {
 }
 
 TEST(RecordTest, RejectsTextsThatDoNotFit) {
-    for (const std::string& name :
-         {std::string(32, 'R'), std::string("R\u4E2D"), std::string("R\xFF"), std::string("R\xC3")}) {
+    for (const std::string& name : {std::string(32, 'R'), std::string("R\u4E2D"),
+                                    std::string("R\xFF"), std::string("R\xC3")}) {
         TPanelType type = MakeType(name);
         EXPECT_THROW(EncodeRecord(type), std::invalid_argument) << name;
     }
@@ -121,9 +122,9 @@ TEST(CodePageTest, DecodesTheCentralEuropeanCodePage) {
         unsigned char Byte;
         const char* Utf8;
     };
-    for (const Case& test : {Case{'A', "A"}, Case{0x8A, "\u0160"}, Case{0x9A, "\u0161"},
-                             Case{0xB0, "\u00B0"}, Case{0x80, "\u20AC"}, Case{0x81, "\uFFFD"},
-                             Case{0xE8, "\u010D"}}) {
+    for (const Case& test :
+         {Case{'A', "A"}, Case{0x8A, "\u0160"}, Case{0x9A, "\u0161"}, Case{0xB0, "\u00B0"},
+          Case{0x80, "\u20AC"}, Case{0x81, "\uFFFD"}, Case{0xE8, "\u010D"}}) {
         std::string text;
         AppendDecodedText(text, &test.Byte, 1);
         EXPECT_EQ(text, test.Utf8) << int(test.Byte);

@@ -1,8 +1,8 @@
 // The control layer: the logic's own changes raise no event, the user's do.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
@@ -88,8 +88,8 @@ TEST(ControlsTest, TheSortedListIgnoresLetterCaseAndKeepsDuplicates) {
     for (int index = 0; index < list.Count(); ++index) {
         texts.push_back(list.Text(index));
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"(none)", "c100", "C96", "R80", "r80", "R80",
-                                               "rc80", "Zelena", "\u010Cierny"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"(none)", "c100", "C96", "R80", "r80", "R80", "rc80",
+                                               "Zelena", "\u010Cierny"}));
     EXPECT_THROW(list.Text(99), std::out_of_range);
 }
 

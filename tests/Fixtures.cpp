@@ -54,12 +54,14 @@ std::vector<unsigned char> ReadBytes(const std::string& fileName) {
 
 void WriteBytes(const std::string& fileName, const std::vector<unsigned char>& bytes) {
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 void AppendBytes(const std::string& fileName, const std::vector<unsigned char>& bytes) {
     std::ofstream out(fileName, std::ios::binary | std::ios::app);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<unsigned char> RecordsOf(const std::vector<TPanelType>& types) {
@@ -73,7 +75,8 @@ std::vector<unsigned char> RecordsOf(const std::vector<TPanelType>& types) {
 
 std::size_t OpenDescriptorCount() {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
     return count;

@@ -169,7 +169,8 @@ TEST(KtlTest, BuildRejectsBadRowsAndLeavesTheTargetAlone) {
         "Name,Width,Height,NumberOfColors,XPoints,YPoints,TotalNumberPoints,LEDPoint,Luminous,"
         "FullViewAngle,Programing,NumberOfFonts,SourceForPanel,SourceForAdapter,Cover,Weight,"
         "PointsDistance\n";
-    const std::string good = "R80,840,200,1,80,16,1280,1-0-0,800,90,RS 485,8,12 V,230 V,glass,5,10\n";
+    const std::string good =
+        "R80,840,200,1,80,16,1280,1-0-0,800,90,RS 485,8,12 V,230 V,glass,5,10\n";
     struct Case {
         std::string Csv;
         std::string Message;
@@ -196,8 +197,7 @@ TEST(KtlTest, BuildRejectsBadRowsAndLeavesTheTargetAlone) {
         TemporaryDirectory directory;
         std::ofstream(directory.File("in.csv"), std::ios::binary) << test.Csv;
         WriteBytes(directory.File("Types.ktl"), {7, 7, 7});
-        const Outcome outcome =
-            Ktl({"build", "in.csv", "Types.ktl"}, directory.Path().string());
+        const Outcome outcome = Ktl({"build", "in.csv", "Types.ktl"}, directory.Path().string());
         EXPECT_EQ(outcome.Status, 2);
         EXPECT_NE(outcome.Error.find(test.Message), std::string::npos) << outcome.Error;
         EXPECT_EQ(ReadBytes(directory.File("Types.ktl")), (std::vector<unsigned char>{7, 7, 7}));

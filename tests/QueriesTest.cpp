@@ -47,7 +47,7 @@ TEST_F(QueriesTest, CriteriaCombineAsTheWindowUsesThem) {
         {{"R", "LOW", 0, 0}, {"R80", "CR144", "R0"}},
         {{"C", "LOW", 0, 0}, {"C96", "CR144"}},
         {{"C", "HIGH", 0, 0}, {}},
-        {{"F", "LOW", 0, 0}, {"F112"}},   // F80H has an H
+        {{"F", "LOW", 0, 0}, {"F112"}},    // F80H has an H
         {{"FH", "HIGH", 0, 0}, {"FH96"}},  // F80H lacks FH
         {{"", "", 80, 0}, {"R80H", "R80", "F80H", "rc80h"}},
         {{"", "", 0, 16}, {"R80H", "C96", "F80H", "rc80h"}},
@@ -114,14 +114,24 @@ TEST(PropertySheetTest, TextsOfEveryField) {
     type.PointsDistance = "";
     type.Luminous = "";
     const TPropertySheet sheet = PropertySheet(type);
-    const std::array<std::string, PropertyCount> expected{
-        "interior",       "960 mm", "200 mm",
-        "Red",            "1",      "80",
-        "16",             "1280",   " mm",
-        "2-0-0",          " mcd",   "120 \u00B0",
-        "RS 485, PC software",      "8",
-        "12 V DC",        "230 V AC / 12 V DC, 60 W",
-        "aluminium",      "-3 kg"};
+    const std::array<std::string, PropertyCount> expected{"interior",
+                                                          "960 mm",
+                                                          "200 mm",
+                                                          "Red",
+                                                          "1",
+                                                          "80",
+                                                          "16",
+                                                          "1280",
+                                                          " mm",
+                                                          "2-0-0",
+                                                          " mcd",
+                                                          "120 \u00B0",
+                                                          "RS 485, PC software",
+                                                          "8",
+                                                          "12 V DC",
+                                                          "230 V AC / 12 V DC, 60 W",
+                                                          "aluminium",
+                                                          "-3 kg"};
     EXPECT_EQ(sheet.Values, expected);
     EXPECT_EQ(sheet.Caption, " R80I ");
 }

@@ -12,10 +12,10 @@ namespace {
 using Names = std::vector<std::string>;
 
 const std::vector<TPanelType> MixedTypes() {
-    return {MakeType("R96", 96, 16),    MakeType("C80", 80, 8),    MakeType("rc80h", 80, 16),
-            MakeType("RH80", 80, 16),   MakeType("CH112", 112, 20), MakeType("F144", 144, 30),
-            MakeType("FH96", 96, 20),   MakeType("F80H", 80, 16),   MakeType("CR96I", 96, 20),
-            MakeType("R96", 112, 10),   MakeType("X16", 80, 16)};
+    return {MakeType("R96", 96, 16),  MakeType("C80", 80, 8),     MakeType("rc80h", 80, 16),
+            MakeType("RH80", 80, 16), MakeType("CH112", 112, 20), MakeType("F144", 144, 30),
+            MakeType("FH96", 96, 20), MakeType("F80H", 80, 16),   MakeType("CR96I", 96, 20),
+            MakeType("R96", 112, 10), MakeType("X16", 80, 16)};
 }
 
 TEST_F(WindowTest, StartUpListsEveryTypeSortedAndShowsTheFirst) {
@@ -56,7 +56,7 @@ TEST_F(WindowTest, EachColourChoiceListsItsClass) {
 TEST_F(WindowTest, CriteriaCombineAcrossSelectorsUntilAll) {
     WriteTypes(MixedTypes());
     Start();
-    ClickColor(0);  // Red
+    ClickColor(0);    // Red
     ClickXPoints(1);  // 96
     EXPECT_EQ(Entries(), (Names{"CR96I", "R96"}));
     ChooseYPoints("20");
@@ -81,8 +81,8 @@ TEST_F(WindowTest, CriteriaCombineAcrossSelectorsUntilAll) {
 TEST_F(WindowTest, NoMatchShowsNoneAndNoneShowsNothing) {
     WriteTypes(MixedTypes());
     Start();
-    ClickColor(1);     // Red High
-    ClickXPoints(3);   // 144
+    ClickColor(1);    // Red High
+    ClickXPoints(3);  // 144
     EXPECT_EQ(Entries(), (Names{"(none)"}));
     EXPECT_EQ(Selected(), -1);
     EXPECT_EQ(Values(), Names(PropertyCount, "(none)"));
@@ -186,9 +186,12 @@ TEST_F(WindowTest, WithoutACatalogueOnlyTheErrorIsShown) {
     };
     const Case cases[] = {
         {"nothing", [](const std::filesystem::path&) {}},
-        {"a directory", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+        {"a directory",
+         [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
         {"a dangling link",
-         [](const std::filesystem::path& file) { std::filesystem::create_symlink("nowhere", file); }},
+         [](const std::filesystem::path& file) {
+             std::filesystem::create_symlink("nowhere", file);
+         }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);

@@ -22,38 +22,63 @@ struct Place {
 
 // Every control, in layout units, relative to its parent.
 constexpr Place Places[] = {
-    {"ColorRadioGroup", 10, 10, 139, 208},    {"XPointsRadioGroup", 167, 10, 80, 149},
-    {"YPointsComboBox", 167, 192, 80, 24},    {"YPointsStaticText", 167, 171, 0, 0},
-    {"TypesStaticText", 266, 10, 0, 0},       {"TypesListBox", 266, 30, 198, 188},
-    {"AllBitBtn", 482, 30, 93, 30},           {"CloseBitBtn", 482, 69, 93, 31},
-    {"PropertiesGroupBox", 10, 236, 562, 218}, {"HeadVyrobcaStaticText", 10, 469, 0, 0},
-    {"VyrobcaStaticText", 158, 473, 0, 0},    {"TelefonStaticText", 158, 492, 0, 0},
-    {"WWWStaticText", 158, 512, 0, 0},        {"EMailStaticText", 325, 512, 0, 0},
-    {"HeadEnvironment", 10, 30, 0, 0},        {"StaticText10", 138, 30, 0, 0},
-    {"HeadWidth", 10, 49, 0, 0},              {"StaticText11", 138, 49, 0, 0},
-    {"HeadHeight", 10, 69, 0, 0},             {"StaticText12", 138, 69, 0, 0},
-    {"HeadBasicColor", 10, 89, 0, 0},         {"StaticText13", 138, 89, 0, 0},
-    {"HeadNumberOfColors", 10, 108, 0, 0},    {"StaticText14", 138, 108, 0, 0},
-    {"HeadXPoints", 10, 128, 0, 0},           {"StaticText15", 138, 128, 0, 0},
-    {"HeadYPoints", 10, 148, 0, 0},           {"StaticText16", 138, 148, 0, 0},
-    {"HeadTotalNumberPoints", 10, 167, 0, 0}, {"StaticText17", 138, 167, 0, 0},
-    {"HeadPointsDistance", 10, 187, 0, 0},    {"StaticText18", 138, 187, 0, 0},
-    {"HeadLEDPoint", 266, 30, 0, 0},          {"StaticText28", 404, 30, 0, 0},
-    {"HeadLuminous", 266, 49, 0, 0},          {"StaticText29", 404, 49, 0, 0},
-    {"HeadFullViewAngle", 266, 69, 0, 0},     {"StaticText30", 404, 69, 0, 0},
-    {"HeadPrograming", 266, 89, 0, 0},        {"StaticText31", 404, 89, 0, 0},
-    {"HeadNumberOfFonts", 266, 108, 0, 0},    {"StaticText32", 404, 108, 0, 0},
-    {"HeadSourceForPanel", 266, 128, 0, 0},   {"StaticText33", 404, 128, 0, 0},
-    {"HeadSourceForAdapter", 266, 148, 0, 0}, {"StaticText34", 404, 148, 0, 0},
-    {"HeadCover", 266, 167, 0, 0},            {"StaticText35", 404, 167, 0, 0},
-    {"HeadWeight", 266, 187, 0, 0},           {"StaticText36", 404, 187, 0, 0},
+    {"ColorRadioGroup", 10, 10, 139, 208},
+    {"XPointsRadioGroup", 167, 10, 80, 149},
+    {"YPointsComboBox", 167, 192, 80, 24},
+    {"YPointsStaticText", 167, 171, 0, 0},
+    {"TypesStaticText", 266, 10, 0, 0},
+    {"TypesListBox", 266, 30, 198, 188},
+    {"AllBitBtn", 482, 30, 93, 30},
+    {"CloseBitBtn", 482, 69, 93, 31},
+    {"PropertiesGroupBox", 10, 236, 562, 218},
+    {"HeadVyrobcaStaticText", 10, 469, 0, 0},
+    {"VyrobcaStaticText", 158, 473, 0, 0},
+    {"TelefonStaticText", 158, 492, 0, 0},
+    {"WWWStaticText", 158, 512, 0, 0},
+    {"EMailStaticText", 325, 512, 0, 0},
+    {"HeadEnvironment", 10, 30, 0, 0},
+    {"StaticText10", 138, 30, 0, 0},
+    {"HeadWidth", 10, 49, 0, 0},
+    {"StaticText11", 138, 49, 0, 0},
+    {"HeadHeight", 10, 69, 0, 0},
+    {"StaticText12", 138, 69, 0, 0},
+    {"HeadBasicColor", 10, 89, 0, 0},
+    {"StaticText13", 138, 89, 0, 0},
+    {"HeadNumberOfColors", 10, 108, 0, 0},
+    {"StaticText14", 138, 108, 0, 0},
+    {"HeadXPoints", 10, 128, 0, 0},
+    {"StaticText15", 138, 128, 0, 0},
+    {"HeadYPoints", 10, 148, 0, 0},
+    {"StaticText16", 138, 148, 0, 0},
+    {"HeadTotalNumberPoints", 10, 167, 0, 0},
+    {"StaticText17", 138, 167, 0, 0},
+    {"HeadPointsDistance", 10, 187, 0, 0},
+    {"StaticText18", 138, 187, 0, 0},
+    {"HeadLEDPoint", 266, 30, 0, 0},
+    {"StaticText28", 404, 30, 0, 0},
+    {"HeadLuminous", 266, 49, 0, 0},
+    {"StaticText29", 404, 49, 0, 0},
+    {"HeadFullViewAngle", 266, 69, 0, 0},
+    {"StaticText30", 404, 69, 0, 0},
+    {"HeadPrograming", 266, 89, 0, 0},
+    {"StaticText31", 404, 89, 0, 0},
+    {"HeadNumberOfFonts", 266, 108, 0, 0},
+    {"StaticText32", 404, 108, 0, 0},
+    {"HeadSourceForPanel", 266, 128, 0, 0},
+    {"StaticText33", 404, 128, 0, 0},
+    {"HeadSourceForAdapter", 266, 148, 0, 0},
+    {"StaticText34", 404, 148, 0, 0},
+    {"HeadCover", 266, 167, 0, 0},
+    {"StaticText35", 404, 167, 0, 0},
+    {"HeadWeight", 266, 187, 0, 0},
+    {"StaticText36", 404, 187, 0, 0},
 };
 
 class WindowLookTest : public WindowTest {
 protected:
     void StartActive() {
-        WriteTypes({MakeType("R96x16", 96, 16), MakeType("C80x8I", 80, 8),
-                    MakeType("FH144x96", 144, 96)});
+        WriteTypes(
+            {MakeType("R96x16", 96, 16), MakeType("C80x8I", 80, 8), MakeType("FH144x96", 144, 96)});
         Start();
         QApplication::setActiveWindow(form_.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
@@ -128,11 +153,10 @@ TEST_F(WindowLookTest, FontsAndColours) {
         bool Bold;
         bool Italic;
     };
-    for (const Case& test : {Case{"SelectPanelModelForm", 14, false, false},
-                             Case{"HeadWidth", 15, false, false}, Case{"StaticText11", 15, false, false},
-                             Case{"PropertiesGroupBox", 17, true, true},
-                             Case{"HeadVyrobcaStaticText", 17, true, false},
-                             Case{"TypesListBox", 14, false, false}}) {
+    for (const Case& test :
+         {Case{"SelectPanelModelForm", 14, false, false}, Case{"HeadWidth", 15, false, false},
+          Case{"StaticText11", 15, false, false}, Case{"PropertiesGroupBox", 17, true, true},
+          Case{"HeadVyrobcaStaticText", 17, true, false}, Case{"TypesListBox", 14, false, false}}) {
         SCOPED_TRACE(test.Name);
         const QWidget* widget =
             std::string(test.Name) == "SelectPanelModelForm" ? form_.get() : Find(test.Name);
@@ -165,12 +189,14 @@ TEST_F(WindowLookTest, FontsAndColours) {
         return false;
     };
     const QRect valueArea(value->mapTo(form_.get(), QPoint(0, 0)), value->size());
-    EXPECT_TRUE(holds(valueArea, [](QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; }));
+    EXPECT_TRUE(holds(valueArea,
+                      [](QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; }));
     EXPECT_FALSE(holds(valueArea, [](QColor c) { return c.green() > 100 && c.red() < 60; }));
     const QWidget* group = form_->PropertiesGroupBox.Widget();
     const QRect captionArea(group->mapTo(form_.get(), QPoint(0, 0)),
                             QSize(group->width() / 2, QFontMetrics(group->font()).height() + 4));
-    EXPECT_TRUE(holds(captionArea, [](QColor c) { return c.green() > 90 && c.red() < 60 && c.blue() < 60; }));
+    EXPECT_TRUE(holds(captionArea,
+                      [](QColor c) { return c.green() > 90 && c.red() < 60 && c.blue() < 60; }));
 }
 
 TEST_F(WindowLookTest, GlyphsAndIcon) {
@@ -209,8 +235,8 @@ TEST_F(WindowLookTest, AcceleratorsLeadIntoTheSelectorsAndPressAll) {
     EXPECT_EQ(Focused(), form_->TypesListBox.Widget());  // the first tab stop
 
     QTest::keyClick(form_.get(), Qt::Key_C, Qt::AltModifier);
-    EXPECT_EQ(Focused(), ColorItem(0));  // nothing selected: the first item
-    EXPECT_TRUE(form_->isVisible());     // the C is not Close's
+    EXPECT_EQ(Focused(), ColorItem(0));        // nothing selected: the first item
+    EXPECT_TRUE(form_->isVisible());           // the C is not Close's
     QTest::keyClick(Focused(), Qt::Key_Down);  // arrows choose within the selector
     EXPECT_EQ(form_->ColorRadioGroup.ItemIndex(), 1);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"(none)"}));  // Red High: no match

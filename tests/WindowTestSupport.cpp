@@ -1,8 +1,8 @@
+#include "WindowTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
-
-#include "WindowTestSupport.h"
 
 namespace katalog::testing {
 

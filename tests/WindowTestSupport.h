@@ -2,6 +2,8 @@
 // platform, and reads back what a user sees.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>

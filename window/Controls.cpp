@@ -77,9 +77,9 @@ void TTypesListModel::Append(std::vector<std::string> names) {
         return;
     }
     if (names.size() == 1) {
-        const auto place = sorted_ ? std::upper_bound(entries_.begin(), entries_.end(), names[0],
-                                                      LessIgnoringCase)
-                                   : entries_.end();
+        const auto place =
+            sorted_ ? std::upper_bound(entries_.begin(), entries_.end(), names[0], LessIgnoringCase)
+                    : entries_.end();
         const int row = static_cast<int>(place - entries_.begin());
         beginInsertRows(QModelIndex(), row, row);
         entries_.insert(place, std::move(names[0]));

@@ -2,16 +2,16 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QStyle>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
 #include <charconv>
 #include <exception>
@@ -30,14 +30,14 @@ struct TColorChoice {
     const char* ColorCode;
     const char* Brightness;
 };
-constexpr TColorChoice ColorChoices[] = {{"R", "LOW"}, {"R", "HIGH"}, {"C", "LOW"},
-                                         {"C", "HIGH"}, {"F", "LOW"}, {"FH", "HIGH"}};
+constexpr TColorChoice ColorChoices[] = {{"R", "LOW"},  {"R", "HIGH"}, {"C", "LOW"},
+                                         {"C", "HIGH"}, {"F", "LOW"},  {"FH", "HIGH"}};
 constexpr std::int32_t XPointsChoices[] = {80, 96, 112, 144};
 
-const QStringList ColorItems{"Red", "Red High", "Color", "Color High", "Full Color",
-                             "Full Color High"};
+const QStringList ColorItems{"Red",        "Red High",   "Color",
+                             "Color High", "Full Color", "Full Color High"};
 const QStringList XPointsItems{"80", "96", "112", "144"};
-const QStringList YPointsItems{"8",  "10", "20", "30",  "40",  "50",  "60",  "70",
+const QStringList YPointsItems{"8",  "10", "20",  "30",  "40",  "50",  "60",  "70",
                                "80", "90", "100", "110", "120", "130", "140", "150"};
 
 // The maker block: the company is invented, and so are its address, number
@@ -48,11 +48,11 @@ constexpr const char* MakerWeb = "www.zelvantor.example";
 constexpr const char* MakerEMail = "e-mail:  obchod@zelvantor.example";
 
 constexpr const char* HeadingNames[PropertyCount] = {
-    "HeadEnvironment", "HeadWidth",          "HeadHeight",         "HeadBasicColor",
-    "HeadNumberOfColors", "HeadXPoints",     "HeadYPoints",        "HeadTotalNumberPoints",
-    "HeadPointsDistance", "HeadLEDPoint",    "HeadLuminous",       "HeadFullViewAngle",
-    "HeadPrograming",  "HeadNumberOfFonts",  "HeadSourceForPanel", "HeadSourceForAdapter",
-    "HeadCover",       "HeadWeight"};
+    "HeadEnvironment",    "HeadWidth",         "HeadHeight",         "HeadBasicColor",
+    "HeadNumberOfColors", "HeadXPoints",       "HeadYPoints",        "HeadTotalNumberPoints",
+    "HeadPointsDistance", "HeadLEDPoint",      "HeadLuminous",       "HeadFullViewAngle",
+    "HeadPrograming",     "HeadNumberOfFonts", "HeadSourceForPanel", "HeadSourceForAdapter",
+    "HeadCover",          "HeadWeight"};
 constexpr int RowTops[PropertyCount / 2] = {30, 49, 69, 89, 108, 128, 148, 167, 187};
 
 QLabel* NewLabel(QWidget* parent, const QString& text, const char* name) {
@@ -131,8 +131,9 @@ void TSelectPanelModelForm::CreatePropertyFields() {
         const std::size_t first = column * PropertyCount / 2;
         for (std::size_t index = first; index < first + PropertyCount / 2; ++index) {
             Headings.emplace_back(
-                NewLabel(group, QString::fromLatin1(PropertyFields[index].Heading.data(),
-                                                    PropertyFields[index].Heading.size()),
+                NewLabel(group,
+                         QString::fromLatin1(PropertyFields[index].Heading.data(),
+                                             PropertyFields[index].Heading.size()),
                          HeadingNames[index]));
         }
         for (std::size_t index = first; index < first + PropertyCount / 2; ++index) {
@@ -390,7 +391,8 @@ void TSelectPanelModelForm::Refresh() {
 void TSelectPanelModelForm::ShowTypeProperties(int index) {
     CatalogReader reader;
     reader.Open();
-    std::optional<TNameTest> entryName;  // made at the first record, as the entry is first read there
+    std::optional<TNameTest>
+        entryName;  // made at the first record, as the entry is first read there
     while (!reader.AtEnd()) {
         const unsigned char* record = reader.ReadNextRecord();
         if (index < 0) {
@@ -424,8 +426,9 @@ void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {
 void TSelectPanelModelForm::FormShow() {
     CatalogFileName = ResolveCatalogName(CatalogueName);
     if (!FileExists(CatalogFileName)) {
-        ShowMessageBox(nullptr, "Error",
-                       "Subor " + FromUtf8(CatalogFileName) + " sa nenachadza v aktualnom adresari.");
+        ShowMessageBox(
+            nullptr, "Error",
+            "Subor " + FromUtf8(CatalogFileName) + " sa nenachadza v aktualnom adresari.");
         catalogMissing_ = true;
         close();
         return;

@@ -35,7 +35,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
-
     // Declared in the window's creation order: the controls are made in it.
     TRadioGroup ColorRadioGroup;
     TRadioGroup XPointsRadioGroup;
