@@ -67,12 +67,6 @@ QLabel* NewLabel(QWidget* parent, const QString& text, const char* name) {
     return label;
 }
 
-QGroupBox* NewGroup(QWidget* parent, const char* caption, const char* name) {
-    auto* group = new QGroupBox(QString::fromLatin1(caption), parent);
-    group->setObjectName(QString::fromLatin1(name));
-    return group;
-}
-
 template <typename TWidget>
 TWidget* Named(TWidget* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -92,15 +86,15 @@ std::int32_t DecimalValue(const std::string& text) {
 
 TSelectPanelModelForm::TSelectPanelModelForm(QWidget* parent)
     : QWidget(parent),
-      ColorRadioGroup(NewGroup(this, "&Color", "ColorRadioGroup"), ColorItems),
-      XPointsRadioGroup(NewGroup(this, "&X Points", "XPointsRadioGroup"), XPointsItems),
+      ColorRadioGroup(Named(new QGroupBox("&Color", this), "ColorRadioGroup"), ColorItems),
+      XPointsRadioGroup(Named(new QGroupBox("&X Points", this), "XPointsRadioGroup"), XPointsItems),
       YPointsComboBox(Named(new QComboBox(this), "YPointsComboBox"), YPointsItems),
       YPointsStaticText(NewLabel(this, "Y Points:", "YPointsStaticText")),
       TypesStaticText(NewLabel(this, "Types:", "TypesStaticText")),
       TypesListBox(Named(new QListView(this), "TypesListBox")),
       AllBitBtn(Named(new QPushButton("&All", this), "AllBitBtn")),
       CloseBitBtn(Named(new QPushButton("&Close", this), "CloseBitBtn")),
-      PropertiesGroupBox(NewGroup(this, "PropertiesGroupBox", "PropertiesGroupBox")),
+      PropertiesGroupBox(Named(new QGroupBox("PropertiesGroupBox", this), "PropertiesGroupBox")),
       HeadVyrobcaStaticText(NewLabel(this, "Vyrobca:", "HeadVyrobcaStaticText")),
       VyrobcaStaticText(NewLabel(this, MakerAddress, "VyrobcaStaticText")),
       TelefonStaticText(NewLabel(this, MakerTelephone, "TelefonStaticText")),
