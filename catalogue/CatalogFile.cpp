@@ -21,7 +21,7 @@ namespace katalog {
 std::string CatalogFileName = "Types.ktl";
 
 CatalogError::CatalogError(const std::string& fileName, const std::string& reason)
-    : std::runtime_error(fileName + ": " + reason), fileName_(fileName), reason_(reason) {}
+    : std::runtime_error(fileName + ": " + reason), fileName_(fileName) {}
 
 namespace {
 

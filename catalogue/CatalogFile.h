@@ -23,11 +23,9 @@ class CatalogError : public std::runtime_error {
 public:
     CatalogError(const std::string& fileName, const std::string& reason);
     const std::string& FileName() const { return fileName_; }
-    const std::string& Reason() const { return reason_; }
 
 private:
     std::string fileName_;
-    std::string reason_;
 };
 
 // True for a regular file, also one reached through a link; false for a

@@ -12,6 +12,19 @@ std::string_view BrightnessClass(std::string_view name) {
     return name.find('H') != std::string_view::npos ? "HIGH" : "LOW";
 }
 
+void LoadAllTypes(const NameSink& sink) {
+    CatalogReader reader;
+    reader.Open();
+    std::string name;
+    while (!reader.AtEnd()) {
+        DecodeText(reader.ReadNextRecord(), layout::Name, name);
+        sink(name);
+    }
+    reader.Close();
+}
+
+namespace {
+
 bool MeetsCriteria(const SearchCriteria& criteria, std::string_view name, std::int32_t xPoints,
                    std::int32_t yPoints) {
     // The integer tests first: they are the cheapest.
@@ -26,19 +39,6 @@ bool MeetsCriteria(const SearchCriteria& criteria, std::string_view name, std::i
     }
     return criteria.Brightness.empty() || BrightnessClass(name) == criteria.Brightness;
 }
-
-void LoadAllTypes(const NameSink& sink) {
-    CatalogReader reader;
-    reader.Open();
-    std::string name;
-    while (!reader.AtEnd()) {
-        DecodeText(reader.ReadNextRecord(), layout::Name, name);
-        sink(name);
-    }
-    reader.Close();
-}
-
-namespace {
 
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),

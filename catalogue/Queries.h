@@ -27,9 +27,6 @@ using NameSink = std::function<void(const std::string& name)>;
 // "HIGH" when the name holds a capital "H", else "LOW".
 std::string_view BrightnessClass(std::string_view name);
 
-bool MeetsCriteria(const SearchCriteria& criteria, std::string_view name, std::int32_t xPoints,
-                   std::int32_t yPoints);
-
 // Each runs one complete scan of CatalogFileName and delivers names in file
 // order, duplicates included, without emptying the sink first. A failure
 // ends the scan; names delivered before it stay delivered.

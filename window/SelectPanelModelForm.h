@@ -4,15 +4,12 @@
 
 #include <QFont>
 #include <QWidget>
-#include <array>
 #include <string>
 #include <vector>
 
 #include "Controls.h"
 #include "PropertySheet.h"
 #include "Queries.h"
-
-class QLabel;
 
 namespace katalog::window {
 
@@ -31,10 +28,6 @@ public:
 
     void setVisible(bool visible) override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-public:
     // Declared in the window's creation order: the controls are made in it.
     TRadioGroup ColorRadioGroup;
     TRadioGroup XPointsRadioGroup;
@@ -64,6 +57,9 @@ public:
     void AllBitBtnClick();
     void TypesListBoxClick();
     void CloseBitBtnClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void EmptyTheList();
