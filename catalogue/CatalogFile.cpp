@@ -6,15 +6,7 @@
 #include <random>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
+#include "Platform.h"
 
 namespace katalog {
 
@@ -37,140 +29,14 @@ std::string Utf8Name(const std::filesystem::path& path) {
     return std::string(name.begin(), name.end());
 }
 
-#ifdef _WIN32
-const detail::NativeFile NoFile = INVALID_HANDLE_VALUE;
+using platform::CloseFile;
+using platform::CreateExclusive;
+using platform::OpenForReading;
+using platform::ReadSome;
+using platform::SyncFile;
+using platform::WriteAll;
 
-std::string LastErrorText() {
-    return std::system_category().message(static_cast<int>(GetLastError()));
-}
-
-detail::NativeFile OpenForReading(const std::string& name, std::string& reason) {
-    HANDLE file = CreateFileW(NativePath(name).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        reason = LastErrorText();
-    }
-    return file;
-}
-
-detail::NativeFile CreateExclusive(const std::string& name, std::string& reason) {
-    HANDLE file = CreateFileW(NativePath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        reason = LastErrorText();
-    }
-    return file;
-}
-
-// Bytes read, 0 at the end, -1 on failure with reason set.
-long long ReadSome(detail::NativeFile file, unsigned char* target, std::size_t size,
-                   std::string& reason) {
-    DWORD count = 0;
-    const DWORD request = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!ReadFile(file, target, request, &count, nullptr)) {
-        reason = LastErrorText();
-        return -1;
-    }
-    return count;
-}
-
-bool WriteAll(detail::NativeFile file, const unsigned char* source, std::size_t size,
-              std::string& reason) {
-    while (size > 0) {
-        DWORD count = 0;
-        const DWORD request = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-        if (!WriteFile(file, source, request, &count, nullptr)) {
-            reason = LastErrorText();
-            return false;
-        }
-        source += count;
-        size -= count;
-    }
-    return true;
-}
-
-bool SyncFile(detail::NativeFile file, std::string& reason) {
-    if (!FlushFileBuffers(file)) {
-        reason = LastErrorText();
-        return false;
-    }
-    return true;
-}
-
-void CloseFile(detail::NativeFile file) { CloseHandle(file); }
-#else
-const detail::NativeFile NoFile = -1;
-
-std::string ErrorText(int error) { return std::generic_category().message(error); }
-
-detail::NativeFile OpenForReading(const std::string& name, std::string& reason) {
-    int file = -1;
-    do {
-        file = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (file < 0 && errno == EINTR);
-    if (file < 0) {
-        reason = ErrorText(errno);
-        return NoFile;
-    }
-    struct stat status {};
-    if (::fstat(file, &status) != 0 || S_ISDIR(status.st_mode)) {
-        reason = ErrorText(S_ISDIR(status.st_mode) ? EISDIR : errno);
-        ::close(file);
-        return NoFile;
-    }
-    return file;
-}
-
-detail::NativeFile CreateExclusive(const std::string& name, std::string& reason) {
-    const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file < 0) {
-        reason = ErrorText(errno);
-    }
-    return file;
-}
-
-long long ReadSome(detail::NativeFile file, unsigned char* target, std::size_t size,
-                   std::string& reason) {
-    for (;;) {
-        const ssize_t count = ::read(file, target, size);
-        if (count >= 0) {
-            return count;
-        }
-        if (errno != EINTR) {
-            reason = ErrorText(errno);
-            return -1;
-        }
-    }
-}
-
-bool WriteAll(detail::NativeFile file, const unsigned char* source, std::size_t size,
-              std::string& reason) {
-    while (size > 0) {
-        const ssize_t count = ::write(file, source, size);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            reason = ErrorText(errno);
-            return false;
-        }
-        source += count;
-        size -= static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-bool SyncFile(detail::NativeFile file, std::string& reason) {
-    if (::fsync(file) != 0) {
-        reason = ErrorText(errno);
-        return false;
-    }
-    return true;
-}
-
-void CloseFile(detail::NativeFile file) { ::close(file); }
-#endif
+const platform::NativeFile NoFile = platform::NoFile();
 
 bool EqualIgnoringAsciiCase(const std::string& left, const std::string& right) {
     return std::equal(
@@ -360,10 +226,8 @@ void CatalogWriter::Commit() {
     }
     CloseFile(file_);
     file_ = NoFile;
-    std::error_code error;
-    std::filesystem::rename(NativePath(temporaryName_), NativePath(targetName_), error);
-    if (error) {
-        Fail(targetName_, error.message());
+    if (!platform::ReplaceFile(temporaryName_, targetName_, reason)) {
+        Fail(targetName_, reason);
     }
     temporaryName_.clear();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PanelType.h"
+#include "Platform.h"
 #include "Record.h"
 
 namespace katalog {
@@ -37,14 +38,6 @@ bool FileExists(const std::string& name);
 // if there is exactly one (catalogues copied from Windows media are often
 // upper-case); otherwise the name unchanged.
 std::string ResolveCatalogName(const std::string& name);
-
-namespace detail {
-#ifdef _WIN32
-using NativeFile = void*;
-#else
-using NativeFile = int;
-#endif
-}  // namespace detail
 
 // Walks the catalogue record by record: Open, then ReadNext while !AtEnd,
 // then Close. Reads in large blocks; the file's current size is taken
@@ -80,7 +73,7 @@ private:
     void Refill();
     [[noreturn]] void Fail(const std::string& reason);
 
-    detail::NativeFile file_;
+    platform::NativeFile file_;
     std::string fileName_;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t bufferSize_;
@@ -112,7 +105,7 @@ private:
 
     std::string targetName_;
     std::string temporaryName_;
-    detail::NativeFile file_;
+    platform::NativeFile file_;
     std::vector<unsigned char> pending_;
 };
 

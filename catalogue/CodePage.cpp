@@ -6,11 +6,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
+#include "Platform.h"
 
 namespace katalog {
 namespace {
@@ -35,42 +31,6 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
     }
 }
 
-#ifdef _WIN32
-char32_t ConvertByte(unsigned char byte) {
-    const char source = static_cast<char>(byte);
-    wchar_t wide[2] = {};
-    const int count = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &source, 1, wide, 2);
-    return count == 1 ? static_cast<char32_t>(wide[0]) : ReplacementCharacter;
-}
-
-std::string PlatformCodePageName() { return "CP" + std::to_string(GetACP()); }
-#else
-constexpr const char* CodePageIconvName = "WINDOWS-1250";
-
-char32_t ConvertByte(unsigned char byte) {
-    // The table is filled once, so a converter per byte costs nothing worth saving.
-    iconv_t converter = iconv_open("UTF-32LE", CodePageIconvName);
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        return byte < 0x80 ? byte : ReplacementCharacter;
-    }
-    char source = static_cast<char>(byte);
-    unsigned char target[8] = {};
-    char* in = &source;
-    std::size_t inLeft = 1;
-    char* out = reinterpret_cast<char*>(target);
-    std::size_t outLeft = sizeof target;
-    const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1) || sizeof target - outLeft != 4) {
-        return ReplacementCharacter;
-    }
-    return static_cast<char32_t>(target[0] | (target[1] << 8) | (target[2] << 16) |
-                                 (static_cast<std::uint32_t>(target[3]) << 24));
-}
-
-std::string PlatformCodePageName() { return "Windows-1250"; }
-#endif
-
 struct CodePageTable {
     std::array<std::string, 256> Utf8;  // UTF-8 form of each byte
     std::unordered_map<char32_t, unsigned char> Encode;
@@ -81,7 +41,7 @@ const CodePageTable& Table() {
         CodePageTable built;
         for (unsigned value = 0; value < 256; ++value) {
             const auto byte = static_cast<unsigned char>(value);
-            const char32_t codePoint = ConvertByte(byte);
+            const char32_t codePoint = platform::CodePageCharacter(byte);
             AppendUtf8(built.Utf8[value], codePoint);
             if (codePoint != ReplacementCharacter) {
                 built.Encode.emplace(codePoint, byte);
@@ -133,7 +93,7 @@ char32_t NextCodePoint(std::string_view text, std::size_t& position) {
 
 }  // namespace
 
-std::string CodePageName() { return PlatformCodePageName(); }
+std::string CodePageName() { return platform::CodePageName(); }
 
 void AppendDecodedText(std::string& out, const unsigned char* bytes, std::size_t count) {
     unsigned char high = 0;

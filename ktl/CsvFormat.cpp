@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
 
@@ -86,7 +87,9 @@ private:
 }  // namespace
 
 void ReadCsvFile(const std::string& fileName, const std::function<void(const CsvRow&)>& onRow) {
-    std::ifstream in(fileName, std::ios::binary);
+    // The name is UTF-8, whatever the platform's narrow names are.
+    std::ifstream in(std::filesystem::path(std::u8string(fileName.begin(), fileName.end())),
+                     std::ios::binary);
     if (!in) {
         throw CommandFailure(fileName + ": " + std::generic_category().message(errno));
     }

@@ -6,10 +6,7 @@
 
 #include "CatalogFile.h"
 #include "Commands.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "Console.h"
 
 #ifndef KATALOG_VERSION
 #define KATALOG_VERSION "0"
@@ -29,8 +26,11 @@ void AddFileOption(CLI::App& command) {
 
 namespace {
 
-int Run(int argc, char** argv) {
+int Run(const std::vector<std::string>& arguments) {
     CLI::App app{"ktl: list, search, show, dump, build and check panel type catalogues.", "ktl"};
+    // A "/" at the start of an argument is a path, on Windows too. Set
+    // before the subcommands, which take it over.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "ktl " KATALOG_VERSION);
     app.require_subcommand(1);
     app.fallthrough(false);
@@ -44,7 +44,11 @@ int Run(int argc, char** argv) {
     ktl::AddCheckCommand(app, context);
 
     try {
-        app.parse(argc, argv);
+        std::vector<const char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(argument.c_str());
+        }
+        app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error);
         return status == 0 ? ktl::ExitSuccess : ktl::ExitFailure;
@@ -68,12 +72,10 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-    SetConsoleOutputCP(CP_UTF8);
-#endif
+    ktl::PrepareStandardStreams();
     std::ios::sync_with_stdio(false);
     try {
-        return Run(argc, argv);
+        return Run(ktl::CommandLineArguments(argc, argv));
     } catch (const std::exception& error) {
         std::cerr << "ktl: " << error.what() << '\n';
     } catch (...) {

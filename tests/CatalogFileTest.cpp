@@ -117,18 +117,28 @@ TEST(RecordTest, RejectsTextsThatDoNotFit) {
     EXPECT_NO_THROW(EncodeRecord(MakeType(std::string(31, 'R'))));
 }
 
-TEST(CodePageTest, DecodesTheCentralEuropeanCodePage) {
+TEST(CodePageTest, DecodesTheCodePageInUse) {
     struct Case {
         unsigned char Byte;
         const char* Utf8;
     };
-    for (const Case& test :
-         {Case{'A', "A"}, Case{0x8A, "\u0160"}, Case{0x9A, "\u0161"}, Case{0xB0, "\u00B0"},
-          Case{0x80, "\u20AC"}, Case{0x81, "\uFFFD"}, Case{0xE8, "\u010D"}}) {
+    // The same in Windows-1250 and Windows-1252.
+    std::vector<Case> cases{{'A', "A"},          {0x8A, "\u0160"}, {0x9A, "\u0161"},
+                            {0xB0, "\u00B0"},    {0x80, "\u20AC"}, {0x81, "\uFFFD"},
+                            {0xDF, "\u00DF"}};
+    const std::string codePage = CodePageName();
+    if (codePage == "Windows-1250") {
+        cases.insert(cases.end(), {{0xE8, "\u010D"}, {0x8D, "\u0164"}, {0x9D, "\u0165"}});
+    } else if (codePage == "Windows-1252") {
+        cases.insert(cases.end(), {{0xE8, "\u00E8"}, {0x8D, "\uFFFD"}, {0x9D, "\uFFFD"}});
+    } else {
+        ADD_FAILURE() << "no table for " << codePage;
+    }
+    for (const Case& test : cases) {
         std::string text;
         AppendDecodedText(text, &test.Byte, 1);
-        EXPECT_EQ(text, test.Utf8) << int(test.Byte);
-        if (test.Byte != 0x81) {
+        EXPECT_EQ(text, test.Utf8) << codePage << " " << int(test.Byte);
+        if (text != "\uFFFD") {
             EXPECT_EQ(EncodeText(test.Utf8), std::string(1, static_cast<char>(test.Byte)));
         }
     }
@@ -239,6 +249,21 @@ TEST(CatalogReaderTest, AFileThatShrinksBelowThePositionEndsTheScan) {
     EXPECT_EQ(blockReader.RecordsRead(), recordsPerBlock);
 }
 
+TEST(CatalogWriterTest, ReplacesACatalogueThatIsBeingRead) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    WriteCatalog(file, {MakeType("R1"), MakeType("R2")});
+    CatalogFileNameScope scope(file);
+    CatalogReader reader(RecordSize);
+    reader.Open();
+    EXPECT_EQ(reader.ReadNext().Name, "R1");
+    WriteCatalog(file, {MakeType("C1")});
+    EXPECT_EQ(reader.ReadNext().Name, "R2");
+    EXPECT_TRUE(reader.AtEnd());
+    reader.Close();
+    EXPECT_EQ(AllNames(), std::vector<std::string>{"C1"});
+}
+
 TEST(CatalogWriterTest, AnUncommittedWriteLeavesTheTargetAsItWas) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
@@ -260,12 +285,15 @@ TEST(CatalogNameTest, ExistenceTestAndLetterCase) {
     TemporaryDirectory directory;
     const auto& path = directory.Path();
     WriteBytes(directory.File("plain.ktl"), {});
+#ifndef _WIN32
+    // Windows lets only privileged users make symbolic links.
     std::filesystem::create_symlink(path / "plain.ktl", path / "link.ktl");
     std::filesystem::create_symlink(path / "nowhere", path / "dangling.ktl");
-    std::filesystem::create_directory(path / "folder.ktl");
-    EXPECT_TRUE(FileExists(directory.File("plain.ktl")));
     EXPECT_TRUE(FileExists(directory.File("link.ktl")));
     EXPECT_FALSE(FileExists(directory.File("dangling.ktl")));
+#endif
+    std::filesystem::create_directory(path / "folder.ktl");
+    EXPECT_TRUE(FileExists(directory.File("plain.ktl")));
     EXPECT_FALSE(FileExists(directory.File("folder.ktl")));
     EXPECT_FALSE(FileExists(directory.File("missing.ktl")));
 

@@ -25,6 +25,19 @@ TemporaryDirectory::~TemporaryDirectory() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::string TemporaryDirectory::File(const std::string& name) const {
+    return Utf8(path_ / PathOf(name));
+}
+
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 TPanelType MakeType(const std::string& name, std::int32_t xPoints, std::int32_t yPoints) {
     TPanelType type;
     type.Name = name;
@@ -48,18 +61,18 @@ TPanelType MakeType(const std::string& name, std::int32_t xPoints, std::int32_t 
 }
 
 std::vector<unsigned char> ReadBytes(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
+    std::ifstream in(PathOf(fileName), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteBytes(const std::string& fileName, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    std::ofstream out(PathOf(fileName), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
 
 void AppendBytes(const std::string& fileName, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(fileName, std::ios::binary | std::ios::app);
+    std::ofstream out(PathOf(fileName), std::ios::binary | std::ios::app);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
@@ -71,15 +84,6 @@ std::vector<unsigned char> RecordsOf(const std::vector<TPanelType>& types) {
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
     return bytes;
-}
-
-std::size_t OpenDescriptorCount() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
 }
 
 }  // namespace katalog::testing

@@ -11,6 +11,7 @@
 #include "CatalogFile.h"
 #include "PanelType.h"
 #include "Record.h"
+#include "System.h"
 
 namespace katalog::testing {
 
@@ -23,11 +24,16 @@ public:
     TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    // UTF-8, as every name in the program.
+    std::string File(const std::string& name) const;
 
 private:
     std::filesystem::path path_;
 };
+
+// A UTF-8 name as a path, and back, the same on every platform.
+std::filesystem::path PathOf(const std::string& utf8);
+std::string Utf8(const std::filesystem::path& path);
 
 TPanelType MakeType(const std::string& name, std::int32_t xPoints = 80, std::int32_t yPoints = 16);
 
@@ -35,9 +41,6 @@ std::vector<unsigned char> ReadBytes(const std::string& fileName);
 void WriteBytes(const std::string& fileName, const std::vector<unsigned char>& bytes);
 void AppendBytes(const std::string& fileName, const std::vector<unsigned char>& bytes);
 std::vector<unsigned char> RecordsOf(const std::vector<TPanelType>& types);
-
-// Descriptors the process holds open now.
-std::size_t OpenDescriptorCount();
 
 // Points CatalogFileName at a file for the test's duration.
 class CatalogFileNameScope {

@@ -1,12 +1,12 @@
 // The ktl command, run as a user runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "CodePage.h"
 #include "Fixtures.h"
 
 namespace katalog {
@@ -18,40 +18,23 @@ using testing::RecordsOf;
 using testing::TemporaryDirectory;
 using testing::WriteBytes;
 
-struct Outcome {
-    int Status = -1;
-    std::string Out;
-    std::string Error;
-};
+using testing::Outcome;
+using testing::SlashPath;
 
-std::string Quote(const std::string& argument) {
-    std::string quoted = "'";
-    for (char c : argument) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
+// The Windows stage runs the tests under Wine from elsewhere: it names ktl
+// and the sample in the environment.
+std::string FromEnvironment(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-std::string ReadText(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const std::string KtlPath = FromEnvironment("KATALOG_KTL", KTL_PATH);
+const std::string Sample = FromEnvironment("KATALOG_SAMPLE", SAMPLE_CATALOGUE);
 
 Outcome Ktl(const std::vector<std::string>& arguments, const std::string& directory = ".") {
-    TemporaryDirectory output;
-    std::string command = "cd " + Quote(directory) + " && " + Quote(KTL_PATH);
-    for (const std::string& argument : arguments) {
-        command += " " + Quote(argument);
-    }
-    command += " >" + Quote(output.File("out")) + " 2>" + Quote(output.File("err")) + " </dev/null";
-    const int status = std::system(command.c_str());
-    Outcome outcome;
-    outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.Out = ReadText(output.File("out"));
-    outcome.Error = ReadText(output.File("err"));
-    return outcome;
+    std::vector<std::string> command{KtlPath};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return testing::RunProgram(command, directory);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -62,8 +45,6 @@ std::vector<std::string> Lines(const std::string& text) {
     }
     return lines;
 }
-
-const std::string Sample = SAMPLE_CATALOGUE;
 
 TEST(KtlTest, ListAndSearchOverTheSample) {
     const Outcome all = Ktl({"list", "-f", Sample});
@@ -188,7 +169,7 @@ TEST(KtlTest, BuildRejectsBadRowsAndLeavesTheTargetAlone) {
         {header + good + good + std::string(32, 'R') + ",1,2,3,4,5,6,a,b,7,c,8,d,e,f,5,g\n",
          "in.csv:4: column 1 (Name): 32 characters, at most 31 fit"},
         {header + "R\u4E2D,1,2,3,4,5,6,a,b,7,c,8,d,e,f,5,g\n",
-         "in.csv:2: column 1 (Name): character U+4E2D cannot be written in Windows-1250"},
+         "in.csv:2: column 1 (Name): character U+4E2D cannot be written in " + CodePageName()},
         {header + "\"R80\"x,1,2,3,4,5,6,a,b,7,c,8,d,e,f,5,g\n", "in.csv:2: "},
         {header + "\"R80,1,2,3,4,5,6,a,b,7,c,8,d,e,f,5,g\n", "in.csv:2: "},
     };
@@ -205,6 +186,78 @@ TEST(KtlTest, BuildRejectsBadRowsAndLeavesTheTargetAlone) {
                                 std::filesystem::directory_iterator()),
                   2);
     }
+}
+
+// Letters of the code page in use: "Grüße Š" in both Windows-1250 and
+// Windows-1252, "Späť Z" in Windows-1250 alone.
+std::vector<std::string> NamesBeyondAscii() {
+    std::vector<std::string> names{"Gr\u00FC\u00DFe \u0160"};
+    if (CodePageName() == "Windows-1250") {
+        names.push_back("Sp\u00E4\u0165 Z");
+    }
+    return names;
+}
+
+TEST(KtlTest, NamesAndFoldersBeyondAscii) {
+    TemporaryDirectory top;
+    const std::string folder = top.File("Katal\u00F3g \u0161\u0165ava");
+    std::filesystem::create_directory(testing::PathOf(folder));
+    const std::string catalogue = folder + "/Types.ktl";
+    std::vector<TPanelType> types;
+    for (const std::string& name : NamesBeyondAscii()) {
+        types.push_back(MakeType(name));
+    }
+    WriteCatalog(catalogue, types);
+
+    const Outcome listed = Ktl({"list"}, folder);
+    ASSERT_EQ(listed.Status, 0) << listed.Error;
+    std::string expected;
+    for (const TPanelType& type : types) {
+        expected += type.Name + "\n";
+    }
+    EXPECT_EQ(listed.Out, expected);
+    for (const TPanelType& type : types) {
+        SCOPED_TRACE(type.Name);
+        const Outcome shown = Ktl({"show", type.Name, "-f", catalogue});
+        ASSERT_EQ(shown.Status, 0) << shown.Error;
+        EXPECT_EQ(Lines(shown.Out).front(), " " + type.Name + " ");
+    }
+    const Outcome missing = Ktl({"list", "-f", folder + "/Ch\u00FDba.ktl"});
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_EQ(missing.Error, "ktl: " + folder + "/Ch\u00FDba.ktl: No such file or directory\n");
+}
+
+TEST(KtlTest, AnArgumentStartingWithASlashIsAPath) {
+    TemporaryDirectory directory;
+    const std::string slashed = SlashPath(directory.Path().string());
+    const Outcome dump = Ktl({"dump", "-f", Sample});
+    std::ofstream(directory.File("in.csv"), std::ios::binary) << dump.Out;
+    const Outcome build =
+        Ktl({"build", slashed + "/in.csv", slashed + "/out.ktl"}, directory.Path().string());
+    ASSERT_EQ(build.Status, 0) << build.Error;
+    EXPECT_EQ(ReadBytes(directory.File("out.ktl")), ReadBytes(Sample));
+    EXPECT_EQ(Ktl({"list", "-f", slashed + "/out.ktl"}, directory.Path().string()).Out,
+              Ktl({"list", "-f", Sample}).Out);
+}
+
+TEST(KtlTest, BuildReplacesACatalogueThatIsOpenForReading) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    WriteCatalog(file, {MakeType("R1"), MakeType("R2")});
+    testing::CatalogFileNameScope scope(file);
+    CatalogReader reader(RecordSize);
+    reader.Open();
+    EXPECT_EQ(reader.ReadNext().Name, "R1");
+
+    const Outcome dump = Ktl({"dump", "-f", Sample});
+    std::ofstream(directory.File("in.csv"), std::ios::binary) << dump.Out;
+    const Outcome build = Ktl({"build", "in.csv", "Types.ktl"}, directory.Path().string());
+    ASSERT_EQ(build.Status, 0) << build.Error;
+    // The open scan goes on over the catalogue it opened; the next sees the new one.
+    EXPECT_EQ(reader.ReadNext().Name, "R2");
+    EXPECT_TRUE(reader.AtEnd());
+    reader.Close();
+    EXPECT_EQ(ReadBytes(file), ReadBytes(Sample));
 }
 
 TEST(KtlTest, CheckReportsWhatAMakerWouldFix) {

@@ -1,0 +1,45 @@
+// The operating system beneath the catalogue module: files and the 8-bit
+// code page. Each platform has one file of its own behind these functions
+// (PlatformPosix.cpp, PlatformWindows.cpp); nothing else in the module asks
+// which platform it runs on.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace katalog::platform {
+
+#ifdef _WIN32
+using NativeFile = void*;
+#else
+using NativeFile = int;
+#endif
+
+// The handle no file has.
+NativeFile NoFile();
+
+// Names are UTF-8. Each function returns NoFile() or false on failure and
+// then sets reason to the operating system's reason, worded alike on every
+// platform ("No such file or directory", "Is a directory", ...).
+
+// Read access only; others may read, write, rename or delete the file
+// meanwhile, so a maker can replace a catalogue that someone is browsing.
+NativeFile OpenForReading(const std::string& name, std::string& reason);
+// A new file that must not exist yet, for writing.
+NativeFile CreateExclusive(const std::string& name, std::string& reason);
+// Bytes read, 0 at the end, -1 on failure.
+long long ReadSome(NativeFile file, unsigned char* target, std::size_t size, std::string& reason);
+bool WriteAll(NativeFile file, const unsigned char* source, std::size_t size, std::string& reason);
+bool SyncFile(NativeFile file, std::string& reason);
+void CloseFile(NativeFile file);
+// Puts source in target's place in one step, also while target is open for
+// reading elsewhere; target is never missing in between.
+bool ReplaceFile(const std::string& source, const std::string& target, std::string& reason);
+
+// The character one byte of the code page stands for, or U+FFFD where the
+// code page leaves the byte undefined.
+char32_t CodePageCharacter(unsigned char byte);
+// "Windows-1250", "Windows-1252", ...
+std::string CodePageName();
+
+}  // namespace katalog::platform

@@ -1,0 +1,124 @@
+// Linux, macOS and the other POSIX systems.
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <system_error>
+
+#include "Platform.h"
+
+namespace katalog::platform {
+namespace {
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+// There is no system-wide 8-bit code page here; the catalogue's texts are
+// Slovak, so Central European it is.
+constexpr const char* CodePageIconvName = "WINDOWS-1250";
+
+}  // namespace
+
+NativeFile NoFile() { return -1; }
+
+NativeFile OpenForReading(const std::string& name, std::string& reason) {
+    int file = -1;
+    do {
+        file = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (file < 0 && errno == EINTR);
+    if (file < 0) {
+        reason = ErrorText(errno);
+        return NoFile();
+    }
+    // A directory opens here but fails at the first read; say what it is.
+    struct stat status {};
+    if (::fstat(file, &status) != 0 || S_ISDIR(status.st_mode)) {
+        reason = ErrorText(S_ISDIR(status.st_mode) ? EISDIR : errno);
+        ::close(file);
+        return NoFile();
+    }
+    return file;
+}
+
+NativeFile CreateExclusive(const std::string& name, std::string& reason) {
+    const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file < 0) {
+        reason = ErrorText(errno);
+    }
+    return file;
+}
+
+long long ReadSome(NativeFile file, unsigned char* target, std::size_t size, std::string& reason) {
+    for (;;) {
+        const ssize_t count = ::read(file, target, size);
+        if (count >= 0) {
+            return count;
+        }
+        if (errno != EINTR) {
+            reason = ErrorText(errno);
+            return -1;
+        }
+    }
+}
+
+bool WriteAll(NativeFile file, const unsigned char* source, std::size_t size, std::string& reason) {
+    while (size > 0) {
+        const ssize_t count = ::write(file, source, size);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            reason = ErrorText(errno);
+            return false;
+        }
+        source += count;
+        size -= static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+bool SyncFile(NativeFile file, std::string& reason) {
+    if (::fsync(file) != 0) {
+        reason = ErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
+void CloseFile(NativeFile file) { ::close(file); }
+
+bool ReplaceFile(const std::string& source, const std::string& target, std::string& reason) {
+    if (std::rename(source.c_str(), target.c_str()) != 0) {
+        reason = ErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
+char32_t CodePageCharacter(unsigned char byte) {
+    // The table is filled once, so a converter per byte costs nothing worth saving.
+    iconv_t converter = iconv_open("UTF-32LE", CodePageIconvName);
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return byte < 0x80 ? byte : U'\uFFFD';
+    }
+    char source = static_cast<char>(byte);
+    unsigned char target[8] = {};
+    char* in = &source;
+    std::size_t inLeft = 1;
+    char* out = reinterpret_cast<char*>(target);
+    std::size_t outLeft = sizeof target;
+    const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    if (result == static_cast<std::size_t>(-1) || sizeof target - outLeft != 4) {
+        return U'\uFFFD';
+    }
+    return static_cast<char32_t>(target[0] | (target[1] << 8) | (target[2] << 16) |
+                                 (static_cast<std::uint32_t>(target[3]) << 24));
+}
+
+std::string CodePageName() { return "Windows-1250"; }
+
+}  // namespace katalog::platform

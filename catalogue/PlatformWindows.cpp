@@ -1,0 +1,164 @@
+// Windows: the wide file API, so that names may hold any letters, and the
+// system's ANSI code page.
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "Platform.h"
+
+namespace katalog::platform {
+namespace {
+
+std::wstring WideName(const std::string& utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                         nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        size);
+    // Both separators name folders.
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
+    return wide;
+}
+
+// The reasons worded as on the other platforms, so that messages and the
+// scripts that read them are the same everywhere.
+std::string ErrorText(DWORD error) {
+    int code = 0;
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            code = ENOENT;
+            break;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+            code = EACCES;
+            break;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            code = EEXIST;
+            break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            code = ENOSPC;
+            break;
+        case ERROR_INVALID_NAME:
+        case ERROR_DIRECTORY:
+            code = EINVAL;
+            break;
+        case ERROR_FILENAME_EXCED_RANGE:
+            code = ENAMETOOLONG;
+            break;
+        default:
+            return std::system_category().message(static_cast<int>(error));
+    }
+    return std::generic_category().message(code);
+}
+
+bool IsDirectory(const std::wstring& name) {
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+NativeFile NoFile() { return INVALID_HANDLE_VALUE; }
+
+NativeFile OpenForReading(const std::string& name, std::string& reason) {
+    const std::wstring wide = WideName(name);
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // Windows refuses a directory as "access denied"; say what it is.
+        reason = IsDirectory(wide) ? std::generic_category().message(EISDIR) : ErrorText(error);
+    }
+    return file;
+}
+
+NativeFile CreateExclusive(const std::string& name, std::string& reason) {
+    HANDLE file = CreateFileW(WideName(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        reason = ErrorText(GetLastError());
+    }
+    return file;
+}
+
+long long ReadSome(NativeFile file, unsigned char* target, std::size_t size, std::string& reason) {
+    DWORD count = 0;
+    const DWORD request = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!ReadFile(file, target, request, &count, nullptr)) {
+        reason = ErrorText(GetLastError());
+        return -1;
+    }
+    return count;
+}
+
+bool WriteAll(NativeFile file, const unsigned char* source, std::size_t size, std::string& reason) {
+    while (size > 0) {
+        DWORD count = 0;
+        const DWORD request = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        if (!WriteFile(file, source, request, &count, nullptr)) {
+            reason = ErrorText(GetLastError());
+            return false;
+        }
+        source += count;
+        size -= count;
+    }
+    return true;
+}
+
+bool SyncFile(NativeFile file, std::string& reason) {
+    if (!FlushFileBuffers(file)) {
+        reason = ErrorText(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+void CloseFile(NativeFile file) { CloseHandle(file); }
+
+bool ReplaceFile(const std::string& source, const std::string& target, std::string& reason) {
+    // Readers open the catalogue with delete sharing, so it can be replaced
+    // under them; they go on reading the file they opened.
+    if (!MoveFileExW(WideName(source).c_str(), WideName(target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        reason = ErrorText(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+char32_t CodePageCharacter(unsigned char byte) {
+    const char source = static_cast<char>(byte);
+    wchar_t wide[2] = {};
+    const int count = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &source, 1, wide, 2);
+    // Windows hands an undefined byte back as the C1 control of the same
+    // number (0x81 as U+0081); iconv calls it undefined, and so do we.
+    if (count != 1 || (byte >= 0x80 && wide[0] >= 0x80 && wide[0] <= 0x9F) ||
+        (wide[0] >= 0xD800 && wide[0] <= 0xDFFF)) {
+        return U'\uFFFD';
+    }
+    return static_cast<char32_t>(wide[0]);
+}
+
+std::string CodePageName() {
+    const UINT codePage = GetACP();
+    if (codePage == 874 || (codePage >= 1250 && codePage <= 1258)) {
+        return "Windows-" + std::to_string(codePage);
+    }
+    return "CP" + std::to_string(codePage);
+}
+
+}  // namespace katalog::platform

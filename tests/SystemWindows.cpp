@@ -1,0 +1,104 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Fixtures.h"
+#include "System.h"
+
+namespace katalog::testing {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    const std::filesystem::path path(std::u8string(utf8.begin(), utf8.end()));
+    return path.native();
+}
+
+// Quoted so that CommandLineToArgvW, and the C runtime, give it back as is.
+std::wstring Quote(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        return argument;
+    }
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted.push_back(c);
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+HANDLE InheritableFile(const std::filesystem::path& file, bool write) {
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
+    return CreateFileW(file.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+std::size_t OpenDescriptorCount() {
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return count;
+}
+
+Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory) {
+    TemporaryDirectory output;
+    const std::filesystem::path outFile = output.Path() / "out";
+    const std::filesystem::path errorFile = output.Path() / "err";
+    std::wstring commandLine;
+    for (const std::string& argument : arguments) {
+        commandLine += (commandLine.empty() ? L"" : L" ") + Quote(Wide(argument));
+    }
+    HANDLE out = InheritableFile(outFile, true);
+    HANDLE error = InheritableFile(errorFile, true);
+    HANDLE input = InheritableFile(L"NUL", false);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = out;
+    startup.hStdError = error;
+    PROCESS_INFORMATION process{};
+    const std::wstring folder = Wide(directory);
+    Outcome outcome;
+    if (CreateProcessW(Wide(arguments.front()).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       0, nullptr, folder.c_str(), &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD status = 0;
+        GetExitCodeProcess(process.hProcess, &status);
+        outcome.Status = static_cast<int>(status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(input);
+    CloseHandle(out);
+    CloseHandle(error);
+    outcome.Out = ReadText(outFile);
+    outcome.Error = ReadText(errorFile);
+    return outcome;
+}
+
+std::string SlashPath(const std::string& path) {
+    std::string slashed = path.size() > 1 && path[1] == ':' ? path.substr(2) : path;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    return slashed;
+}
+
+}  // namespace katalog::testing
