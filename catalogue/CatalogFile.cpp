@@ -226,7 +226,7 @@ void CatalogWriter::Commit() {
     }
     CloseFile(file_);
     file_ = NoFile;
-    if (!platform::ReplaceFile(temporaryName_, targetName_, reason)) {
+    if (!platform::MoveIntoPlace(temporaryName_, targetName_, reason)) {
         Fail(targetName_, reason);
     }
     temporaryName_.clear();

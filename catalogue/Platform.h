@@ -34,7 +34,7 @@ bool SyncFile(NativeFile file, std::string& reason);
 void CloseFile(NativeFile file);
 // Puts source in target's place in one step, also while target is open for
 // reading elsewhere; target is never missing in between.
-bool ReplaceFile(const std::string& source, const std::string& target, std::string& reason);
+bool MoveIntoPlace(const std::string& source, const std::string& target, std::string& reason);
 
 // The character one byte of the code page stands for, or U+FFFD where the
 // code page leaves the byte undefined.

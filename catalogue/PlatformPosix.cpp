@@ -90,7 +90,7 @@ bool SyncFile(NativeFile file, std::string& reason) {
 
 void CloseFile(NativeFile file) { ::close(file); }
 
-bool ReplaceFile(const std::string& source, const std::string& target, std::string& reason) {
+bool MoveIntoPlace(const std::string& source, const std::string& target, std::string& reason) {
     if (std::rename(source.c_str(), target.c_str()) != 0) {
         reason = ErrorText(errno);
         return false;

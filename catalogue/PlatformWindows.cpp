@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "Platform.h"
 
@@ -129,15 +130,65 @@ bool SyncFile(NativeFile file, std::string& reason) {
 
 void CloseFile(NativeFile file) { CloseHandle(file); }
 
-bool ReplaceFile(const std::string& source, const std::string& target, std::string& reason) {
-    // Readers open the catalogue with delete sharing, so it can be replaced
-    // under them; they go on reading the file they opened.
-    if (!MoveFileExW(WideName(source).c_str(), WideName(target).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        reason = ErrorText(GetLastError());
+namespace {
+
+// One rename, replacing the target even while readers hold it open (they
+// open it with delete sharing), on Windows 10 1809 and later.
+bool RenameReplacingOpenTarget(const std::wstring& source, const std::wstring& target) {
+    HANDLE file = CreateFileW(source.c_str(), DELETE | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
-    return true;
+    const std::size_t size = sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(size, 0);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    constexpr DWORD ReplaceIfExists = 0x1;
+    constexpr DWORD PosixSemantics = 0x2;
+    constexpr auto FileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+    rename->Flags = ReplaceIfExists | PosixSemantics;
+    rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    std::copy(target.begin(), target.end(), rename->FileName);
+    const bool renamed =
+        SetFileInformationByHandle(file, FileRenameInfoEx, rename, static_cast<DWORD>(size));
+    CloseHandle(file);
+    return renamed;
+}
+
+}  // namespace
+
+bool MoveIntoPlace(const std::string& source, const std::string& target, std::string& reason) {
+    const std::wstring from = WideName(source);
+    const std::wstring to = WideName(target);
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    DWORD error = GetLastError();
+    // A target that someone is reading cannot be replaced by the classic
+    // rename, only by the newer one; where that is missing (older Windows,
+    // Wine), the old catalogue steps aside under a name of its own, the new
+    // one takes its place, and the old is deleted once its readers are done.
+    // Its name is then free only for the instant between the two renames.
+    if (error == ERROR_ACCESS_DENIED && !IsDirectory(to) &&
+        GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (RenameReplacingOpenTarget(from, to)) {
+            return true;
+        }
+        const std::wstring aside = to + L".old-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                   std::to_wstring(GetTickCount64());
+        if (MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            if (MoveFileExW(from.c_str(), to.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                DeleteFileW(aside.c_str());
+                return true;
+            }
+            error = GetLastError();
+            MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+        }
+    }
+    reason = ErrorText(error);
+    return false;
 }
 
 char32_t CodePageCharacter(unsigned char byte) {

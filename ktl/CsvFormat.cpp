@@ -87,9 +87,10 @@ private:
 }  // namespace
 
 void ReadCsvFile(const std::string& fileName, const std::function<void(const CsvRow&)>& onRow) {
-    // The name is UTF-8, whatever the platform's narrow names are.
-    std::ifstream in(std::filesystem::path(std::u8string(fileName.begin(), fileName.end())),
-                     std::ios::binary);
+    // The name is UTF-8, whatever the platform's narrow names are; "/" and
+    // "\" both separate folders on Windows.
+    std::filesystem::path path(std::u8string(fileName.begin(), fileName.end()));
+    std::ifstream in(path.make_preferred(), std::ios::binary);
     if (!in) {
         throw CommandFailure(fileName + ": " + std::generic_category().message(errno));
     }

@@ -298,6 +298,12 @@ TEST(CatalogNameTest, ExistenceTestAndLetterCase) {
     EXPECT_FALSE(FileExists(directory.File("missing.ktl")));
 
     WriteBytes(directory.File("TYPES.KTL"), {});
+#ifdef _WIN32
+    // The file system ignores letter case: the name opens TYPES.KTL as it is.
+    EXPECT_EQ(ResolveCatalogName(directory.File("Types.ktl")), directory.File("Types.ktl"));
+    EXPECT_TRUE(FileExists(ResolveCatalogName(directory.File("Types.ktl"))));
+    return;
+#endif
     EXPECT_EQ(ResolveCatalogName(directory.File("Types.ktl")), directory.File("TYPES.KTL"));
     EXPECT_EQ(ResolveCatalogName(directory.File("plain.ktl")), directory.File("plain.ktl"));
     WriteBytes(directory.File("types.ktl"), {});  // two candidates: no guess
