@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CatalogFile.h"
+#include "Choices.h"
 #include "CodePage.h"
 #include "Record.h"
 
@@ -80,6 +81,34 @@ void SearchTypes(const SearchCriteria& criteria, const NameSink& sink) {
         sink(name);
     }
     reader.Close();
+}
+
+TFacetCounts CountFacets() {
+    std::array<SearchCriteria, ColorChoices.size()> colors;
+    for (std::size_t index = 0; index < colors.size(); ++index) {
+        colors[index].ColorCode = ColorChoices[index].ColorCode;  // ASCII: tested on stored bytes
+        colors[index].Brightness = ColorChoices[index].Brightness;
+    }
+    TFacetCounts counts;
+    CatalogReader reader;
+    reader.Open();
+    while (!reader.AtEnd()) {
+        const unsigned char* record = reader.ReadNextRecord();
+        const std::string_view name = RawName(record);
+        for (std::size_t index = 0; index < colors.size(); ++index) {
+            counts.Color[index] += MeetsCriteria(colors[index], name, 0, 0);
+        }
+        const std::int32_t xPoints = DecodeInteger(record, layout::XPoints);
+        const std::int32_t yPoints = DecodeInteger(record, layout::YPoints);
+        for (std::size_t index = 0; index < XPointsChoices.size(); ++index) {
+            counts.XPoints[index] += XPointsChoices[index] == xPoints;
+        }
+        for (std::size_t index = 0; index < YPointsChoices.size(); ++index) {
+            counts.YPoints[index] += YPointsChoices[index] == yPoints;
+        }
+    }
+    reader.Close();
+    return counts;
 }
 
 TNameTest::TNameTest(std::string_view name) : name_(name) {

@@ -1,6 +1,8 @@
 // The listing queries over the catalogue file.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +34,15 @@ std::string_view BrightnessClass(std::string_view name);
 // ends the scan; names delivered before it stay delivered.
 void LoadAllTypes(const NameSink& sink);
 void SearchTypes(const SearchCriteria& criteria, const NameSink& sink);
+
+// How many types each of the window's choices would list alone, in the
+// order of Choices.h; one scan.
+struct TFacetCounts {
+    std::array<std::size_t, 6> Color{};
+    std::array<std::size_t, 4> XPoints{};
+    std::array<std::size_t, 16> YPoints{};
+};
+TFacetCounts CountFacets();
 
 // Tests records for a Name equal to the given one, on the stored bytes where
 // the name can be written in the code page (the code page maps bytes to

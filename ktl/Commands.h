@@ -33,5 +33,6 @@ void AddShowCommand(CLI::App& app, CommandContext& context);
 void AddDumpCommand(CLI::App& app, CommandContext& context);
 void AddBuildCommand(CLI::App& app, CommandContext& context);
 void AddCheckCommand(CLI::App& app, CommandContext& context);
+void AddFacetsCommand(CLI::App& app, CommandContext& context);
 
 }  // namespace ktl

@@ -27,7 +27,7 @@ void AddFileOption(CLI::App& command) {
 namespace {
 
 int Run(const std::vector<std::string>& arguments) {
-    CLI::App app{"ktl: list, search, show, dump, build and check panel type catalogues.", "ktl"};
+    CLI::App app{"ktl: list, search, show, dump, build, check and count panel type catalogues.", "ktl"};
     // A "/" at the start of an argument is a path, on Windows too. Set
     // before the subcommands, which take it over.
     app.allow_windows_style_options(false);
@@ -42,6 +42,7 @@ int Run(const std::vector<std::string>& arguments) {
     ktl::AddDumpCommand(app, context);
     ktl::AddBuildCommand(app, context);
     ktl::AddCheckCommand(app, context);
+    ktl::AddFacetsCommand(app, context);
 
     try {
         std::vector<const char*> argv;

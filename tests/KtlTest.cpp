@@ -260,6 +260,50 @@ TEST(KtlTest, BuildReplacesACatalogueThatIsOpenForReading) {
     EXPECT_EQ(ReadBytes(file), ReadBytes(Sample));
 }
 
+TEST(KtlTest, FacetsCountWhatEachChoiceListsAlone) {
+    TemporaryDirectory directory;
+    // No "FH" anywhere: Full Color High lists nothing.
+    WriteCatalog(directory.File("Types.ktl"),
+                 {MakeType("R80", 80, 8), MakeType("RH96", 96, 8), MakeType("CR80", 80, 150),
+                  MakeType("F144", 144, 10), MakeType("FCHI", 144, 7)});
+    const Outcome facets = Ktl({"facets"}, directory.Path().string());
+    ASSERT_EQ(facets.Status, 0) << facets.Error;
+    const std::vector<std::string> lines = Lines(facets.Out);
+    ASSERT_EQ(lines.size(), 6u + 4u + 16u);
+    EXPECT_EQ(lines[0], "Color\tRed\t2");  // R80, CR80
+    EXPECT_EQ(lines[1], "Color\tRed High\t1");
+    EXPECT_EQ(lines[2], "Color\tColor\t1");
+    EXPECT_EQ(lines[3], "Color\tColor High\t1");
+    EXPECT_EQ(lines[4], "Color\tFull Color\t1");
+    EXPECT_EQ(lines[5], "Color\tFull Color High\t0");
+    EXPECT_EQ(lines[6], "X Points\t80\t2");
+    EXPECT_EQ(lines[8], "X Points\t112\t0");
+    EXPECT_EQ(lines[9], "X Points\t144\t2");
+    EXPECT_EQ(lines[10], "Y Points\t8\t2");
+    EXPECT_EQ(lines[25], "Y Points\t150\t1");
+
+    // Over the sample, each count is what search lists for that choice.
+    const std::vector<std::string> sample = Lines(Ktl({"facets", "-f", Sample}).Out);
+    const auto json = nlohmann::json::parse(Ktl({"facets", "--json", "-f", Sample}).Out);
+    ASSERT_EQ(json.size(), sample.size());
+    const char* const colorCriteria[][2] = {{"R", "LOW"}, {"R", "HIGH"}, {"C", "LOW"},
+                                            {"C", "HIGH"}, {"F", "LOW"}, {"FH", "HIGH"}};
+    for (std::size_t index = 0; index < json.size(); ++index) {
+        const std::string group = json[index]["group"];
+        const std::string item = json[index]["item"];
+        const std::size_t count = json[index]["count"];
+        EXPECT_EQ(sample[index], group + "\t" + item + "\t" + std::to_string(count));
+        std::vector<std::string> search{"search", "-f", Sample};
+        if (group == "Color") {
+            search.insert(search.end(), {"--color-code", colorCriteria[index][0], "--brightness",
+                                         colorCriteria[index][1]});
+        } else {
+            search.insert(search.end(), {group == "X Points" ? "--x-points" : "--y-points", item});
+        }
+        EXPECT_EQ(Lines(Ktl(search).Out).size(), count) << group << " " << item;
+    }
+}
+
 TEST(KtlTest, CheckReportsWhatAMakerWouldFix) {
     TemporaryDirectory directory;
     std::vector<unsigned char> bytes =

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "CatalogFile.h"
+#include "Choices.h"
 #include "Record.h"
 #include "Resources.h"
 
@@ -26,19 +27,22 @@ namespace {
 
 constexpr const char* CatalogueName = "Types.ktl";
 
-struct TColorChoice {
-    const char* ColorCode;
-    const char* Brightness;
-};
-constexpr TColorChoice ColorChoices[] = {{"R", "LOW"},  {"R", "HIGH"}, {"C", "LOW"},
-                                         {"C", "HIGH"}, {"F", "LOW"},  {"FH", "HIGH"}};
-constexpr std::int32_t XPointsChoices[] = {80, 96, 112, 144};
+QStringList ColorItems() {
+    QStringList items;
+    for (const TColorChoice& choice : ColorChoices) {
+        items.push_back(QString::fromLatin1(choice.Item.data(), choice.Item.size()));
+    }
+    return items;
+}
 
-const QStringList ColorItems{"Red",        "Red High",   "Color",
-                             "Color High", "Full Color", "Full Color High"};
-const QStringList XPointsItems{"80", "96", "112", "144"};
-const QStringList YPointsItems{"8",  "10", "20",  "30",  "40",  "50",  "60",  "70",
-                               "80", "90", "100", "110", "120", "130", "140", "150"};
+template <std::size_t Count>
+QStringList DecimalItems(const std::array<std::int32_t, Count>& values) {
+    QStringList items;
+    for (const std::int32_t value : values) {
+        items.push_back(QString::number(value));
+    }
+    return items;
+}
 
 // The maker block: the company is invented, and so are its address, number
 // and domains (.example is reserved for exactly this).
@@ -86,9 +90,10 @@ std::int32_t DecimalValue(const std::string& text) {
 
 TSelectPanelModelForm::TSelectPanelModelForm(QWidget* parent)
     : QWidget(parent),
-      ColorRadioGroup(Named(new QGroupBox("&Color", this), "ColorRadioGroup"), ColorItems),
-      XPointsRadioGroup(Named(new QGroupBox("&X Points", this), "XPointsRadioGroup"), XPointsItems),
-      YPointsComboBox(Named(new QComboBox(this), "YPointsComboBox"), YPointsItems),
+      ColorRadioGroup(Named(new QGroupBox("&Color", this), "ColorRadioGroup"), ColorItems()),
+      XPointsRadioGroup(Named(new QGroupBox("&X Points", this), "XPointsRadioGroup"),
+                        DecimalItems(XPointsChoices)),
+      YPointsComboBox(Named(new QComboBox(this), "YPointsComboBox"), DecimalItems(YPointsChoices)),
       YPointsStaticText(NewLabel(this, "Y Points:", "YPointsStaticText")),
       TypesStaticText(NewLabel(this, "Types:", "TypesStaticText")),
       TypesListBox(Named(new QListView(this), "TypesListBox")),
