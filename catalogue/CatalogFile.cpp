@@ -89,8 +89,7 @@ std::string ResolveCatalogName(const std::string& name) {
 
 CatalogReader::CatalogReader(std::size_t blockSize)
     : file_(NoFile),
-      buffer_(std::make_unique_for_overwrite<unsigned char[]>(std::max(blockSize, RecordSize))),
-      bufferSize_(std::max(blockSize, RecordSize)) {}
+      blockSize_(std::max(blockSize, RecordSize)) {}
 
 CatalogReader::~CatalogReader() { Close(); }
 
@@ -105,6 +104,17 @@ void CatalogReader::Open() {
     file_ = OpenForReading(fileName_, reason);
     if (file_ == NoFile) {
         throw CatalogError(fileName_, reason);
+    }
+    // A block, or the whole file where that is smaller: a small catalogue
+    // costs no large buffer. A file that grows is still read to its end.
+    const long long size = platform::FileSize(file_);
+    const std::size_t wanted =
+        size < 0 || static_cast<unsigned long long>(size) >= blockSize_
+            ? blockSize_
+            : std::max(RecordSize, static_cast<std::size_t>(size) / RecordSize * RecordSize);
+    if (!buffer_ || bufferSize_ < wanted) {
+        buffer_ = std::make_unique_for_overwrite<unsigned char[]>(wanted);
+        bufferSize_ = wanted;
     }
 }
 

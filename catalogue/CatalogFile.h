@@ -75,8 +75,9 @@ private:
 
     platform::NativeFile file_;
     std::string fileName_;
+    std::size_t blockSize_;
     std::unique_ptr<unsigned char[]> buffer_;
-    std::size_t bufferSize_;
+    std::size_t bufferSize_ = 0;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::size_t recordsRead_ = 0;

@@ -27,6 +27,8 @@ NativeFile NoFile();
 NativeFile OpenForReading(const std::string& name, std::string& reason);
 // A new file that must not exist yet, for writing.
 NativeFile CreateExclusive(const std::string& name, std::string& reason);
+// The file's size in bytes now, or -1 when it cannot be told.
+long long FileSize(NativeFile file);
 // Bytes read, 0 at the end, -1 on failure.
 long long ReadSome(NativeFile file, unsigned char* target, std::size_t size, std::string& reason);
 bool WriteAll(NativeFile file, const unsigned char* source, std::size_t size, std::string& reason);

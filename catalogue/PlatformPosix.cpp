@@ -51,6 +51,11 @@ NativeFile CreateExclusive(const std::string& name, std::string& reason) {
     return file;
 }
 
+long long FileSize(NativeFile file) {
+    struct stat status {};
+    return ::fstat(file, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+
 long long ReadSome(NativeFile file, unsigned char* target, std::size_t size, std::string& reason) {
     for (;;) {
         const ssize_t count = ::read(file, target, size);

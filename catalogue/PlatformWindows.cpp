@@ -96,6 +96,11 @@ NativeFile CreateExclusive(const std::string& name, std::string& reason) {
     return file;
 }
 
+long long FileSize(NativeFile file) {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(file, &size) ? static_cast<long long>(size.QuadPart) : -1;
+}
+
 long long ReadSome(NativeFile file, unsigned char* target, std::size_t size, std::string& reason) {
     DWORD count = 0;
     const DWORD request = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));

@@ -1,10 +1,14 @@
 // Arbitrary bytes as a catalogue file, through the reader, both queries and
-// the property sheet; and as text for the code-page encoder.
+// the property sheet; and as text for the code-page encoder. The bytes live
+// in a memory file whose /proc/self/fd name the real reader opens like any
+// other catalogue: no disk is touched.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "CatalogFile.h"
@@ -14,19 +18,39 @@
 
 namespace {
 
-const std::string& FuzzFileName() {
-    static const std::string name = "/tmp/katalog-fuzz-" + std::to_string(::getpid()) + ".ktl";
-    return name;
+int MemoryFile() {
+    static const int file = [] {
+        const int descriptor = ::memfd_create("katalog-fuzz.ktl", MFD_CLOEXEC);
+        if (descriptor < 0) {
+            std::perror("memfd_create");
+            std::abort();
+        }
+        return descriptor;
+    }();
+    return file;
+}
+
+void WriteInput(const std::uint8_t* data, std::size_t size) {
+    const int file = MemoryFile();
+    if (::ftruncate(file, 0) != 0) {
+        std::abort();
+    }
+    for (std::size_t written = 0; written < size;) {
+        const ssize_t count = ::pwrite(file, data + written, size - written,
+                                       static_cast<off_t>(written));
+        if (count <= 0) {
+            std::abort();
+        }
+        written += static_cast<std::size_t>(count);
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    {
-        std::ofstream out(FuzzFileName(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    katalog::CatalogFileName = FuzzFileName();
+    WriteInput(data, size);
+    static const std::string name = "/proc/self/fd/" + std::to_string(MemoryFile());
+    katalog::CatalogFileName = name;
 
     std::string firstName;
     std::size_t names = 0;

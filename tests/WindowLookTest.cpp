@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QRadioButton>
+#include <QStyleFactory>
 #include <set>
 
 #include "Resources.h"
@@ -138,9 +139,49 @@ TEST_F(WindowLookTest, StaticTextsFollowTheirTextAndTheGroupClips) {
     const QPoint widthPlace = width->pos();
     EXPECT_EQ(width->width(), QFontMetrics(width->font()).horizontalAdvance("1000 mm") + 4);
     EXPECT_EQ(width->pos(), widthPlace);
-    // Reaches past the group's edge, which cuts it off.
+    // Reaches past the group's edge, which cuts it off; hovering shows it whole.
     EXPECT_GT(adapter->geometry().right(), form_->PropertiesGroupBox.Widget()->width());
     EXPECT_TRUE(form_->PropertiesGroupBox.Widget()->rect().contains(adapter->pos()));
+    EXPECT_EQ(adapter->toolTip(),
+              "<p style='white-space:pre'>" + QString(100, 'W') + "</p>");
+    EXPECT_EQ(adapter->accessibleDescription(), QString(100, 'W'));
+    EXPECT_TRUE(width->toolTip().isEmpty());
+    // A text that fits again has no tooltip; markup in a text is shown as it stands.
+    wide.SourceForAdapter = "<b>12 V</b>";
+    WriteTypes({wide});
+    ClickAll();
+    EXPECT_TRUE(adapter->toolTip().isEmpty());
+    EXPECT_TRUE(adapter->accessibleDescription().isEmpty());
+    wide.SourceForAdapter = "<b>" + std::string(90, 'W') + "</b>";
+    WriteTypes({wide});
+    ClickAll();
+    EXPECT_TRUE(adapter->toolTip().contains("&lt;b&gt;"));
+}
+
+TEST_F(WindowLookTest, TheYSelectorDropsDownEightItemsAndIsLabelled) {
+    WriteTypes({MakeType("R80x8", 80, 8)});
+    Start();
+    QComboBox* combo = form_->YPointsComboBox.Widget();
+    for (const char* styleName : {"Fusion", "Windows"}) {
+        SCOPED_TRACE(styleName);
+        std::unique_ptr<QStyle> style(QStyleFactory::create(styleName));
+        ASSERT_NE(style, nullptr);
+        QApplication::setStyle(style.release());
+        combo->showPopup();
+        const QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(view->isVisible());
+        const int rowHeight = view->sizeHintForRow(0);
+        EXPECT_EQ(view->viewport()->height() / rowHeight, 8);
+        combo->hidePopup();
+    }
+
+    QAccessibleInterface* selector = QAccessible::queryAccessibleInterface(combo);
+    ASSERT_NE(selector, nullptr);
+    bool labelled = false;
+    for (const auto& [other, relation] : selector->relations(QAccessible::Label)) {
+        labelled = labelled || other->text(QAccessible::Name) == "Y Points:";
+    }
+    EXPECT_TRUE(labelled);
 }
 
 TEST_F(WindowLookTest, FontsAndColours) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
@@ -48,6 +49,21 @@ public:
 
 protected:
     bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+};
+
+// The drop-down shows a list of at most maxVisibleItems rows, under every
+// style: some (Fusion among them) would otherwise open a menu of all items.
+class TListPopupStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_ComboBox_Popup) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
 };
 
 }  // namespace
@@ -219,6 +235,9 @@ TComboBox::TComboBox(QComboBox* combo, const QStringList& items) : combo_(combo)
     TUpdateGuard guard(updating_);
     combo_->addItems(items);
     combo_->setCurrentIndex(-1);
+    auto* style = new TListPopupStyle();
+    style->setParent(combo_);
+    combo_->setStyle(style);
     connect(combo_, &QComboBox::currentIndexChanged, this, [this] {
         if (updating_ == 0 && OnChange) {
             OnChange();
@@ -251,6 +270,19 @@ void TStaticText::SetCaption(const std::string& text) {
     label_->setText(FromUtf8(text));
     FitToText();
     UpdateAccessibleName();
+    UpdateToolTip();
+}
+
+void TStaticText::UpdateToolTip() {
+    // What the parent's edge cuts off can still be read on hovering.
+    const QWidget* parent = label_->parentWidget();
+    const bool cutOff =
+        parent != nullptr && label_->geometry().right() > parent->contentsRect().right();
+    const QString text = label_->text();
+    label_->setToolTip(cutOff ? QStringLiteral("<p style='white-space:pre'>%1</p>")
+                                    .arg(text.toHtmlEscaped())
+                              : QString());
+    label_->setAccessibleDescription(cutOff ? text : QString());
 }
 
 void TStaticText::FitToText() {

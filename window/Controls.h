@@ -151,6 +151,9 @@ public:
 
 private:
     void UpdateAccessibleName();
+    // A text its parent cuts off is shown whole as the tooltip and the
+    // accessible description; the layout stays as it is.
+    void UpdateToolTip();
 
     QLabel* label_;
     QString heading_;

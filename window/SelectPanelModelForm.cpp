@@ -251,6 +251,8 @@ void TSelectPanelModelForm::SetUpAccessibility() {
     ColorRadioGroup.Widget()->setAccessibleName("Color");
     XPointsRadioGroup.Widget()->setAccessibleName("X Points");
     YPointsComboBox.Widget()->setAccessibleName("Y Points:");
+    // The label relation: a screen reader names the selector by its heading.
+    YPointsStaticText.Widget()->setBuddy(YPointsComboBox.Widget());
     for (std::size_t index = 0; index < PropertyCount; ++index) {
         ValueFields[index].LabelWith(Headings[index]);
     }
