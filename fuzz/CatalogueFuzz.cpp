@@ -32,7 +32,9 @@ int MemoryFile() {
 
 void WriteInput(const std::uint8_t* data, std::size_t size) {
     const int file = MemoryFile();
-    if (::ftruncate(file, 0) != 0) {
+    // To the input's size at once: the pages it keeps are written over, not
+    // freed and zeroed again.
+    if (::ftruncate(file, static_cast<off_t>(size)) != 0) {
         std::abort();
     }
     for (std::size_t written = 0; written < size;) {
