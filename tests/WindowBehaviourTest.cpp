@@ -230,3 +230,51 @@ TEST_F(WindowTest, CatalogueTextsAreShownLiterally) {
 
 }  // namespace
 }  // namespace katalog::testing
+
+namespace katalog::testing {
+namespace {
+
+// katalog PATH, as a file manager starts it.
+TEST_F(WindowTest, StartedOnAFolderOrAFile) {
+    namespace fs = std::filesystem;
+    const fs::path folder = directory_.Path() / PathOf("Katal\u00F3g");
+    fs::create_directory(folder);
+    WriteCatalog(Utf8(folder / "Types.ktl"), {MakeType("R80")});
+    WriteCatalog(Utf8(folder / "Other.ktl"), {MakeType("C96")});
+    struct Case {
+        std::string Path;
+        std::string Name;
+        fs::path Directory;
+    };
+    const Case cases[] = {
+        {Utf8(folder), "Types.ktl", folder},
+        {Utf8(folder / "Other.ktl"), "Other.ktl", folder},
+        {Utf8(folder / "Missing.ktl"), "Missing.ktl", folder},
+        {Utf8(folder / "no" / "Missing.ktl"), Utf8(folder / "no" / "Missing.ktl"),
+         directory_.Path()},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Path);
+        fs::current_path(directory_.Path());
+        const std::string name = window::EnterCatalogue(test.Path);
+        EXPECT_EQ(name, test.Name);
+        EXPECT_EQ(fs::current_path(), test.Directory);
+    }
+
+    fs::current_path(directory_.Path());
+    form_ = std::make_unique<window::TSelectPanelModelForm>();
+    form_->CatalogueName = window::EnterCatalogue(Utf8(folder / "Other.ktl"));
+    form_->show();
+    EXPECT_EQ(Entries(), std::vector<std::string>{"C96"});
+
+    fs::current_path(directory_.Path());
+    form_ = std::make_unique<window::TSelectPanelModelForm>();
+    form_->CatalogueName = window::EnterCatalogue(Utf8(folder / "Missing.ktl"));
+    form_->show();
+    EXPECT_TRUE(form_->CatalogMissing());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].Text, "Subor Missing.ktl sa nenachadza v aktualnom adresari.");
+}
+
+}  // namespace
+}  // namespace katalog::testing

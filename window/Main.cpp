@@ -1,9 +1,16 @@
-// katalog: the catalogue window, over Types.ktl in the current directory.
+// katalog [PATH]: the catalogue window, over Types.ktl in the current
+// directory, in the folder PATH, or over the file PATH.
+#include <CLI/CLI.hpp>
 #include <QApplication>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "SelectPanelModelForm.h"
+
+#ifndef KATALOG_VERSION
+#define KATALOG_VERSION "0"
+#endif
 
 namespace {
 
@@ -21,6 +28,18 @@ bool DisplayAvailable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CLI::App arguments{"katalog: the catalogue of LED information panels, in a window.",
+                       "katalog"};
+    arguments.set_version_flag("--version", "katalog " KATALOG_VERSION);
+    std::string path;
+    arguments.add_option("PATH", path,
+                         "A catalogue file, or a folder holding Types.ktl (default: the "
+                         "current directory)");
+    try {
+        arguments.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return arguments.exit(error) == 0 ? 0 : 2;
+    }
     if (!DisplayAvailable()) {
         std::fputs("katalog: no display to show the window on (DISPLAY is not set)\n", stderr);
         return 1;
@@ -29,6 +48,9 @@ int main(int argc, char** argv) {
         QApplication application(argc, argv);
         QApplication::setApplicationName(katalog::window::ApplicationTitle);
         katalog::window::TSelectPanelModelForm form;
+        if (!path.empty()) {
+            form.CatalogueName = katalog::window::EnterCatalogue(path);
+        }
         form.show();
         if (form.CatalogMissing()) {
             return 1;

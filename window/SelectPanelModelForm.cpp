@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 #include "CatalogFile.h"
@@ -24,8 +25,6 @@
 
 namespace katalog::window {
 namespace {
-
-constexpr const char* CatalogueName = "Types.ktl";
 
 QStringList ColorItems() {
     QStringList items;
@@ -86,7 +85,37 @@ std::int32_t DecimalValue(const std::string& text) {
     return value;
 }
 
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 }  // namespace
+
+std::string EnterCatalogue(const std::string& given) {
+    namespace fs = std::filesystem;
+    const fs::path path = PathOf(given);
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        fs::current_path(path, error);
+        return error ? given + "/Types.ktl" : "Types.ktl";
+    }
+    const fs::path folder = path.parent_path();
+    if (path.has_filename() && (folder.empty() || fs::is_directory(folder, error))) {
+        if (!folder.empty()) {
+            fs::current_path(folder, error);
+        }
+        if (!error) {
+            return Utf8(path.filename());
+        }
+    }
+    return given;
+}
+
 
 TSelectPanelModelForm::TSelectPanelModelForm(QWidget* parent)
     : QWidget(parent),

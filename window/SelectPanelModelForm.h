@@ -15,6 +15,12 @@ namespace katalog::window {
 
 inline constexpr const char* ApplicationTitle = "Katalog panelov";
 
+// Where the program was started on PATH: a folder becomes the current
+// directory; so does a file's folder, and the file's name is looked for in
+// place of Types.ktl. A path that leads nowhere is looked for as it is, so
+// the error box names it. Returns the name to look for.
+std::string EnterCatalogue(const std::string& path);
+
 class TSelectPanelModelForm : public QWidget {
 public:
     explicit TSelectPanelModelForm(QWidget* parent = nullptr);
@@ -46,6 +52,10 @@ public:
     // Headings and value fields in sheet order: left column, then right.
     std::vector<TStaticText> Headings;
     std::vector<TStaticText> ValueFields;
+
+    // The name FormShow looks for in the current directory: "Types.ktl", or
+    // the file the program was started on.
+    std::string CatalogueName = "Types.ktl";
 
     katalog::SearchCriteria SearchCriteria;
     bool ResetInProgress = false;
