@@ -101,17 +101,18 @@ void CatalogReader::Open() {
     begin_ = end_ = 0;
     recordsRead_ = 0;
     std::string reason;
-    file_ = OpenForReading(fileName_, reason);
+    long long size = -1;
+    file_ = OpenForReading(fileName_, size, reason);
     if (file_ == NoFile) {
         throw CatalogError(fileName_, reason);
     }
-    // A block, or the whole file where that is smaller: a small catalogue
-    // costs no large buffer. A file that grows is still read to its end.
-    const long long size = platform::FileSize(file_);
+    // A block, or room for the whole file and a byte more where that is
+    // smaller: a small catalogue costs no large buffer, and one read takes it
+    // whole. A file that grows is still read to its end.
     const std::size_t wanted =
         size < 0 || static_cast<unsigned long long>(size) >= blockSize_
             ? blockSize_
-            : std::max(RecordSize, static_cast<std::size_t>(size) / RecordSize * RecordSize);
+            : std::min(blockSize_, (static_cast<std::size_t>(size) / RecordSize + 1) * RecordSize);
     if (!buffer_ || bufferSize_ < wanted) {
         buffer_ = std::make_unique_for_overwrite<unsigned char[]>(wanted);
         bufferSize_ = wanted;

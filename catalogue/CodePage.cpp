@@ -1,10 +1,11 @@
 #include "CodePage.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "Platform.h"
 
@@ -31,20 +32,38 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
     }
 }
 
+// The UTF-8 form of one byte of the code page: one to four bytes.
+struct Utf8Form {
+    char Bytes[4] = {};
+    unsigned char Length = 0;
+};
+
 struct CodePageTable {
-    std::array<std::string, 256> Utf8;  // UTF-8 form of each byte
-    std::unordered_map<char32_t, unsigned char> Encode;
+    std::array<Utf8Form, 256> Utf8;
+    // The byte of each character of the Basic Multilingual Plane, where the
+    // code page has one (every 8-bit code page's characters lie there);
+    // -1 where it has none.
+    std::array<std::int16_t, 0x10000> Encode;
+    // Every ASCII character is its own byte, as in every ANSI code page.
+    bool AsciiIsItself = true;
 };
 
 const CodePageTable& Table() {
     static const CodePageTable table = [] {
         CodePageTable built;
+        built.Encode.fill(-1);
         for (unsigned value = 0; value < 256; ++value) {
             const auto byte = static_cast<unsigned char>(value);
             const char32_t codePoint = platform::CodePageCharacter(byte);
-            AppendUtf8(built.Utf8[value], codePoint);
+            built.AsciiIsItself = built.AsciiIsItself && (value >= 0x80 || codePoint == value);
+            std::string utf8;
+            AppendUtf8(utf8, codePoint);
+            std::copy(utf8.begin(), utf8.end(), built.Utf8[value].Bytes);
+            built.Utf8[value].Length = static_cast<unsigned char>(utf8.size());
             if (codePoint != ReplacementCharacter) {
-                built.Encode.emplace(codePoint, byte);
+                if (codePoint < built.Encode.size() && built.Encode[codePoint] < 0) {
+                    built.Encode[codePoint] = byte;
+                }
             }
         }
         return built;
@@ -52,14 +71,15 @@ const CodePageTable& Table() {
     return table;
 }
 
-// Reads one code point of UTF-8 at position, or throws.
-char32_t NextCodePoint(std::string_view text, std::size_t& position) {
+// Reads one code point of UTF-8 at position; false where the text is not
+// valid UTF-8 there.
+bool NextCodePoint(std::string_view text, std::size_t& position, char32_t& codePoint) {
     const auto lead = static_cast<unsigned char>(text[position]);
     std::size_t length = 0;
-    char32_t codePoint = 0;
     if (lead < 0x80) {
         ++position;
-        return lead;
+        codePoint = lead;
+        return true;
     } else if ((lead & 0xE0) == 0xC0) {
         length = 2;
         codePoint = lead & 0x1F;
@@ -70,25 +90,25 @@ char32_t NextCodePoint(std::string_view text, std::size_t& position) {
         length = 4;
         codePoint = lead & 0x07;
     } else {
-        throw std::invalid_argument("not valid UTF-8");
+        return false;
     }
     if (position + length > text.size()) {
-        throw std::invalid_argument("not valid UTF-8");
+        return false;
     }
     for (std::size_t index = 1; index < length; ++index) {
         const auto next = static_cast<unsigned char>(text[position + index]);
         if ((next & 0xC0) != 0x80) {
-            throw std::invalid_argument("not valid UTF-8");
+            return false;
         }
         codePoint = (codePoint << 6) | (next & 0x3F);
     }
     static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
     if (codePoint < smallest[length] || codePoint > 0x10FFFF ||
         (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        throw std::invalid_argument("not valid UTF-8");
+        return false;
     }
     position += length;
-    return codePoint;
+    return true;
 }
 
 }  // namespace
@@ -96,42 +116,84 @@ char32_t NextCodePoint(std::string_view text, std::size_t& position) {
 std::string CodePageName() { return platform::CodePageName(); }
 
 void AppendDecodedText(std::string& out, const unsigned char* bytes, std::size_t count) {
-    unsigned char high = 0;
-    for (std::size_t index = 0; index < count; ++index) {
-        high |= bytes[index];
+    // ASCII, the common case, is the same in UTF-8: copied as it stands, up
+    // to the first byte that is not.
+    std::size_t ascii = 0;
+    for (std::uint64_t word = 0; ascii + 8 <= count; ascii += 8) {
+        std::memcpy(&word, bytes + ascii, 8);
+        if ((word & 0x8080808080808080u) != 0) {
+            break;
+        }
     }
-    if (high < 0x80) {  // ASCII, the common case, is the same in UTF-8
+    while (ascii < count && bytes[ascii] < 0x80) {
+        ++ascii;
+    }
+    if (ascii == count) {
         out.append(reinterpret_cast<const char*>(bytes), count);
         return;
     }
     const CodePageTable& table = Table();
-    for (std::size_t index = 0; index < count; ++index) {
-        const unsigned char byte = bytes[index];
-        if (byte < 0x80) {
-            out.push_back(static_cast<char>(byte));
-        } else {
-            out += table.Utf8[byte];
-        }
+    const std::size_t start = out.size();
+    out.resize(start + ascii + (count - ascii) * 4);
+    char* target = out.data() + start;
+    std::memcpy(target, bytes, ascii);
+    target += ascii;
+    for (std::size_t index = ascii; index < count; ++index) {
+        const Utf8Form& form = table.Utf8[bytes[index]];
+        std::memcpy(target, form.Bytes, 4);
+        target += form.Length;
     }
+    out.resize(static_cast<std::size_t>(target - out.data()));
 }
 
-std::string EncodeText(std::string_view utf8) {
+std::optional<std::string> TryEncodeText(std::string_view utf8, std::string* reason) {
     const CodePageTable& table = Table();
     std::string encoded;
     encoded.reserve(utf8.size());
     std::size_t position = 0;
     while (position < utf8.size()) {
-        const char32_t codePoint = NextCodePoint(utf8, position);
-        const auto found = table.Encode.find(codePoint);
-        if (found == table.Encode.end()) {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(codePoint));
-            throw std::invalid_argument(std::string("character ") + hex + " cannot be written in " +
-                                        CodePageName());
+        // Runs of ASCII go over as they stand, eight bytes at a time.
+        if (table.AsciiIsItself) {
+            for (std::uint64_t word = 0; position + 8 <= utf8.size(); position += 8) {
+                std::memcpy(&word, utf8.data() + position, 8);
+                if ((word & 0x8080808080808080u) != 0) {
+                    break;
+                }
+                encoded.append(utf8.data() + position, 8);
+            }
+            if (position == utf8.size()) {
+                break;
+            }
         }
-        encoded.push_back(static_cast<char>(found->second));
+        char32_t codePoint = 0;
+        if (!NextCodePoint(utf8, position, codePoint)) {
+            if (reason != nullptr) {
+                *reason = "not valid UTF-8";
+            }
+            return std::nullopt;
+        }
+        const int byte = codePoint < table.Encode.size() ? table.Encode[codePoint] : -1;
+        if (byte < 0) {
+            if (reason != nullptr) {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(codePoint));
+                *reason = std::string("character ") + hex + " cannot be written in " +
+                          CodePageName();
+            }
+            return std::nullopt;
+        }
+        encoded.push_back(static_cast<char>(byte));
     }
     return encoded;
+}
+
+std::string EncodeText(std::string_view utf8) {
+    std::string reason;
+    std::optional<std::string> encoded = TryEncodeText(utf8, &reason);
+    if (!encoded) {
+        throw std::invalid_argument(reason);
+    }
+    return std::move(*encoded);
 }
 
 }  // namespace katalog

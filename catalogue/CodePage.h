@@ -5,6 +5,7 @@
 // the catalogue's texts are Slovak.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,8 @@ void AppendDecodedText(std::string& out, const unsigned char* bytes, std::size_t
 // Converts UTF-8 text to the code page. Throws std::invalid_argument when the
 // text is not valid UTF-8 or holds a character the code page cannot encode.
 std::string EncodeText(std::string_view utf8);
+// The same without throwing: nothing, and the reason if asked for, where
+// EncodeText would throw.
+std::optional<std::string> TryEncodeText(std::string_view utf8, std::string* reason = nullptr);
 
 }  // namespace katalog

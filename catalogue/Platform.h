@@ -24,11 +24,10 @@ NativeFile NoFile();
 
 // Read access only; others may read, write, rename or delete the file
 // meanwhile, so a maker can replace a catalogue that someone is browsing.
-NativeFile OpenForReading(const std::string& name, std::string& reason);
+// Sets size to the file's size at opening, or -1 when it cannot be told.
+NativeFile OpenForReading(const std::string& name, long long& size, std::string& reason);
 // A new file that must not exist yet, for writing.
 NativeFile CreateExclusive(const std::string& name, std::string& reason);
-// The file's size in bytes now, or -1 when it cannot be told.
-long long FileSize(NativeFile file);
 // Bytes read, 0 at the end, -1 on failure.
 long long ReadSome(NativeFile file, unsigned char* target, std::size_t size, std::string& reason);
 bool WriteAll(NativeFile file, const unsigned char* source, std::size_t size, std::string& reason);

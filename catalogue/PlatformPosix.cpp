@@ -24,7 +24,7 @@ constexpr const char* CodePageIconvName = "WINDOWS-1250";
 
 NativeFile NoFile() { return -1; }
 
-NativeFile OpenForReading(const std::string& name, std::string& reason) {
+NativeFile OpenForReading(const std::string& name, long long& size, std::string& reason) {
     int file = -1;
     do {
         file = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -40,6 +40,7 @@ NativeFile OpenForReading(const std::string& name, std::string& reason) {
         ::close(file);
         return NoFile();
     }
+    size = static_cast<long long>(status.st_size);
     return file;
 }
 
@@ -49,11 +50,6 @@ NativeFile CreateExclusive(const std::string& name, std::string& reason) {
         reason = ErrorText(errno);
     }
     return file;
-}
-
-long long FileSize(NativeFile file) {
-    struct stat status {};
-    return ::fstat(file, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
 }
 
 long long ReadSome(NativeFile file, unsigned char* target, std::size_t size, std::string& reason) {

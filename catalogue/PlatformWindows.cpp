@@ -74,7 +74,7 @@ bool IsDirectory(const std::wstring& name) {
 
 NativeFile NoFile() { return INVALID_HANDLE_VALUE; }
 
-NativeFile OpenForReading(const std::string& name, std::string& reason) {
+NativeFile OpenForReading(const std::string& name, long long& size, std::string& reason) {
     const std::wstring wide = WideName(name);
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -83,7 +83,10 @@ NativeFile OpenForReading(const std::string& name, std::string& reason) {
         const DWORD error = GetLastError();
         // Windows refuses a directory as "access denied"; say what it is.
         reason = IsDirectory(wide) ? std::generic_category().message(EISDIR) : ErrorText(error);
+        return file;
     }
+    LARGE_INTEGER bytes{};
+    size = GetFileSizeEx(file, &bytes) ? static_cast<long long>(bytes.QuadPart) : -1;
     return file;
 }
 
@@ -94,11 +97,6 @@ NativeFile CreateExclusive(const std::string& name, std::string& reason) {
         reason = ErrorText(GetLastError());
     }
     return file;
-}
-
-long long FileSize(NativeFile file) {
-    LARGE_INTEGER size{};
-    return GetFileSizeEx(file, &size) ? static_cast<long long>(size.QuadPart) : -1;
 }
 
 long long ReadSome(NativeFile file, unsigned char* target, std::size_t size, std::string& reason) {

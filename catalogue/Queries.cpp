@@ -112,11 +112,10 @@ TFacetCounts CountFacets() {
 }
 
 TNameTest::TNameTest(std::string_view name) : name_(name) {
-    try {
-        stored_ = EncodeText(name);
+    // A name that cannot be encoded can still come from decoding undefined bytes.
+    if (std::optional<std::string> stored = TryEncodeText(name)) {
+        stored_ = std::move(*stored);
         storable_ = true;
-    } catch (const std::invalid_argument&) {
-        storable_ = false;  // such a name can still come from decoding undefined bytes
     }
 }
 

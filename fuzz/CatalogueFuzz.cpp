@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "CatalogFile.h"
 #include "CodePage.h"
 #include "PropertySheet.h"
 #include "Queries.h"
+#include "Record.h"
 
 namespace {
 
@@ -32,18 +35,20 @@ int MemoryFile() {
 
 void WriteInput(const std::uint8_t* data, std::size_t size) {
     const int file = MemoryFile();
-    // To the input's size at once: the pages it keeps are written over, not
-    // freed and zeroed again.
-    if (::ftruncate(file, static_cast<off_t>(size)) != 0) {
+    // Cut to the input's size only when it shrinks: the pages it keeps are
+    // written over, not freed and zeroed again, and a longer input extends it.
+    static std::size_t written = 0;
+    if (size < written && ::ftruncate(file, static_cast<off_t>(size)) != 0) {
         std::abort();
     }
-    for (std::size_t written = 0; written < size;) {
-        const ssize_t count = ::pwrite(file, data + written, size - written,
-                                       static_cast<off_t>(written));
+    written = size;
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t count =
+            ::pwrite(file, data + done, size - done, static_cast<off_t>(done));
         if (count <= 0) {
             std::abort();
         }
-        written += static_cast<std::size_t>(count);
+        done += static_cast<std::size_t>(count);
     }
 }
 
@@ -51,44 +56,58 @@ void WriteInput(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     WriteInput(data, size);
-    static const std::string name = "/proc/self/fd/" + std::to_string(MemoryFile());
+    // The process's own number rather than "self": one link fewer to follow.
+    static const std::string name =
+        "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(MemoryFile());
     katalog::CatalogFileName = name;
 
-    std::string firstName;
-    std::size_t names = 0;
-    katalog::LoadAllTypes([&](const std::string& name) {
-        if (names++ == 0) {
-            firstName = name;
-        }
-    });
+    // One scan an input, picked by the input's size: the same scan every
+    // time the input runs, and every scan takes its turn across the corpus.
+    // A scan costs more in system calls than all the decoding of a small
+    // input, so one is what keeps the fuzzer fast.
+    const std::size_t records = size / katalog::RecordSize;
     static const katalog::SearchCriteria criteria[] = {
         {}, {"R", "LOW", 0, 0}, {"FH", "HIGH", 96, 0}, {"C", "", 80, 16}};
-    for (const katalog::SearchCriteria& search : criteria) {
+    constexpr std::size_t Scans = std::size(criteria) + 3;
+    const std::size_t scan = size % Scans;
+    if (scan < std::size(criteria)) {
+        const katalog::SearchCriteria& search = criteria[scan];
         std::size_t found = 0;
         katalog::SearchTypes(search, [&found](const std::string&) { ++found; });
-        if (search == katalog::SearchCriteria{} && found != names) {
+        if (search == katalog::SearchCriteria{} ? found != records : found > records) {
             __builtin_trap();
         }
-    }
-    if (const auto type = katalog::FindFirstType(firstName)) {
-        const katalog::TPropertySheet sheet = katalog::PropertySheet(*type);
-        if (sheet.Caption != " " + firstName + " ") {
+    } else if (scan == std::size(criteria)) {
+        std::size_t names = 0;
+        katalog::LoadAllTypes([&names](const std::string&) { ++names; });
+        if (names != records) {
             __builtin_trap();
         }
-    }
-    katalog::CatalogReader reader(katalog::RecordSize * 2);
-    reader.Open();
-    while (!reader.AtEnd()) {
-        (void)katalog::PropertySheet(reader.ReadNext());
+    } else if (scan == std::size(criteria) + 1) {
+        // The first record's name finds the first record.
+        if (records > 0) {
+            const std::string firstName = katalog::DecodeText(data, katalog::layout::Name);
+            const auto type = katalog::FindFirstType(firstName);
+            if (!type || katalog::PropertySheet(*type).Caption != " " + firstName + " ") {
+                __builtin_trap();
+            }
+        }
+    } else {
+        katalog::CatalogReader reader(katalog::RecordSize * 2);
+        reader.Open();
+        while (!reader.AtEnd()) {
+            (void)katalog::PropertySheet(reader.ReadNext());
+        }
+        if (reader.RecordsRead() != records) {
+            __builtin_trap();
+        }
     }
 
-    try {
-        const std::string encoded =
-            katalog::EncodeText(std::string(reinterpret_cast<const char*>(data), size));
-        if (encoded.size() > size) {
-            __builtin_trap();
-        }
-    } catch (const std::invalid_argument&) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string reason;
+    const std::optional<std::string> encoded = katalog::TryEncodeText(text, &reason);
+    if (encoded ? encoded->size() > size : reason.empty()) {
+        __builtin_trap();
     }
     return 0;
 }
