@@ -28,4 +28,10 @@ private:
 // Peak resident memory, in bytes, of a command run to its end.
 long PeakMemoryOfCommand(const std::vector<std::string>& arguments, const std::string& folder);
 
+// Wall time, in seconds, of a command run to its end in the folder with its
+// output to /dev/null; throws if it fails. The environment gets the extra
+// variables ("NAME=value").
+double SecondsOfCommand(const std::vector<std::string>& arguments, const std::string& folder,
+                        const std::vector<std::string>& environment = {});
+
 }  // namespace katalog::bench

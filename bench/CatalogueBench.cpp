@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -87,10 +90,93 @@ void BM_KtlSearchPeakMemory(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
 
+// Whole processes, output to /dev/null: ktl list against cat of the file,
+// and ktl search against sqlite3 running the same query over a table of the
+// same rows. Each reports its best time and its ratio to its floor's best.
+template <typename Command>
+double BestSeconds(benchmark::State& state, Command command) {
+    double best = 1e9;
+    for (auto _ : state) {
+        best = std::min(best, command());
+    }
+    state.counters["best_ms"] = best * 1e3;
+    return best;
+}
+
+double catSeconds = 0;
+double sqliteSeconds = 0;
+
+const std::string& Folder() {
+    static const std::string folder = Catalogue().Folder().string();
+    return folder;
+}
+
+void BM_Cat(benchmark::State& state) {
+    catSeconds = BestSeconds(state, [] {
+        return katalog::bench::SecondsOfCommand({"/bin/cat", Catalogue().File()}, Folder());
+    });
+}
+
+void BM_KtlList(benchmark::State& state) {
+    const double best = BestSeconds(state, [] {
+        return katalog::bench::SecondsOfCommand({KTL_PATH, "list", "-f", Catalogue().File()},
+                                                Folder());
+    });
+    state.counters["x_cat"] = best / catSeconds;
+}
+
+const char* const SearchQuery =
+    "SELECT Name FROM types WHERE instr(Name, 'R') > 0 AND instr(Name, 'H') = 0 "
+    "AND XPoints = 96 AND YPoints = 20;";
+
+// The same rows as a table: ktl dump's CSV imported into typed columns.
+const std::string& Database() {
+    static const std::string database = [] {
+        const std::string csv = Folder() + "/types.csv";
+        const std::string file = Folder() + "/types.db";
+        const std::string make =
+            std::string(KTL_PATH) + " dump -f '" + Catalogue().File() + "' > '" + csv +
+            "' && sqlite3 '" + file +
+            "' 'CREATE TABLE types (Name TEXT, Width INTEGER, Height INTEGER, "
+            "NumberOfColors INTEGER, XPoints INTEGER, YPoints INTEGER, TotalNumberPoints "
+            "INTEGER, LEDPoint TEXT, Luminous TEXT, FullViewAngle INTEGER, Programing TEXT, "
+            "NumberOfFonts INTEGER, SourceForPanel TEXT, SourceForAdapter TEXT, Cover TEXT, "
+            "Weight INTEGER, PointsDistance TEXT);' '.import --csv --skip 1 " +
+            csv + " types'";
+        if (std::system(make.c_str()) != 0) {
+            throw std::runtime_error("cannot make the sqlite3 table");
+        }
+        return file;
+    }();
+    return database;
+}
+
+void BM_Sqlite3Search(benchmark::State& state) {
+    const std::string& database = Database();
+    sqliteSeconds = BestSeconds(state, [&database] {
+        return katalog::bench::SecondsOfCommand({"/usr/bin/sqlite3", database, SearchQuery},
+                                                Folder());
+    });
+}
+
+void BM_KtlSearch(benchmark::State& state) {
+    const double best = BestSeconds(state, [] {
+        return katalog::bench::SecondsOfCommand(
+            {KTL_PATH, "search", "-f", Catalogue().File(), "--color-code", "R", "--brightness",
+             "LOW", "--x-points", "96", "--y-points", "20"},
+            Folder());
+    });
+    state.counters["x_sqlite3"] = best / sqliteSeconds;
+}
+
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LoadAllTypes)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SearchTypesAllCriteria)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_KtlSearchPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KtlList)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Sqlite3Search)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KtlSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "BenchCatalogue.h"
 #include "SelectPanelModelForm.h"
@@ -37,6 +39,60 @@ BenchCatalogue& CatalogueOf(std::size_t records) {
     return *catalogue;
 }
 
+// A plain read of each size's file in 1 MiB blocks: each action's floor.
+std::map<std::int64_t, double> plainReadSeconds;
+
+double PlainRead(const std::string& file) {
+    const auto start = std::chrono::steady_clock::now();
+    const int descriptor = ::open(file.c_str(), O_RDONLY);
+    std::vector<char> block(1 << 20);
+    std::size_t total = 0;
+    for (ssize_t count; (count = ::read(descriptor, block.data(), block.size())) > 0;) {
+        total += static_cast<std::size_t>(count);
+        benchmark::DoNotOptimize(block.data());
+    }
+    ::close(descriptor);
+    benchmark::DoNotOptimize(total);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_PlainRead(benchmark::State& state) {
+    const std::string file = CatalogueOf(static_cast<std::size_t>(state.range(0))).File();
+    PlainRead(file);
+    double best = 1e9;
+    for (auto _ : state) {
+        best = std::min(best, PlainRead(file));
+    }
+    plainReadSeconds[state.range(0)] = best;
+    state.counters["best_ms"] = best * 1e3;
+}
+
+// Times each iteration by hand; reports the mean and its ratio to the plain read.
+class TActionTimer {
+public:
+    explicit TActionTimer(benchmark::State& state) : state_(state) {}
+    ~TActionTimer() {
+        const double mean = total_ / std::max<double>(1, static_cast<double>(count_));
+        state_.counters["mean_ms"] = mean * 1e3;
+        const auto floor = plainReadSeconds.find(state_.range(0));
+        if (floor != plainReadSeconds.end()) {
+            state_.counters["x_plain_read"] = mean / floor->second;
+        }
+    }
+    template <typename Action>
+    void Time(Action action) {
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++count_;
+    }
+
+private:
+    benchmark::State& state_;
+    double total_ = 0;
+    std::size_t count_ = 0;
+};
+
 std::unique_ptr<TSelectPanelModelForm> StartedForm(std::size_t records) {
     CatalogueOf(records);
     auto form = std::make_unique<TSelectPanelModelForm>();
@@ -47,10 +103,14 @@ std::unique_ptr<TSelectPanelModelForm> StartedForm(std::size_t records) {
 
 void BM_StartUp(benchmark::State& state) {
     CatalogueOf(static_cast<std::size_t>(state.range(0)));
+    TActionTimer timer(state);
     for (auto _ : state) {
-        auto form = std::make_unique<TSelectPanelModelForm>();
-        form->show();
-        QApplication::processEvents();
+        std::unique_ptr<TSelectPanelModelForm> form;
+        timer.Time([&form] {
+            form = std::make_unique<TSelectPanelModelForm>();
+            form->show();
+            QApplication::processEvents();
+        });
         state.PauseTiming();
         form.reset();
         state.ResumeTiming();
@@ -60,19 +120,25 @@ void BM_StartUp(benchmark::State& state) {
 void BM_FilterChange(benchmark::State& state) {
     auto form = StartedForm(static_cast<std::size_t>(state.range(0)));
     int item = 0;
+    TActionTimer timer(state);
     for (auto _ : state) {
         item = item == 0 ? 2 : 0;  // Red, then Color: each a new choice
-        QTest::mouseClick(form->ColorRadioGroup.Buttons()->button(item), Qt::LeftButton);
-        QApplication::processEvents();
+        timer.Time([&] {
+            QTest::mouseClick(form->ColorRadioGroup.Buttons()->button(item), Qt::LeftButton);
+            QApplication::processEvents();
+        });
     }
     state.counters["listed"] = form->TypesListBox.Count();
 }
 
 void BM_All(benchmark::State& state) {
     auto form = StartedForm(static_cast<std::size_t>(state.range(0)));
+    TActionTimer timer(state);
     for (auto _ : state) {
-        QTest::mouseClick(form->AllBitBtn.Widget(), Qt::LeftButton);
-        QApplication::processEvents();
+        timer.Time([&] {
+            QTest::mouseClick(form->AllBitBtn.Widget(), Qt::LeftButton);
+            QApplication::processEvents();
+        });
     }
 }
 
@@ -82,9 +148,12 @@ void BM_SelectionChange(benchmark::State& state) {
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Home);
     // Each step a new entry, whose first record lies anywhere in the file.
+    TActionTimer timer(state);
     for (auto _ : state) {
-        QTest::keyClick(view, Qt::Key_Down);
-        QApplication::processEvents();
+        timer.Time([&] {
+            QTest::keyClick(view, Qt::Key_Down);
+            QApplication::processEvents();
+        });
     }
 }
 
@@ -141,6 +210,32 @@ void BM_KatalogPeakMemory(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
 
+// Whole processes over the sample catalogue, launch to first frame: the
+// bare window first, then katalog, alternating so both see the same machine.
+double bareWindowSeconds = 0;
+
+void BM_BareWindowFirstFrame(benchmark::State& state) {
+    double best = 1e9;
+    for (auto _ : state) {
+        best = std::min(best, katalog::bench::SecondsOfCommand({BARE_WINDOW_PATH},
+                                                               SAMPLE_CATALOGUE_DIR,
+                                                               {"QT_QPA_PLATFORM=offscreen"}));
+    }
+    bareWindowSeconds = best;
+    state.counters["best_ms"] = best * 1e3;
+}
+
+void BM_KatalogFirstFrame(benchmark::State& state) {
+    double best = 1e9;
+    for (auto _ : state) {
+        best = std::min(best, katalog::bench::SecondsOfCommand({KATALOG_FIRST_FRAME_PATH},
+                                                               SAMPLE_CATALOGUE_DIR,
+                                                               {"QT_QPA_PLATFORM=offscreen"}));
+    }
+    state.counters["best_ms"] = best * 1e3;
+    state.counters["x_bare_window"] = best / bareWindowSeconds;
+}
+
 constexpr std::int64_t Sizes[] = {10'000, 100'000, 1'000'000};
 
 void ForSizes(benchmark::internal::Benchmark* benchmark) {
@@ -150,6 +245,9 @@ void ForSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Unit(benchmark::kMillisecond);
 }
 
+BENCHMARK(BM_PlainRead)->Apply(ForSizes)->Iterations(10);
+BENCHMARK(BM_BareWindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_KatalogFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StartUp)->Apply(ForSizes)->Iterations(3);
 BENCHMARK(BM_FilterChange)->Apply(ForSizes)->Iterations(6);
 BENCHMARK(BM_All)->Apply(ForSizes)->Iterations(3);

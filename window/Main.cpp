@@ -7,6 +7,9 @@
 #include <string>
 
 #include "SelectPanelModelForm.h"
+#ifdef KATALOG_QUIT_AT_FIRST_FRAME
+#include "FirstFrame.h"
+#endif
 
 #ifndef KATALOG_VERSION
 #define KATALOG_VERSION "0"
@@ -51,6 +54,9 @@ int main(int argc, char** argv) {
         if (!path.empty()) {
             form.CatalogueName = katalog::window::EnterCatalogue(path);
         }
+#ifdef KATALOG_QUIT_AT_FIRST_FRAME
+        katalog::window::TQuitAtFirstFrame quit(&form);
+#endif
         form.show();
         if (form.CatalogMissing()) {
             return 1;
