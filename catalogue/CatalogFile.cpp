@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include "Platform.h"
 
@@ -32,7 +33,6 @@ std::string Utf8Name(const std::filesystem::path& path) {
 using platform::CloseFile;
 using platform::CreateExclusive;
 using platform::OpenForReading;
-using platform::ReadSome;
 using platform::SyncFile;
 using platform::WriteAll;
 
@@ -87,9 +87,8 @@ std::string ResolveCatalogName(const std::string& name) {
     return path.has_parent_path() ? Utf8Name(path.parent_path() / NativePath(match)) : match;
 }
 
-CatalogReader::CatalogReader(std::size_t blockSize)
-    : file_(NoFile),
-      blockSize_(std::max(blockSize, RecordSize)) {}
+CatalogReader::CatalogReader(std::size_t blockSize, TMode mode)
+    : file_(NoFile), blockSize_(std::max(blockSize, RecordSize)), mode_(mode) {}
 
 CatalogReader::~CatalogReader() { Close(); }
 
@@ -99,6 +98,7 @@ void CatalogReader::Open() {
     Close();
     fileName_ = CatalogFileName;
     begin_ = end_ = 0;
+    fileOffset_ = 0;
     recordsRead_ = 0;
     std::string reason;
     long long size = -1;
@@ -117,9 +117,18 @@ void CatalogReader::Open() {
         buffer_ = std::make_unique_for_overwrite<unsigned char[]>(wanted);
         bufferSize_ = wanted;
     }
+    // Whole blocks of whole records, so that a block read ahead never ends
+    // inside a record unless the file does; a small file is not worth a thread.
+    constexpr std::size_t ReadAheadBlocks = 4;
+    if (mode_ == TMode::ReadAhead && blockSize_ % RecordSize == 0 && bufferSize_ == blockSize_ &&
+        size >= 0 && static_cast<unsigned long long>(size) >= 4 * blockSize_) {
+        readAhead_ = std::make_unique<TReadAhead>(file_, fileOffset_, blockSize_,
+                                                  TReadAhead::Readers(), ReadAheadBlocks);
+    }
 }
 
 void CatalogReader::Close() {
+    readAhead_.reset();  // its thread stops before the file closes
     if (file_ != NoFile) {
         CloseFile(file_);
         file_ = NoFile;
@@ -135,6 +144,32 @@ void CatalogReader::Refill() {
     if (!IsOpen()) {
         Fail("the catalogue is not open");
     }
+    while (readAhead_ && end_ - begin_ < RecordSize) {
+        TReadAhead::TBytes bytes;
+        std::size_t size = 0;
+        std::string reason;
+        const TReadAhead::TResult result = readAhead_->Next(bytes, size, reason);
+        if (result == TReadAhead::TResult::Failed) {
+            Fail(reason);
+        }
+        if (result == TReadAhead::TResult::End) {
+            // What the file holds now is read below, from just after the
+            // last block: a file that grew is read to its new end.
+            readAhead_.reset();
+            break;
+        }
+        // Blocks are whole records; only the last can end in a fragment.
+        if (end_ != begin_) {
+            Fail("blocks read ahead out of step");
+        }
+        readAhead_->Recycle(std::exchange(buffer_, std::move(bytes)));
+        begin_ = 0;
+        end_ = size;
+        fileOffset_ += size;
+    }
+    if (end_ - begin_ >= RecordSize) {
+        return;
+    }
     if (begin_ > 0) {
         std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -142,7 +177,8 @@ void CatalogReader::Refill() {
     }
     while (end_ < RecordSize) {
         std::string reason;
-        const long long count = ReadSome(file_, buffer_.get() + end_, bufferSize_ - end_, reason);
+        const long long count =
+            platform::ReadAt(file_, fileOffset_, buffer_.get() + end_, bufferSize_ - end_, reason);
         if (count < 0) {
             Fail(reason);
         }
@@ -150,6 +186,7 @@ void CatalogReader::Refill() {
             return;
         }
         end_ += static_cast<std::size_t>(count);
+        fileOffset_ += static_cast<unsigned long long>(count);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "PanelType.h"
 #include "Platform.h"
+#include "ReadAhead.h"
 #include "Record.h"
 
 namespace katalog {
@@ -48,7 +49,14 @@ class CatalogReader {
 public:
     static constexpr std::size_t DefaultBlockSize = RecordSize * 2340;  // just under 1 MiB
 
-    explicit CatalogReader(std::size_t blockSize = DefaultBlockSize);
+    // With ReadAhead, a catalogue of four blocks or more is read on threads
+    // of their own, a few blocks ahead of the scan, so that reading and
+    // decoding overlap. The file's size is still taken afresh when the
+    // blocks run out, so a file that grows is read to its new end; one cut
+    // short ends the scan after the blocks already read ahead.
+    enum class TMode { Plain, ReadAhead };
+
+    explicit CatalogReader(std::size_t blockSize = DefaultBlockSize, TMode mode = TMode::Plain);
     ~CatalogReader();
     CatalogReader(const CatalogReader&) = delete;
     CatalogReader& operator=(const CatalogReader&) = delete;
@@ -76,10 +84,13 @@ private:
     platform::NativeFile file_;
     std::string fileName_;
     std::size_t blockSize_;
+    TMode mode_;
+    std::unique_ptr<TReadAhead> readAhead_;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t bufferSize_ = 0;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    unsigned long long fileOffset_ = 0;  // of the byte after those in the buffer
     std::size_t recordsRead_ = 0;
     TPanelType record_;
 };

@@ -28,8 +28,10 @@ NativeFile NoFile();
 NativeFile OpenForReading(const std::string& name, long long& size, std::string& reason);
 // A new file that must not exist yet, for writing.
 NativeFile CreateExclusive(const std::string& name, std::string& reason);
-// Bytes read, 0 at the end, -1 on failure.
-long long ReadSome(NativeFile file, unsigned char* target, std::size_t size, std::string& reason);
+// Bytes read at the given position, 0 at the end, -1 on failure. Nothing
+// relies on the file's own position, so several readers can share a file.
+long long ReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
+                 std::size_t size, std::string& reason);
 bool WriteAll(NativeFile file, const unsigned char* source, std::size_t size, std::string& reason);
 bool SyncFile(NativeFile file, std::string& reason);
 void CloseFile(NativeFile file);

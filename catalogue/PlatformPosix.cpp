@@ -52,9 +52,10 @@ NativeFile CreateExclusive(const std::string& name, std::string& reason) {
     return file;
 }
 
-long long ReadSome(NativeFile file, unsigned char* target, std::size_t size, std::string& reason) {
+long long ReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
+                 std::size_t size, std::string& reason) {
     for (;;) {
-        const ssize_t count = ::read(file, target, size);
+        const ssize_t count = ::pread(file, target, size, static_cast<off_t>(offset));
         if (count >= 0) {
             return count;
         }

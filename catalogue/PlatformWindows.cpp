@@ -99,11 +99,19 @@ NativeFile CreateExclusive(const std::string& name, std::string& reason) {
     return file;
 }
 
-long long ReadSome(NativeFile file, unsigned char* target, std::size_t size, std::string& reason) {
+long long ReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
+                 std::size_t size, std::string& reason) {
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(offset);
+    position.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD count = 0;
     const DWORD request = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!ReadFile(file, target, request, &count, nullptr)) {
-        reason = ErrorText(GetLastError());
+    if (!ReadFile(file, target, request, &count, &position)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF) {
+            return 0;
+        }
+        reason = ErrorText(error);
         return -1;
     }
     return count;

@@ -14,7 +14,7 @@ std::string_view BrightnessClass(std::string_view name) {
 }
 
 void LoadAllTypes(const NameSink& sink) {
-    CatalogReader reader;
+    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
     reader.Open();
     std::string name;
     while (!reader.AtEnd()) {
@@ -60,7 +60,7 @@ void SearchTypes(const SearchCriteria& criteria, const NameSink& sink) {
     // brightness class can be looked for in the stored bytes: only the names
     // that match are decoded.
     const bool rawNameTest = IsAscii(criteria.ColorCode);
-    CatalogReader reader;
+    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
     reader.Open();
     std::string name;
     while (!reader.AtEnd()) {
@@ -90,7 +90,7 @@ TFacetCounts CountFacets() {
         colors[index].Brightness = ColorChoices[index].Brightness;
     }
     TFacetCounts counts;
-    CatalogReader reader;
+    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
     reader.Open();
     while (!reader.AtEnd()) {
         const unsigned char* record = reader.ReadNextRecord();
@@ -128,7 +128,7 @@ bool TNameTest::Matches(const unsigned char* record) {
 }
 
 std::optional<TPanelType> FindFirstType(std::string_view name) {
-    CatalogReader reader;
+    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
     reader.Open();
     TNameTest test(name);
     while (!reader.AtEnd()) {

@@ -9,7 +9,8 @@ namespace ktl {
 namespace {
 
 std::size_t Check() {
-    katalog::CatalogReader reader;
+    katalog::CatalogReader reader(katalog::CatalogReader::DefaultBlockSize,
+                                  katalog::CatalogReader::TMode::ReadAhead);
     reader.Open();
     std::size_t findings = 0;
     auto report = [&findings](const std::string& text) {

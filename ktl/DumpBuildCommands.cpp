@@ -43,7 +43,8 @@ nlohmann::ordered_json JsonObject(const katalog::TPanelType& type) {
 }
 
 void Dump(const std::string& format) {
-    katalog::CatalogReader reader;
+    katalog::CatalogReader reader(katalog::CatalogReader::DefaultBlockSize,
+                                  katalog::CatalogReader::TMode::ReadAhead);
     reader.Open();
     if (format == "csv") {
         WriteCsvRow(std::cout, HeaderRow());

@@ -419,7 +419,7 @@ void TSelectPanelModelForm::Refresh() {
 }
 
 void TSelectPanelModelForm::ShowTypeProperties(int index) {
-    CatalogReader reader;
+    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
     reader.Open();
     std::optional<TNameTest>
         entryName;  // made at the first record, as the entry is first read there
