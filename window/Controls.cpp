@@ -13,7 +13,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
+
+#include "ParallelSort.h"
 
 namespace katalog::window {
 
@@ -21,14 +24,16 @@ QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool LessIgnoringCase(const std::string& left, const std::string& right) {
+bool LessIgnoringCase(std::string_view left, std::string_view right) {
     const std::size_t common = std::min(left.size(), right.size());
     for (std::size_t index = 0; index < common; ++index) {
         unsigned char a = static_cast<unsigned char>(left[index]);
         unsigned char b = static_cast<unsigned char>(right[index]);
         if ((a | b) & 0x80) {
             // Beyond ASCII, Qt's case folding decides.
-            return QString::compare(FromUtf8(left), FromUtf8(right), Qt::CaseInsensitive) < 0;
+            return QString::compare(QString::fromUtf8(left.data(), left.size()),
+                                    QString::fromUtf8(right.data(), right.size()),
+                                    Qt::CaseInsensitive) < 0;
         }
         a = (a >= 'A' && a <= 'Z') ? a + ('a' - 'A') : a;
         b = (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
@@ -37,6 +42,25 @@ bool LessIgnoringCase(const std::string& left, const std::string& right) {
         }
     }
     return left.size() < right.size();
+}
+
+void TNameBatch::Add(std::string_view name) {
+    // The key holds the first bytes folded as LessIgnoringCase folds them,
+    // up to the first byte beyond ASCII, where Qt decides instead; a short
+    // name of ASCII alone is padded with zeros, which order as its end does.
+    TEntry entry{{0, 0}, static_cast<std::uint32_t>(text_.size()),
+                 static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), 0xFFFF)), KeyBytes};
+    for (std::size_t index = 0; index < KeyBytes; ++index) {
+        unsigned char byte = index < name.size() ? static_cast<unsigned char>(name[index]) : 0;
+        if (byte & 0x80) {
+            entry.KeyLength = static_cast<std::uint8_t>(index);
+            break;
+        }
+        byte = (byte >= 'A' && byte <= 'Z') ? byte + ('a' - 'A') : byte;
+        entry.Key[index / 8] |= static_cast<std::uint64_t>(byte) << (8 * (7 - index % 8));
+    }
+    entries_.push_back(entry);
+    text_.append(name.substr(0, 0xFFFF));
 }
 
 namespace {
@@ -77,52 +101,89 @@ QVariant TTypesListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return FromUtf8(entries_[static_cast<std::size_t>(index.row())]);
+        const std::string_view text = ViewOf(entries_[static_cast<std::size_t>(index.row())]);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     return {};
 }
 
 void TTypesListModel::Clear() {
     beginResetModel();
-    entries_.clear();
+    std::string().swap(text_);  // a large listing's memory goes back at once
+    std::vector<TEntry>().swap(entries_);
     endResetModel();
 }
 
-void TTypesListModel::Append(std::vector<std::string> names) {
-    if (names.empty()) {
+bool TTypesListModel::Less(const TEntry& left, const TEntry& right) const {
+    // Most comparisons end at the first differing byte of the keys, where
+    // both names are still ASCII.
+    const std::size_t known = std::min(left.KeyLength, right.KeyLength);
+    for (std::size_t half = 0; half < 2; ++half) {
+        if (const std::uint64_t differ = left.Key[half] ^ right.Key[half]; differ != 0) {
+            const auto first = 8 * half + static_cast<std::size_t>(std::countl_zero(differ) / 8);
+            if (first < known) {
+                return left.Key[half] < right.Key[half];
+            }
+            break;
+        }
+    }
+    const std::string_view a = ViewOf(left);
+    const std::string_view b = ViewOf(right);
+    if (LessIgnoringCase(a, b)) {
+        return true;
+    }
+    if (LessIgnoringCase(b, a)) {
+        return false;
+    }
+    return left.Offset < right.Offset;  // equal names keep their order
+}
+
+void TTypesListModel::Append(TNameBatch names) {
+    if (names.entries_.empty()) {
         return;
     }
-    if (names.size() == 1) {
-        const auto place =
-            sorted_ ? std::upper_bound(entries_.begin(), entries_.end(), names[0], LessIgnoringCase)
-                    : entries_.end();
+    const auto less = [this](const TEntry& left, const TEntry& right) { return Less(left, right); };
+    if (names.entries_.size() == 1 && sorted_) {
+        // One name: a row inserted at its place.
+        TEntry entry = names.entries_[0];
+        entry.Offset = static_cast<std::uint32_t>(text_.size());
+        text_ += names.text_;
+        const auto place = std::upper_bound(entries_.begin(), entries_.end(), entry, less);
         const int row = static_cast<int>(place - entries_.begin());
         beginInsertRows(QModelIndex(), row, row);
-        entries_.insert(place, std::move(names[0]));
+        entries_.insert(place, entry);
         endInsertRows();
         return;
     }
     beginResetModel();
     const auto middle = static_cast<std::ptrdiff_t>(entries_.size());
     if (entries_.empty()) {
-        entries_.swap(names);  // no second copy of a large listing
+        text_.swap(names.text_);  // no second copy of a large listing
+        entries_.swap(names.entries_);
     } else {
-        entries_.insert(entries_.end(), std::make_move_iterator(names.begin()),
-                        std::make_move_iterator(names.end()));
+        const auto shift = static_cast<std::uint32_t>(text_.size());
+        text_ += names.text_;
+        for (TEntry& entry : names.entries_) {
+            entry.Offset += shift;
+            entries_.push_back(entry);
+        }
     }
     if (sorted_) {
-        std::stable_sort(entries_.begin() + middle, entries_.end(), LessIgnoringCase);
-        std::inplace_merge(entries_.begin(), entries_.begin() + middle, entries_.end(),
-                           LessIgnoringCase);
+        if (middle == 0) {
+            ParallelSort(entries_, less);
+        } else {
+            std::sort(entries_.begin() + middle, entries_.end(), less);
+            std::inplace_merge(entries_.begin(), entries_.begin() + middle, entries_.end(), less);
+        }
     }
     endResetModel();
 }
 
-const std::string& TTypesListModel::Text(int index) const {
+std::string_view TTypesListModel::View(int index) const {
     if (index < 0 || index >= Count()) {
         throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
     }
-    return entries_[static_cast<std::size_t>(index)];
+    return ViewOf(entries_[static_cast<std::size_t>(index)]);
 }
 
 TListBox::TListBox(QListView* view) : view_(view) {
@@ -143,9 +204,17 @@ void TListBox::Clear() {
     model_.Clear();
 }
 
-void TListBox::AppendAll(std::vector<std::string> texts) {
+void TListBox::AppendAll(const std::vector<std::string>& texts) {
+    TNameBatch names;
+    for (const std::string& text : texts) {
+        names.Add(text);
+    }
+    AppendAll(std::move(names));
+}
+
+void TListBox::AppendAll(TNameBatch names) {
     TUpdateGuard guard(updating_);
-    model_.Append(std::move(texts));
+    model_.Append(std::move(names));
 }
 
 void TListBox::Select(int index) {

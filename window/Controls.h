@@ -9,8 +9,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QButtonGroup;
@@ -29,10 +31,31 @@ using TEvent = std::function<void()>;
 QString FromUtf8(const std::string& text);
 
 // Ascending order with letter case ignored; equal names keep their order.
-bool LessIgnoringCase(const std::string& left, const std::string& right);
+bool LessIgnoringCase(std::string_view left, std::string_view right);
 
-// The type list's entries, kept as UTF-8 so that a large catalogue costs
-// little memory; Qt text is made only for the rows on show.
+// Names as a scan delivers them, gathered for the type list in one block
+// of text, each with a key that settles most comparisons of the sort.
+class TNameBatch {
+public:
+    void Add(std::string_view name);
+    std::size_t Count() const { return entries_.size(); }
+
+private:
+    friend class TTypesListModel;
+    // The first sixteen bytes folded to lower case, big-endian in two halves.
+    static constexpr std::size_t KeyBytes = 16;
+    struct TEntry {
+        std::uint64_t Key[2];
+        std::uint32_t Offset;    // in the text; also the order of arrival
+        std::uint16_t Length;
+        std::uint8_t KeyLength;  // how many leading bytes of the key are ASCII
+    };
+    std::string text_;
+    std::vector<TEntry> entries_;
+};
+
+// The type list's entries, kept as UTF-8 in one block so that a large
+// catalogue costs little memory; Qt text is made only for the rows on show.
 class TTypesListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -43,12 +66,19 @@ public:
     void MakeSorted() { sorted_ = true; }
     void Clear();
     // Inserts every name in one step, each at its sorted place once sorted.
-    void Append(std::vector<std::string> names);
+    void Append(TNameBatch names);
     int Count() const { return static_cast<int>(entries_.size()); }
-    const std::string& Text(int index) const;
+    std::string_view View(int index) const;
 
 private:
-    std::vector<std::string> entries_;
+    using TEntry = TNameBatch::TEntry;
+    bool Less(const TEntry& left, const TEntry& right) const;
+    std::string_view ViewOf(const TEntry& entry) const {
+        return {text_.data() + entry.Offset, entry.Length};
+    }
+
+    std::string text_;
+    std::vector<TEntry> entries_;
     bool sorted_ = false;
 };
 
@@ -71,9 +101,12 @@ public:
     void MakeSorted() { model_.MakeSorted(); }
     void Clear();
     void Append(const std::string& text) { AppendAll({text}); }
-    void AppendAll(std::vector<std::string> texts);
+    void AppendAll(const std::vector<std::string>& texts);
+    void AppendAll(TNameBatch names);
     int Count() const { return model_.Count(); }
-    const std::string& Text(int index) const { return model_.Text(index); }
+    std::string Text(int index) const { return std::string(model_.View(index)); }
+    // The same without a copy; valid until the list changes.
+    std::string_view View(int index) const { return model_.View(index); }
     // On an empty list, or past its end, this selects nothing.
     void Select(int index);
     int ItemIndex() const;

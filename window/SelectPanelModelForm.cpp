@@ -395,9 +395,9 @@ void TSelectPanelModelForm::EmptyTheList() { TypesListBox.Clear(); }
 
 template <typename Scan>
 void TSelectPanelModelForm::AppendScan(Scan scan) {
-    std::vector<std::string> names;
+    TNameBatch names;
     try {
-        scan([&names](const std::string& name) { names.push_back(name); });
+        scan([&names](const std::string& name) { names.Add(name); });
     } catch (...) {
         TypesListBox.AppendAll(std::move(names));
         throw;
@@ -431,7 +431,7 @@ void TSelectPanelModelForm::ShowTypeProperties(int index) {
             break;
         }
         if (!entryName) {
-            entryName.emplace(TypesListBox.Text(index));
+            entryName.emplace(TypesListBox.View(index));
         }
         if (!entryName->Matches(record)) {
             continue;
