@@ -18,9 +18,11 @@ inline std::size_t ParallelSortWorkers() {
 }
 
 // Sorts items by less, which must be a strict total order (the result is
-// then the same as std::sort's, whatever the number of workers).
+// then the same as std::sort's, whatever the number of workers). The merges
+// go through space, which keeps its memory for the next sort.
 template <typename T, typename Less>
-void ParallelSort(std::vector<T>& items, Less less, std::size_t workers = ParallelSortWorkers()) {
+void ParallelSort(std::vector<T>& items, Less less, std::vector<T>& space,
+                  std::size_t workers = ParallelSortWorkers()) {
     const std::size_t count = items.size();
     const std::size_t parts = std::min(workers, count / ParallelSortMinimumRange);
     if (parts <= 1) {
@@ -39,7 +41,8 @@ void ParallelSort(std::vector<T>& items, Less less, std::size_t workers = Parall
             });
         }
     }
-    std::vector<T> merged(count);
+    std::vector<T>& merged = space;
+    merged.resize(count);
     while (bounds.size() > 2) {
         std::vector<std::size_t> next{0};
         {
@@ -63,6 +66,12 @@ void ParallelSort(std::vector<T>& items, Less less, std::size_t workers = Parall
         items.swap(merged);
         bounds.swap(next);
     }
+}
+
+template <typename T, typename Less>
+void ParallelSort(std::vector<T>& items, Less less, std::size_t workers = ParallelSortWorkers()) {
+    std::vector<T> space;
+    ParallelSort(items, less, space, workers);
 }
 
 }  // namespace katalog

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "ParallelSort.h"
@@ -44,20 +45,56 @@ bool LessIgnoringCase(std::string_view left, std::string_view right) {
     return left.size() < right.size();
 }
 
+void TNameBatch::Reserve(std::size_t names) {
+    entries_.reserve(names);
+    text_.reserve(names * 32);
+}
+
+namespace {
+
+constexpr std::uint64_t EveryByte(unsigned char value) { return 0x0101010101010101u * value; }
+
+std::uint64_t BigEndian(const unsigned char* bytes) {
+    std::uint64_t value = 0;
+    for (int index = 0; index < 8; ++index) {
+        value = (value << 8) | bytes[index];
+    }
+    return value;
+}
+
+// Eight bytes of ASCII with A to Z folded to a to z, all at once: a byte
+// gets 0x20 where it is at least "A" and below "[".
+std::uint64_t FoldAscii(std::uint64_t bytes) {
+    const std::uint64_t atLeastA = bytes + EveryByte(0x80 - 'A');
+    const std::uint64_t atLeastBracket = bytes + EveryByte(0x80 - 'Z' - 1);
+    return bytes | ((atLeastA & ~atLeastBracket & EveryByte(0x80)) >> 2);
+}
+
+}  // namespace
+
 void TNameBatch::Add(std::string_view name) {
     // The key holds the first bytes folded as LessIgnoringCase folds them,
     // up to the first byte beyond ASCII, where Qt decides instead; a short
     // name of ASCII alone is padded with zeros, which order as its end does.
-    TEntry entry{{0, 0}, static_cast<std::uint32_t>(text_.size()),
+    unsigned char padded[KeyBytes] = {};
+    std::memcpy(padded, name.data(), std::min(name.size(), KeyBytes));
+    TEntry entry{{BigEndian(padded), BigEndian(padded + 8)},
+                 static_cast<std::uint32_t>(text_.size()),
                  static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), 0xFFFF)), KeyBytes};
-    for (std::size_t index = 0; index < KeyBytes; ++index) {
-        unsigned char byte = index < name.size() ? static_cast<unsigned char>(name[index]) : 0;
-        if (byte & 0x80) {
-            entry.KeyLength = static_cast<std::uint8_t>(index);
+    for (std::uint64_t& half : entry.Key) {
+        const std::uint64_t high = half & EveryByte(0x80);
+        if (high != 0) {
+            // Only the bytes before the first one beyond ASCII count.
+            const int first = std::countl_zero(high) / 8;
+            entry.KeyLength = static_cast<std::uint8_t>(8 * (&half - entry.Key) + first);
+            half = first == 0 ? 0 : half & ~(~std::uint64_t{0} >> (8 * first));
+            if (&half == entry.Key) {
+                entry.Key[1] = 0;
+            }
+            half = FoldAscii(half);
             break;
         }
-        byte = (byte >= 'A' && byte <= 'Z') ? byte + ('a' - 'A') : byte;
-        entry.Key[index / 8] |= static_cast<std::uint64_t>(byte) << (8 * (7 - index % 8));
+        half = FoldAscii(half);
     }
     entries_.push_back(entry);
     text_.append(name.substr(0, 0xFFFF));
@@ -109,9 +146,22 @@ QVariant TTypesListModel::data(const QModelIndex& index, int role) const {
 
 void TTypesListModel::Clear() {
     beginResetModel();
-    std::string().swap(text_);  // a large listing's memory goes back at once
-    std::vector<TEntry>().swap(entries_);
+    // Kept for the next listing, which is made at once in most actions.
+    text_.clear();
+    entries_.clear();
+    text_.swap(spare_.text_);
+    entries_.swap(spare_.entries_);
+    text_.clear();
+    entries_.clear();
     endResetModel();
+}
+
+TNameBatch TTypesListModel::NewBatch() {
+    TNameBatch batch = std::move(spare_);
+    batch.text_.clear();
+    batch.entries_.clear();
+    spare_ = TNameBatch();
+    return batch;
 }
 
 bool TTypesListModel::Less(const TEntry& left, const TEntry& right) const {
@@ -170,7 +220,7 @@ void TTypesListModel::Append(TNameBatch names) {
     }
     if (sorted_) {
         if (middle == 0) {
-            ParallelSort(entries_, less);
+            ParallelSort(entries_, less, sortSpace_);
         } else {
             std::sort(entries_.begin() + middle, entries_.end(), less);
             std::inplace_merge(entries_.begin(), entries_.begin() + middle, entries_.end(), less);
@@ -190,6 +240,8 @@ TListBox::TListBox(QListView* view) : view_(view) {
     view_->setModel(&model_);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setUniformItemSizes(true);
+    view_->setLayoutMode(QListView::Batched);
+    view_->setBatchSize(1000);
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         // The user cannot leave the list without a selection, as with a
         // single-selection list box; a change that leaves none raises nothing.

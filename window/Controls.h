@@ -39,6 +39,8 @@ class TNameBatch {
 public:
     void Add(std::string_view name);
     std::size_t Count() const { return entries_.size(); }
+    // Room for this many names without moving, most of them of ASCII.
+    void Reserve(std::size_t names);
 
 private:
     friend class TTypesListModel;
@@ -69,6 +71,9 @@ public:
     void Append(TNameBatch names);
     int Count() const { return static_cast<int>(entries_.size()); }
     std::string_view View(int index) const;
+    // An empty batch in the memory the list last let go of, so that a
+    // large listing made again touches no new memory.
+    TNameBatch NewBatch();
 
 private:
     using TEntry = TNameBatch::TEntry;
@@ -80,6 +85,8 @@ private:
     std::string text_;
     std::vector<TEntry> entries_;
     bool sorted_ = false;
+    TNameBatch spare_;
+    std::vector<TEntry> sortSpace_;
 };
 
 // A guard that marks changes made by the logic, so they raise no event.
@@ -103,6 +110,7 @@ public:
     void Append(const std::string& text) { AppendAll({text}); }
     void AppendAll(const std::vector<std::string>& texts);
     void AppendAll(TNameBatch names);
+    TNameBatch NewBatch() { return model_.NewBatch(); }
     int Count() const { return model_.Count(); }
     std::string Text(int index) const { return std::string(model_.View(index)); }
     // The same without a copy; valid until the list changes.

@@ -395,7 +395,13 @@ void TSelectPanelModelForm::EmptyTheList() { TypesListBox.Clear(); }
 
 template <typename Scan>
 void TSelectPanelModelForm::AppendScan(Scan scan) {
-    TNameBatch names;
+    TNameBatch names = TypesListBox.NewBatch();
+    // Room for every record of the catalogue as it is now.
+    std::error_code unknown;
+    const auto size = std::filesystem::file_size(PathOf(CatalogFileName), unknown);
+    if (!unknown) {
+        names.Reserve(static_cast<std::size_t>(size / RecordSize));
+    }
     try {
         scan([&names](const std::string& name) { names.Add(name); });
     } catch (...) {
