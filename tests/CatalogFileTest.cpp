@@ -3,10 +3,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "CatalogFile.h"
 #include "CodePage.h"
 #include "Fixtures.h"
+#include "ParallelSort.h"
 #include "Queries.h"
 #include "Record.h"
 
@@ -308,6 +310,95 @@ TEST(CatalogNameTest, ExistenceTestAndLetterCase) {
     EXPECT_EQ(ResolveCatalogName(directory.File("plain.ktl")), directory.File("plain.ktl"));
     WriteBytes(directory.File("types.ktl"), {});  // two candidates: no guess
     EXPECT_EQ(ResolveCatalogName(directory.File("Types.ktl")), directory.File("Types.ktl"));
+}
+
+}  // namespace
+}  // namespace katalog
+
+namespace katalog {
+namespace {
+
+using testing::AppendBytes;
+using testing::CatalogFileNameScope;
+using testing::MakeType;
+using testing::RecordsOf;
+using testing::TemporaryDirectory;
+
+// A catalogue large enough to be read ahead: five blocks and a bit.
+std::vector<TPanelType> ManyTypes(std::size_t count) {
+    std::vector<TPanelType> types;
+    for (std::size_t index = 0; index < count; ++index) {
+        types.push_back(MakeType("R" + std::to_string(index)));
+    }
+    return types;
+}
+
+TEST(ReadAheadTest, GivesEveryRecordInFileOrderAndReadsAGrownFileToItsEnd) {
+    const std::size_t perBlock = CatalogReader::DefaultBlockSize / RecordSize;
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    const std::vector<TPanelType> types = ManyTypes(5 * perBlock + 17);
+    WriteCatalog(file, types);
+    CatalogFileNameScope scope(file);
+
+    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
+    reader.Open();
+    std::vector<std::string> names;
+    names.push_back(reader.ReadNext().Name);
+    // Grows while the readers are ahead: the scan still reaches the new end.
+    AppendBytes(file, RecordsOf({MakeType("grown1"), MakeType("grown2")}));
+    while (!reader.AtEnd()) {
+        names.push_back(reader.ReadNext().Name);
+    }
+    ASSERT_EQ(names.size(), types.size() + 2);
+    for (std::size_t index = 0; index < types.size(); ++index) {
+        ASSERT_EQ(names[index], types[index].Name) << index;
+    }
+    EXPECT_EQ(names.back(), "grown2");
+    EXPECT_EQ(reader.TrailingBytes(), 0u);
+
+    // The queries read ahead too, and stop early without waiting for the rest.
+    EXPECT_EQ(FindFirstType("R3")->Name, "R3");
+    std::size_t listed = 0;
+    LoadAllTypes([&listed](const std::string&) { ++listed; });
+    EXPECT_EQ(listed, types.size() + 2);
+}
+
+TEST(ReadAheadTest, AFileCutShortEndsTheScan) {
+    const std::size_t perBlock = CatalogReader::DefaultBlockSize / RecordSize;
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    WriteCatalog(file, ManyTypes(8 * perBlock));
+    CatalogFileNameScope scope(file);
+    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
+    reader.Open();
+    reader.ReadNext();
+    std::filesystem::resize_file(file, perBlock * RecordSize + 100);
+    while (!reader.AtEnd()) {
+        reader.ReadNext();
+    }
+    // What was read ahead before the cut, at most a few blocks, and no more.
+    EXPECT_GE(reader.RecordsRead(), perBlock);
+    EXPECT_LT(reader.RecordsRead(), 8 * perBlock);
+}
+
+TEST(ParallelSortTest, SortsAsStdSortWhateverTheWorkers) {
+    std::mt19937 random(7);
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{1000},
+                                    3 * ParallelSortMinimumRange + 7, std::size_t{300000}}) {
+        std::vector<std::pair<int, std::size_t>> items;
+        for (std::size_t index = 0; index < count; ++index) {
+            items.emplace_back(static_cast<int>(random() % 5000), index);  // many equal keys
+        }
+        std::vector<std::pair<int, std::size_t>> expected = items;
+        std::sort(expected.begin(), expected.end());
+        for (const std::size_t workers : {1, 2, 3, 7, 16}) {
+            SCOPED_TRACE(std::to_string(count) + " items, " + std::to_string(workers) + " workers");
+            std::vector<std::pair<int, std::size_t>> sorted = items;
+            ParallelSort(sorted, std::less<>(), workers);
+            EXPECT_EQ(sorted, expected);
+        }
+    }
 }
 
 }  // namespace

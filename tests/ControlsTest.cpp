@@ -1,6 +1,9 @@
 // The control layer: the logic's own changes raise no event, the user's do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -91,6 +94,35 @@ TEST(ControlsTest, TheSortedListIgnoresLetterCaseAndKeepsDuplicates) {
     EXPECT_EQ(texts, (std::vector<std::string>{"(none)", "c100", "C96", "R80", "r80", "R80", "rc80",
                                                "Zelena", "\u010Cierny"}));
     EXPECT_THROW(list.Text(99), std::out_of_range);
+}
+
+// The sort keys settle most comparisons without the names; the order must
+// be exactly the names' own: ASCII folded, Qt's folding beyond it, equal
+// names in the order they came.
+TEST(ControlsTest, TheSortedListOrdersAsTheNamesDo) {
+    const std::vector<std::string> letters{"a", "A", "b", "B", "z", "Z", "0", "9", "-", "_", "[",
+                                           "@", "`", "{", std::string(1, '\0'), "\u010D",
+                                           "\u010C", "\u00E9", "\u00C9", "\u0161"};
+    std::mt19937 random(11);
+    std::vector<std::string> names;
+    for (int index = 0; index < 70000; ++index) {  // enough for the sort to use several cores
+        std::string name = index % 3 == 0 ? "R96x16-" : "";
+        const std::size_t length = random() % 22;
+        for (std::size_t letter = 0; letter < length; ++letter) {
+            name += letters[random() % letters.size()];
+        }
+        names.push_back(name);
+    }
+    QListView view;
+    TListBox list(&view);
+    list.MakeSorted();
+    list.AppendAll(names);
+    std::vector<std::string> expected = names;
+    std::stable_sort(expected.begin(), expected.end(), LessIgnoringCase);
+    ASSERT_EQ(list.Count(), static_cast<int>(expected.size()));
+    for (int index = 0; index < list.Count(); ++index) {
+        ASSERT_EQ(list.Text(index), expected[static_cast<std::size_t>(index)]) << index;
+    }
 }
 
 }  // namespace
