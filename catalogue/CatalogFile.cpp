@@ -121,7 +121,7 @@ void CatalogReader::Open() {
     // inside a record unless the file does; a small file is not worth a thread.
     constexpr std::size_t ReadAheadBlocks = 4;
     if (mode_ == TMode::ReadAhead && blockSize_ % RecordSize == 0 && bufferSize_ == blockSize_ &&
-        size >= 0 && static_cast<unsigned long long>(size) >= 4 * blockSize_) {
+        size >= 0 && static_cast<unsigned long long>(size) >= ReadAheadFromBlocks * blockSize_) {
         readAhead_ = std::make_unique<TReadAhead>(file_, fileOffset_, blockSize_,
                                                   TReadAhead::Readers(), ReadAheadBlocks);
     }

@@ -47,14 +47,16 @@ std::string ResolveCatalogName(const std::string& name);
 // closes the file, so every path out of a scan closes it.
 class CatalogReader {
 public:
-    static constexpr std::size_t DefaultBlockSize = RecordSize * 2340;  // just under 1 MiB
+    static constexpr std::size_t DefaultBlockSize = RecordSize * 1170;  // just under 512 KiB
 
-    // With ReadAhead, a catalogue of four blocks or more is read on threads
+    // With ReadAhead, a catalogue of 32 blocks or more is read on threads
     // of their own, a few blocks ahead of the scan, so that reading and
     // decoding overlap. The file's size is still taken afresh when the
     // blocks run out, so a file that grows is read to its new end; one cut
     // short ends the scan after the blocks already read ahead.
     enum class TMode { Plain, ReadAhead };
+    // Below this many blocks a scan is not worth the threads.
+    static constexpr std::size_t ReadAheadFromBlocks = 32;
 
     explicit CatalogReader(std::size_t blockSize = DefaultBlockSize, TMode mode = TMode::Plain);
     ~CatalogReader();

@@ -324,7 +324,7 @@ using testing::MakeType;
 using testing::RecordsOf;
 using testing::TemporaryDirectory;
 
-// A catalogue large enough to be read ahead: five blocks and a bit.
+// Types enough for a catalogue that is read ahead.
 std::vector<TPanelType> ManyTypes(std::size_t count) {
     std::vector<TPanelType> types;
     for (std::size_t index = 0; index < count; ++index) {
@@ -337,7 +337,7 @@ TEST(ReadAheadTest, GivesEveryRecordInFileOrderAndReadsAGrownFileToItsEnd) {
     const std::size_t perBlock = CatalogReader::DefaultBlockSize / RecordSize;
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
-    const std::vector<TPanelType> types = ManyTypes(5 * perBlock + 17);
+    const std::vector<TPanelType> types = ManyTypes((CatalogReader::ReadAheadFromBlocks + 1) * perBlock + 17);
     WriteCatalog(file, types);
     CatalogFileNameScope scope(file);
 
@@ -368,7 +368,8 @@ TEST(ReadAheadTest, AFileCutShortEndsTheScan) {
     const std::size_t perBlock = CatalogReader::DefaultBlockSize / RecordSize;
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
-    WriteCatalog(file, ManyTypes(8 * perBlock));
+    const std::size_t blocks = CatalogReader::ReadAheadFromBlocks + 4;
+    WriteCatalog(file, ManyTypes(blocks * perBlock));
     CatalogFileNameScope scope(file);
     CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
     reader.Open();
@@ -379,7 +380,7 @@ TEST(ReadAheadTest, AFileCutShortEndsTheScan) {
     }
     // What was read ahead before the cut, at most a few blocks, and no more.
     EXPECT_GE(reader.RecordsRead(), perBlock);
-    EXPECT_LT(reader.RecordsRead(), 8 * perBlock);
+    EXPECT_LT(reader.RecordsRead(), blocks * perBlock);
 }
 
 TEST(ParallelSortTest, SortsAsStdSortWhateverTheWorkers) {
