@@ -1,5 +1,6 @@
 #include "BenchCatalogue.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,21 @@ BenchCatalogue::BenchCatalogue(std::size_t records) {
 BenchCatalogue::~BenchCatalogue() {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+}
+
+double PlainRead(const std::string& file) {
+    const auto start = std::chrono::steady_clock::now();
+    const int descriptor = ::open(file.c_str(), O_RDONLY);
+    std::vector<char> block(1 << 20);
+    std::size_t total = 0;
+    for (ssize_t count; (count = ::read(descriptor, block.data(), block.size())) > 0;) {
+        total += static_cast<std::size_t>(count);
+    }
+    ::close(descriptor);
+    // Kept, so the reads cannot be left out.
+    static volatile std::size_t read;
+    read = total;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 long PeakMemoryOfCommand(const std::vector<std::string>& arguments, const std::string& folder) {

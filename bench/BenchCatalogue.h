@@ -25,6 +25,10 @@ private:
     std::filesystem::path folder_;
 };
 
+// Every action's floor: a plain read of the file in 1 MiB blocks. Returns
+// the seconds it took.
+double PlainRead(const std::string& file);
+
 // Peak resident memory, in bytes, of a command run to its end.
 long PeakMemoryOfCommand(const std::vector<std::string>& arguments, const std::string& folder);
 

@@ -27,17 +27,7 @@ katalog::bench::BenchCatalogue& Catalogue() {
 
 double plainReadSeconds = 0;
 
-void PlainRead() {
-    const int file = ::open(Catalogue().File().c_str(), O_RDONLY);
-    std::vector<char> block(1 << 20);
-    std::size_t total = 0;
-    for (ssize_t count; (count = ::read(file, block.data(), block.size())) > 0;) {
-        total += static_cast<std::size_t>(count);
-        benchmark::DoNotOptimize(block.data());
-    }
-    ::close(file);
-    benchmark::DoNotOptimize(total);
-}
+void PlainRead() { katalog::bench::PlainRead(Catalogue().File()); }
 
 // Runs the work once per iteration; reports its best time as a ratio to the
 // plain read's best.

@@ -42,26 +42,12 @@ BenchCatalogue& CatalogueOf(std::size_t records) {
 // A plain read of each size's file in 1 MiB blocks: each action's floor.
 std::map<std::int64_t, double> plainReadSeconds;
 
-double PlainRead(const std::string& file) {
-    const auto start = std::chrono::steady_clock::now();
-    const int descriptor = ::open(file.c_str(), O_RDONLY);
-    std::vector<char> block(1 << 20);
-    std::size_t total = 0;
-    for (ssize_t count; (count = ::read(descriptor, block.data(), block.size())) > 0;) {
-        total += static_cast<std::size_t>(count);
-        benchmark::DoNotOptimize(block.data());
-    }
-    ::close(descriptor);
-    benchmark::DoNotOptimize(total);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_PlainRead(benchmark::State& state) {
     const std::string file = CatalogueOf(static_cast<std::size_t>(state.range(0))).File();
-    PlainRead(file);
+    katalog::bench::PlainRead(file);
     double best = 1e9;
     for (auto _ : state) {
-        best = std::min(best, PlainRead(file));
+        best = std::min(best, katalog::bench::PlainRead(file));
     }
     plainReadSeconds[state.range(0)] = best;
     state.counters["best_ms"] = best * 1e3;
