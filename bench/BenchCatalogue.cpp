@@ -59,6 +59,10 @@ BenchCatalogue::~BenchCatalogue() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
+namespace {
+volatile std::size_t plainReadBytes = 0;
+}  // namespace
+
 double PlainRead(const std::string& file) {
     const auto start = std::chrono::steady_clock::now();
     const int descriptor = ::open(file.c_str(), O_RDONLY);
@@ -68,9 +72,7 @@ double PlainRead(const std::string& file) {
         total += static_cast<std::size_t>(count);
     }
     ::close(descriptor);
-    // Kept, so the reads cannot be left out.
-    static volatile std::size_t read;
-    read = total;
+    plainReadBytes = total;  // kept, so the reads cannot be left out
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
