@@ -55,7 +55,11 @@ NativeFile CreateExclusive(const std::string& name, std::string& reason) {
 long long ReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
                  std::size_t size, std::string& reason) {
     for (;;) {
-        const ssize_t count = ::pread(file, target, size, static_cast<off_t>(offset));
+        ssize_t count = ::pread(file, target, size, static_cast<off_t>(offset));
+        if (count < 0 && errno == ESPIPE) {
+            // A pipe has no positions; its one reader takes it in order.
+            count = ::read(file, target, size);
+        }
         if (count >= 0) {
             return count;
         }

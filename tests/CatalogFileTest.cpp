@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <random>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "CatalogFile.h"
 #include "CodePage.h"
 #include "Fixtures.h"
@@ -382,6 +386,21 @@ TEST(ReadAheadTest, AFileCutShortEndsTheScan) {
     EXPECT_GE(reader.RecordsRead(), perBlock);
     EXPECT_LT(reader.RecordsRead(), blocks * perBlock);
 }
+
+#ifndef _WIN32
+TEST(CatalogReaderTest, ReadsACatalogueFromAPipe) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::vector<unsigned char> bytes = RecordsOf({MakeType("R1"), MakeType("C2")});
+    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(ends[1]);
+    CatalogFileNameScope scope("/proc/self/fd/" + std::to_string(ends[0]));
+    std::vector<std::string> names;
+    LoadAllTypes([&names](const std::string& name) { names.push_back(name); });
+    ::close(ends[0]);
+    EXPECT_EQ(names, (std::vector<std::string>{"R1", "C2"}));
+}
+#endif
 
 TEST(ParallelSortTest, SortsAsStdSortWhateverTheWorkers) {
     std::mt19937 random(7);
