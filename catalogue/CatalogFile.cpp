@@ -203,6 +203,12 @@ const unsigned char* CatalogReader::ReadNextRecord() {
         Fail("read past the last record");
     }
     const unsigned char* record = buffer_.get() + begin_;
+#if defined(__GNUC__)
+    // Scans touch the start of each record; ask for one a few ahead.
+    if (end_ - begin_ >= 9 * RecordSize) {
+        __builtin_prefetch(record + 8 * RecordSize);
+    }
+#endif
     begin_ += RecordSize;
     ++recordsRead_;
     return record;
