@@ -387,6 +387,7 @@ TEST(ReadAheadTest, AFileCutShortEndsTheScan) {
     EXPECT_LT(reader.RecordsRead(), blocks * perBlock);
 }
 
+// A pipe named as a file, as /proc gives one: POSIX alone.
 #ifndef _WIN32
 TEST(CatalogReaderTest, ReadsACatalogueFromAPipe) {
     int ends[2];
