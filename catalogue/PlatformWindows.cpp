@@ -144,7 +144,7 @@ void CloseFile(NativeFile file) { CloseHandle(file); }
 namespace {
 
 // One rename, replacing the target even while readers hold it open (they
-// open it with delete sharing), on Windows 10 1809 and later.
+// open it with delete sharing), on current versions of Windows 10 and later.
 bool RenameReplacingOpenTarget(const std::wstring& source, const std::wstring& target) {
     HANDLE file = CreateFileW(source.c_str(), DELETE | SYNCHRONIZE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
