@@ -2,9 +2,9 @@
 // 100,000 and 1,000,000 types: the start-up listing, a filter change, All
 // and a selection change; and the peak memory of katalog itself.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -197,29 +197,26 @@ void BM_KatalogPeakMemory(benchmark::State& state) {
 }
 
 // Whole processes over the sample catalogue, launch to first frame: the
-// bare window first, then katalog, alternating so both see the same machine.
+// bare window, then katalog, each its best of the iterations.
 double bareWindowSeconds = 0;
 
-void BM_BareWindowFirstFrame(benchmark::State& state) {
+double BestFirstFrame(benchmark::State& state, const char* program) {
     double best = 1e9;
     for (auto _ : state) {
-        best = std::min(best, katalog::bench::SecondsOfCommand({BARE_WINDOW_PATH},
-                                                               SAMPLE_CATALOGUE_DIR,
+        best = std::min(best, katalog::bench::SecondsOfCommand({program}, SAMPLE_CATALOGUE_DIR,
                                                                {"QT_QPA_PLATFORM=offscreen"}));
     }
-    bareWindowSeconds = best;
     state.counters["best_ms"] = best * 1e3;
+    return best;
+}
+
+void BM_BareWindowFirstFrame(benchmark::State& state) {
+    bareWindowSeconds = BestFirstFrame(state, BARE_WINDOW_PATH);
 }
 
 void BM_KatalogFirstFrame(benchmark::State& state) {
-    double best = 1e9;
-    for (auto _ : state) {
-        best = std::min(best, katalog::bench::SecondsOfCommand({KATALOG_FIRST_FRAME_PATH},
-                                                               SAMPLE_CATALOGUE_DIR,
-                                                               {"QT_QPA_PLATFORM=offscreen"}));
-    }
-    state.counters["best_ms"] = best * 1e3;
-    state.counters["x_bare_window"] = best / bareWindowSeconds;
+    state.counters["x_bare_window"] =
+        BestFirstFrame(state, KATALOG_FIRST_FRAME_PATH) / bareWindowSeconds;
 }
 
 constexpr std::int64_t Sizes[] = {10'000, 100'000, 1'000'000};

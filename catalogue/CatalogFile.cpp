@@ -13,15 +13,7 @@ namespace katalog {
 
 std::string CatalogFileName = "Types.ktl";
 
-CatalogError::CatalogError(const std::string& fileName, const std::string& reason)
-    : std::runtime_error(fileName + ": " + reason), fileName_(fileName) {}
-
-namespace {
-
-constexpr std::size_t WriteBlockSize = 1 << 20;
-
-// Names are UTF-8 throughout the program.
-std::filesystem::path NativePath(const std::string& name) {
+std::filesystem::path PathOf(const std::string& name) {
     return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
@@ -29,6 +21,13 @@ std::string Utf8Name(const std::filesystem::path& path) {
     const std::u8string name = path.u8string();
     return std::string(name.begin(), name.end());
 }
+
+CatalogError::CatalogError(const std::string& fileName, const std::string& reason)
+    : std::runtime_error(fileName + ": " + reason), fileName_(fileName) {}
+
+namespace {
+
+constexpr std::size_t WriteBlockSize = 1 << 20;
 
 using platform::CloseFile;
 using platform::CreateExclusive;
@@ -59,13 +58,13 @@ std::string RandomSuffix() {
 
 bool FileExists(const std::string& name) {
     std::error_code error;
-    return std::filesystem::is_regular_file(NativePath(name), error);
+    return std::filesystem::is_regular_file(PathOf(name), error);
 }
 
 std::string ResolveCatalogName(const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path path = NativePath(name);
+    const fs::path path = PathOf(name);
     if (fs::exists(fs::symlink_status(path, error)) || !path.has_filename()) {
         return name;
     }
@@ -84,7 +83,7 @@ std::string ResolveCatalogName(const std::string& name) {
     if (matches != 1) {
         return name;
     }
-    return path.has_parent_path() ? Utf8Name(path.parent_path() / NativePath(match)) : match;
+    return path.has_parent_path() ? Utf8Name(path.parent_path() / PathOf(match)) : match;
 }
 
 CatalogReader::CatalogReader(std::size_t blockSize, TMode mode)
@@ -241,7 +240,7 @@ void CatalogWriter::Discard() {
     }
     if (!temporaryName_.empty()) {
         std::error_code ignored;
-        std::filesystem::remove(NativePath(temporaryName_), ignored);
+        std::filesystem::remove(PathOf(temporaryName_), ignored);
         temporaryName_.clear();
     }
 }

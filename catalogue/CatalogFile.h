@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,11 @@ namespace katalog {
 // The catalogue every Open uses; relative names resolve against the current
 // directory. The window sets it to "Types.ktl" when it is first shown.
 extern std::string CatalogFileName;
+
+// Names are UTF-8 throughout the program: a name as the platform's path,
+// and a path back as a name.
+std::filesystem::path PathOf(const std::string& name);
+std::string Utf8Name(const std::filesystem::path& path);
 
 // Every input/output failure of the catalogue: the file's name and the
 // operating system's reason, as in "Types.ktl: No such file or directory".

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "CatalogFile.h"
 #include "Commands.h"
 
 namespace ktl {
@@ -89,7 +90,7 @@ private:
 void ReadCsvFile(const std::string& fileName, const std::function<void(const CsvRow&)>& onRow) {
     // The name is UTF-8, whatever the platform's narrow names are; "/" and
     // "\" both separate folders on Windows.
-    std::filesystem::path path(std::u8string(fileName.begin(), fileName.end()));
+    std::filesystem::path path = katalog::PathOf(fileName);
     std::ifstream in(path.make_preferred(), std::ios::binary);
     if (!in) {
         throw CommandFailure(fileName + ": " + std::generic_category().message(errno));

@@ -26,16 +26,7 @@ TemporaryDirectory::~TemporaryDirectory() {
 }
 
 std::string TemporaryDirectory::File(const std::string& name) const {
-    return Utf8(path_ / PathOf(name));
-}
-
-std::filesystem::path PathOf(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return Utf8Name(path_ / PathOf(name));
 }
 
 TPanelType MakeType(const std::string& name, std::int32_t xPoints, std::int32_t yPoints) {

@@ -31,9 +31,8 @@ private:
     std::filesystem::path path_;
 };
 
-// A UTF-8 name as a path, and back, the same on every platform.
-std::filesystem::path PathOf(const std::string& utf8);
-std::string Utf8(const std::filesystem::path& path);
+using katalog::PathOf;
+using katalog::Utf8Name;
 
 TPanelType MakeType(const std::string& name, std::int32_t xPoints = 80, std::int32_t yPoints = 16);
 

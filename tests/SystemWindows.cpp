@@ -12,8 +12,7 @@ namespace katalog::testing {
 namespace {
 
 std::wstring Wide(const std::string& utf8) {
-    const std::filesystem::path path(std::u8string(utf8.begin(), utf8.end()));
-    return path.native();
+    return PathOf(utf8).native();
 }
 
 // Quoted so that CommandLineToArgvW, and the C runtime, give it back as is.

@@ -239,18 +239,18 @@ TEST_F(WindowTest, StartedOnAFolderOrAFile) {
     namespace fs = std::filesystem;
     const fs::path folder = directory_.Path() / PathOf("Katal\u00F3g");
     fs::create_directory(folder);
-    WriteCatalog(Utf8(folder / "Types.ktl"), {MakeType("R80")});
-    WriteCatalog(Utf8(folder / "Other.ktl"), {MakeType("C96")});
+    WriteCatalog(Utf8Name(folder / "Types.ktl"), {MakeType("R80")});
+    WriteCatalog(Utf8Name(folder / "Other.ktl"), {MakeType("C96")});
     struct Case {
         std::string Path;
         std::string Name;
         fs::path Directory;
     };
     const Case cases[] = {
-        {Utf8(folder), "Types.ktl", folder},
-        {Utf8(folder / "Other.ktl"), "Other.ktl", folder},
-        {Utf8(folder / "Missing.ktl"), "Missing.ktl", folder},
-        {Utf8(folder / "no" / "Missing.ktl"), Utf8(folder / "no" / "Missing.ktl"),
+        {Utf8Name(folder), "Types.ktl", folder},
+        {Utf8Name(folder / "Other.ktl"), "Other.ktl", folder},
+        {Utf8Name(folder / "Missing.ktl"), "Missing.ktl", folder},
+        {Utf8Name(folder / "no" / "Missing.ktl"), Utf8Name(folder / "no" / "Missing.ktl"),
          directory_.Path()},
     };
     for (const Case& test : cases) {
@@ -263,13 +263,13 @@ TEST_F(WindowTest, StartedOnAFolderOrAFile) {
 
     fs::current_path(directory_.Path());
     form_ = std::make_unique<window::TSelectPanelModelForm>();
-    form_->CatalogueName = window::EnterCatalogue(Utf8(folder / "Other.ktl"));
+    form_->CatalogueName = window::EnterCatalogue(Utf8Name(folder / "Other.ktl"));
     form_->show();
     EXPECT_EQ(Entries(), std::vector<std::string>{"C96"});
 
     fs::current_path(directory_.Path());
     form_ = std::make_unique<window::TSelectPanelModelForm>();
-    form_->CatalogueName = window::EnterCatalogue(Utf8(folder / "Missing.ktl"));
+    form_->CatalogueName = window::EnterCatalogue(Utf8Name(folder / "Missing.ktl"));
     form_->show();
     EXPECT_TRUE(form_->CatalogMissing());
     ASSERT_EQ(messages_.size(), 1u);

@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "ParallelSort.h"
 
@@ -80,22 +81,22 @@ void TNameBatch::Add(std::string_view name) {
     std::memcpy(padded, name.data(), std::min(name.size(), KeyBytes));
     TEntry entry{{BigEndian(padded), BigEndian(padded + 8)},
                  static_cast<std::uint32_t>(text_.size()),
-                 static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), 0xFFFF)), KeyBytes};
-    for (std::uint64_t& half : entry.Key) {
-        const std::uint64_t high = half & EveryByte(0x80);
-        if (high != 0) {
+                 static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), 0xFFFF)),
+                 KeyBytes};
+    for (std::size_t half = 0; half < 2; ++half) {
+        if (const std::uint64_t high = entry.Key[half] & EveryByte(0x80); high != 0) {
             // Only the bytes before the first one beyond ASCII count.
             const int first = std::countl_zero(high) / 8;
-            entry.KeyLength = static_cast<std::uint8_t>(8 * (&half - entry.Key) + first);
-            half = first == 0 ? 0 : half & ~(~std::uint64_t{0} >> (8 * first));
-            if (&half == entry.Key) {
+            entry.KeyLength = static_cast<std::uint8_t>(8 * half + first);
+            entry.Key[half] &= ~(~std::uint64_t{0} >> (8 * first));
+            if (half == 0) {
                 entry.Key[1] = 0;
             }
-            half = FoldAscii(half);
             break;
         }
-        half = FoldAscii(half);
     }
+    entry.Key[0] = FoldAscii(entry.Key[0]);
+    entry.Key[1] = FoldAscii(entry.Key[1]);
     entries_.push_back(entry);
     text_.append(name.substr(0, 0xFFFF));
 }
@@ -146,23 +147,17 @@ QVariant TTypesListModel::data(const QModelIndex& index, int role) const {
 
 void TTypesListModel::Clear() {
     beginResetModel();
-    // Kept for the next listing, which is made at once in most actions.
-    text_.clear();
-    entries_.clear();
+    // The memory is kept for the next listing, which most actions make at once.
     text_.swap(spare_.text_);
     entries_.swap(spare_.entries_);
+    spare_.text_.clear();
+    spare_.entries_.clear();
     text_.clear();
     entries_.clear();
     endResetModel();
 }
 
-TNameBatch TTypesListModel::NewBatch() {
-    TNameBatch batch = std::move(spare_);
-    batch.text_.clear();
-    batch.entries_.clear();
-    spare_ = TNameBatch();
-    return batch;
-}
+TNameBatch TTypesListModel::NewBatch() { return std::exchange(spare_, TNameBatch()); }
 
 bool TTypesListModel::Less(const TEntry& left, const TEntry& right) const {
     // Most comparisons end at the first differing byte of the keys, where
@@ -400,9 +395,9 @@ void TStaticText::UpdateToolTip() {
     const bool cutOff =
         parent != nullptr && label_->geometry().right() > parent->contentsRect().right();
     const QString text = label_->text();
-    label_->setToolTip(cutOff ? QStringLiteral("<p style='white-space:pre'>%1</p>")
-                                    .arg(text.toHtmlEscaped())
-                              : QString());
+    label_->setToolTip(
+        cutOff ? QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped())
+               : QString());
     label_->setAccessibleDescription(cutOff ? text : QString());
 }
 

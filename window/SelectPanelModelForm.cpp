@@ -85,15 +85,6 @@ std::int32_t DecimalValue(const std::string& text) {
     return value;
 }
 
-std::filesystem::path PathOf(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 std::string EnterCatalogue(const std::string& given) {
@@ -110,12 +101,11 @@ std::string EnterCatalogue(const std::string& given) {
             fs::current_path(folder, error);
         }
         if (!error) {
-            return Utf8(path.filename());
+            return Utf8Name(path.filename());
         }
     }
     return given;
 }
-
 
 TSelectPanelModelForm::TSelectPanelModelForm(QWidget* parent)
     : QWidget(parent),
