@@ -118,11 +118,78 @@ void CatalogReader::Open() {
     }
     // Whole blocks of whole records, so that a block read ahead never ends
     // inside a record unless the file does; a small file is not worth a thread.
-    constexpr std::size_t ReadAheadBlocks = 4;
     if (mode_ == TMode::ReadAhead && blockSize_ % RecordSize == 0 && bufferSize_ == blockSize_ &&
         size >= 0 && static_cast<unsigned long long>(size) >= ReadAheadFromBlocks * blockSize_) {
-        readAhead_ = std::make_unique<TReadAhead>(file_, fileOffset_, blockSize_,
-                                                  TReadAhead::Readers(), ReadAheadBlocks);
+        if (look_) {
+            // The readers look at every whole record of their blocks; one
+            // that ends the file may end in a fragment, left for the scan.
+            const std::size_t slots = LookSlots();
+            readAhead_ = std::make_unique<TReadAhead>(
+                file_, fileOffset_, blockSize_, TReadAhead::LookingReaders(), ReadAheadBlocks,
+                [this, slots](std::size_t block, const unsigned char* bytes, std::size_t size) {
+                    if (size >= RecordSize) {
+                        look_(bytes, size / RecordSize, block % slots);
+                    }
+                });
+        } else {
+            readAhead_ = std::make_unique<TReadAhead>(file_, fileOffset_, blockSize_,
+                                                      TReadAhead::Readers(), ReadAheadBlocks);
+        }
+    }
+}
+
+std::size_t CatalogReader::LookSlots() {
+    // The blocks' memory and the scan's own block, as TReadAhead counts it.
+    return std::max(ReadAheadBlocks, TReadAhead::LookingReaders()) + 1;
+}
+
+void CatalogReader::ScanLooked(const std::function<bool(std::size_t slot)>& take) {
+    if (!IsOpen()) {
+        Fail("the catalogue is not open");
+    }
+    if (!look_) {
+        Fail("the scan has nothing to look with");
+    }
+    const std::size_t slots = LookSlots();
+    while (readAhead_) {
+        TReadAhead::TBytes bytes;
+        std::size_t size = 0;
+        std::string reason;
+        const TReadAhead::TResult result = readAhead_->Next(bytes, size, reason);
+        if (result == TReadAhead::TResult::Failed) {
+            Fail(reason);
+        }
+        if (result == TReadAhead::TResult::End) {
+            readAhead_.reset();  // the rest, if the file grew, is read below
+            break;
+        }
+        if (end_ != begin_) {
+            Fail("blocks read ahead out of step");
+        }
+        readAhead_->Recycle(std::exchange(buffer_, std::move(bytes)));
+        const std::size_t records = size / RecordSize;
+        begin_ = records * RecordSize;
+        end_ = size;
+        fileOffset_ += size;
+        recordsRead_ += records;
+        if (records > 0 && !take(readAhead_->LastTaken() % slots)) {
+            return;
+        }
+    }
+    // Without readers, or after theirs: this thread looks, with slot 0,
+    // which no reader uses any longer.
+    while (!AtEnd()) {
+        const std::size_t records = (end_ - begin_) / RecordSize;
+        try {
+            look_(buffer_.get() + begin_, records, 0);
+        } catch (const std::exception& failure) {
+            Fail(failure.what());  // as a reader's failing look does
+        }
+        begin_ += records * RecordSize;
+        recordsRead_ += records;
+        if (!take(0)) {
+            return;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -63,11 +64,20 @@ public:
     enum class TMode { Plain, ReadAhead };
     // Below this many blocks a scan is not worth the threads.
     static constexpr std::size_t ReadAheadFromBlocks = 32;
+    // How many blocks are read ahead at most.
+    static constexpr std::size_t ReadAheadBlocks = 4;
 
     explicit CatalogReader(std::size_t blockSize = DefaultBlockSize, TMode mode = TMode::Plain);
     ~CatalogReader();
     CatalogReader(const CatalogReader&) = delete;
     CatalogReader& operator=(const CatalogReader&) = delete;
+
+    // Work on consecutive whole records, for scans that spread it over the
+    // reading threads: `count` records from `records`, into the caller's
+    // slot `slot`. Set before Open.
+    using TLook =
+        std::function<void(const unsigned char* records, std::size_t count, std::size_t slot)>;
+    void SetLook(TLook look) { look_ = std::move(look); }
 
     // Opens CatalogFileName read-only, before its first record.
     void Open();
@@ -78,6 +88,16 @@ public:
     // valid until the next read.
     const unsigned char* ReadNextRecord();
     void Close();
+
+    // The slots a look can be given: 0 up to LookSlots() - 1.
+    static std::size_t LookSlots();
+    // Instead of walking the records: runs the look over the records from
+    // here to the end, on the reading threads for the blocks they read and
+    // on this thread for the rest, and calls take with each look's slot, in
+    // file order, on this thread, before the next look to that slot. Ends
+    // at the file's end, or once take returns false. The end of the file
+    // is found as AtEnd finds it; a failing look fails the scan.
+    void ScanLooked(const std::function<bool(std::size_t slot)>& take);
 
     bool IsOpen() const;
     const std::string& FileName() const { return fileName_; }
@@ -93,6 +113,7 @@ private:
     std::string fileName_;
     std::size_t blockSize_;
     TMode mode_;
+    TLook look_;
     std::unique_ptr<TReadAhead> readAhead_;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t bufferSize_ = 0;

@@ -25,7 +25,7 @@ inline constexpr std::array<TColorChoice, 6> ColorChoices{{
 
 inline constexpr std::array<std::int32_t, 4> XPointsChoices{80, 96, 112, 144};
 
-inline constexpr std::array<std::int32_t, 16> YPointsChoices{
-    8, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150};
+inline constexpr std::array<std::int32_t, 16> YPointsChoices{8,  10, 20,  30,  40,  50,  60,  70,
+                                                             80, 90, 100, 110, 120, 130, 140, 150};
 
 }  // namespace katalog

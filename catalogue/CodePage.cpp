@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "Platform.h"
@@ -177,8 +177,8 @@ std::optional<std::string> TryEncodeText(std::string_view utf8, std::string* rea
             if (reason != nullptr) {
                 char hex[16];
                 std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(codePoint));
-                *reason = std::string("character ") + hex + " cannot be written in " +
-                          CodePageName();
+                *reason =
+                    std::string("character ") + hex + " cannot be written in " + CodePageName();
             }
             return std::nullopt;
         }

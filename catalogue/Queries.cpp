@@ -1,6 +1,7 @@
 #include "Queries.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "CatalogFile.h"
 #include "Choices.h"
@@ -83,6 +84,54 @@ void SearchTypes(const SearchCriteria& criteria, const NameSink& sink) {
     reader.Close();
 }
 
+namespace {
+
+// One scan for both: every name where criteria is empty.
+void ScanNameBlocks(const SearchCriteria& criteria, TNameBlocks& names) {
+    const bool all = criteria == SearchCriteria{};
+    const bool rawNameTest = IsAscii(criteria.ColorCode);
+    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
+    reader.SetLook([&](const unsigned char* records, std::size_t count, std::size_t slot) {
+        std::string name;
+        for (std::size_t index = 0; index < count; ++index) {
+            const unsigned char* record = records + index * RecordSize;
+            if (!all) {
+                const std::int32_t xPoints = DecodeInteger(record, layout::XPoints);
+                const std::int32_t yPoints = DecodeInteger(record, layout::YPoints);
+                if (rawNameTest) {
+                    if (!MeetsCriteria(criteria, RawName(record), xPoints, yPoints)) {
+                        continue;
+                    }
+                    DecodeText(record, layout::Name, name);
+                } else {
+                    DecodeText(record, layout::Name, name);
+                    if (!MeetsCriteria(criteria, name, xPoints, yPoints)) {
+                        continue;
+                    }
+                }
+            } else {
+                DecodeText(record, layout::Name, name);
+            }
+            names.Add(slot, name);
+        }
+    });
+    names.MakeSlots(CatalogReader::LookSlots());
+    reader.Open();
+    reader.ScanLooked([&names](std::size_t slot) {
+        names.Take(slot);
+        return true;
+    });
+    reader.Close();
+}
+
+}  // namespace
+
+void LoadAllTypes(TNameBlocks& names) { ScanNameBlocks({}, names); }
+
+void SearchTypes(const SearchCriteria& criteria, TNameBlocks& names) {
+    ScanNameBlocks(criteria, names);
+}
+
 TFacetCounts CountFacets() {
     std::array<SearchCriteria, ColorChoices.size()> colors;
     for (std::size_t index = 0; index < colors.size(); ++index) {
@@ -128,18 +177,33 @@ bool TNameTest::Matches(const unsigned char* record) {
 }
 
 std::optional<TPanelType> FindFirstType(std::string_view name) {
+    // Each slot's block is searched on a reading thread, with a test of its
+    // own; the first block in file order with a match holds the answer.
+    struct alignas(64) TSlot {  // a cache line each: the readers do not contend
+        TNameTest Test;
+        std::optional<TPanelType> Found;
+    };
+    std::vector<TSlot> slots(CatalogReader::LookSlots(), TSlot{TNameTest(name), std::nullopt});
     CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
-    reader.Open();
-    TNameTest test(name);
-    while (!reader.AtEnd()) {
-        const unsigned char* record = reader.ReadNextRecord();
-        if (test.Matches(record)) {
-            TPanelType found;
-            DecodeRecord(record, found);
-            return found;
+    reader.SetLook([&slots](const unsigned char* records, std::size_t count, std::size_t slot) {
+        TSlot& into = slots[slot];
+        into.Found.reset();
+        for (std::size_t index = 0; index < count; ++index) {
+            const unsigned char* record = records + index * RecordSize;
+            if (into.Test.Matches(record)) {
+                into.Found.emplace();
+                DecodeRecord(record, *into.Found);
+                return;
+            }
         }
-    }
-    return std::nullopt;
+    });
+    reader.Open();
+    std::optional<TPanelType> found;
+    reader.ScanLooked([&](std::size_t slot) {
+        found = std::move(slots[slot].Found);
+        return !found;
+    });
+    return found;
 }
 
 }  // namespace katalog

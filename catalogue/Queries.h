@@ -35,6 +35,25 @@ std::string_view BrightnessClass(std::string_view name);
 void LoadAllTypes(const NameSink& sink);
 void SearchTypes(const SearchCriteria& criteria, const NameSink& sink);
 
+// The same names, decoded on the scan's reading threads a block of records
+// at a time: each block's names go, in file order, to the collector of the
+// block's slot on a reading thread, and the slot is then taken on the
+// calling thread, the blocks in file order. A large catalogue is scanned on
+// several cores this way; a small one all on the calling thread.
+class TNameBlocks {
+public:
+    virtual ~TNameBlocks() = default;
+    // Before the scan: the slots are 0 up to count - 1.
+    virtual void MakeSlots(std::size_t count) = 0;
+    // On a reading thread; a slot is only ever used by one thread at a time.
+    virtual void Add(std::size_t slot, std::string_view name) = 0;
+    // On the calling thread: every name added to the slot since it was
+    // last taken, which come next in file order.
+    virtual void Take(std::size_t slot) = 0;
+};
+void LoadAllTypes(TNameBlocks& names);
+void SearchTypes(const SearchCriteria& criteria, TNameBlocks& names);
+
 // How many types each of the window's choices would list alone, in the
 // order of Choices.h; one scan.
 struct TFacetCounts {

@@ -1,6 +1,8 @@
 #include "ReadAhead.h"
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 
 namespace katalog {
 
@@ -9,10 +11,19 @@ std::size_t TReadAhead::Readers() {
     return cores <= 2 ? 1 : 2;
 }
 
-TReadAhead::TReadAhead(platform::NativeFile file, unsigned long long start,
-                       std::size_t blockSize, std::size_t readers, std::size_t blocks)
-    : file_(file), start_(start), blockSize_(blockSize) {
-    for (std::size_t index = 0; index < std::max(blocks, readers); ++index) {
+std::size_t TReadAhead::LookingReaders() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(cores, 2, 5) - 1;
+}
+
+TReadAhead::TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,
+                       std::size_t readers, std::size_t blocks, TLook look)
+    : file_(file),
+      start_(start),
+      blockSize_(blockSize),
+      buffers_(std::max(blocks, readers)),
+      look_(std::move(look)) {
+    for (std::size_t index = 0; index < buffers_; ++index) {
         free_.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize_));
     }
     for (std::size_t index = 0; index < readers; ++index) {
@@ -36,7 +47,7 @@ void TReadAhead::Run(std::stop_token stop) {
             std::unique_lock lock(mutex_);
             // No block past the file's end or a failure is worth reading.
             const auto done = [this] { return nextToRead_ > std::min(lastBlock_, failedBlock_); };
-            if (!changed_.wait(lock, stop, [&] { return !free_.empty() || done(); }) || done()) {
+            if (!Await(lock, stop, [&] { return !free_.empty() || done(); }) || done()) {
                 return;
             }
             bytes = std::move(free_.back());
@@ -44,13 +55,14 @@ void TReadAhead::Run(std::stop_token stop) {
             block = nextToRead_++;
         }
         // A whole block, or what there is before the end.
-        const unsigned long long offset = start_ + static_cast<unsigned long long>(block) * blockSize_;
+        const unsigned long long offset =
+            start_ + static_cast<unsigned long long>(block) * blockSize_;
         std::size_t size = 0;
         std::string reason;
         bool failed = false;
         while (size < blockSize_) {
-            const long long count =
-                platform::ReadAt(file_, offset + size, bytes.get() + size, blockSize_ - size, reason);
+            const long long count = platform::ReadAt(file_, offset + size, bytes.get() + size,
+                                                     blockSize_ - size, reason);
             if (count < 0) {
                 failed = true;
                 break;
@@ -59,6 +71,17 @@ void TReadAhead::Run(std::stop_token stop) {
                 break;
             }
             size += static_cast<std::size_t>(count);
+        }
+        if (!failed && size > 0 && look_) {
+            try {
+                look_(block, bytes.get(), size);
+            } catch (const std::exception& failure) {
+                failed = true;
+                reason = failure.what();
+            } catch (...) {
+                failed = true;
+                reason = "the block could not be looked at";
+            }
         }
         std::lock_guard lock(mutex_);
         if (failed) {
@@ -73,16 +96,47 @@ void TReadAhead::Run(std::stop_token stop) {
             }
             filled_.emplace(block, TBlock{std::move(bytes), size});
         }
-        changed_.notify_all();
+        Changed();
     }
+}
+
+void TReadAhead::Changed() {
+    events_.fetch_add(1, std::memory_order_release);
+    changed_.notify_all();
+}
+
+bool TReadAhead::Await(std::unique_lock<std::mutex>& lock, std::stop_token stop,
+                       const std::function<bool()>& ready) {
+    // A thread that sleeps can take tens of microseconds to wake on some
+    // machines, which over hundreds of blocks costs more than the reading:
+    // a wait first watches for changes for a little while, giving way to
+    // other threads, and only then sleeps.
+    constexpr auto Watch = std::chrono::microseconds(200);
+    const auto until = std::chrono::steady_clock::now() + Watch;
+    while (!ready() && !stop.stop_requested()) {
+        const std::size_t seen = events_.load(std::memory_order_acquire);
+        lock.unlock();
+        bool waited = false;
+        while (events_.load(std::memory_order_acquire) == seen && !stop.stop_requested()) {
+            if (std::chrono::steady_clock::now() >= until) {
+                waited = true;
+                break;
+            }
+            std::this_thread::yield();
+        }
+        lock.lock();
+        if (waited) {
+            return changed_.wait(lock, stop, ready);
+        }
+    }
+    return ready();
 }
 
 TReadAhead::TResult TReadAhead::Next(TBytes& bytes, std::size_t& size, std::string& reason) {
     std::unique_lock lock(mutex_);
     const std::size_t block = nextToTake_;
-    changed_.wait(lock, [&] {
-        return filled_.contains(block) || block >= failedBlock_ || block > lastBlock_;
-    });
+    Await(lock, {},
+          [&] { return filled_.contains(block) || block >= failedBlock_ || block > lastBlock_; });
     // File order: a failure or the end counts only once the blocks before
     // it are taken.
     if (block > lastBlock_ || (block >= failedBlock_ && !filled_.contains(block))) {
@@ -100,7 +154,7 @@ TReadAhead::TResult TReadAhead::Next(TBytes& bytes, std::size_t& size, std::stri
     if (size == 0) {
         // The file ended exactly where this block would start.
         free_.push_back(std::move(bytes));
-        changed_.notify_all();
+        Changed();
         return TResult::End;
     }
     return TResult::Block;
@@ -109,7 +163,7 @@ TReadAhead::TResult TReadAhead::Next(TBytes& bytes, std::size_t& size, std::stri
 void TReadAhead::Recycle(TBytes bytes) {
     std::lock_guard lock(mutex_);
     free_.push_back(std::move(bytes));
-    changed_.notify_all();
+    Changed();
 }
 
 }  // namespace katalog

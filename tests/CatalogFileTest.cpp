@@ -1,9 +1,12 @@
 // The catalogue file: record decoding, the reader's scan, and the writer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
+#include <thread>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -129,9 +132,8 @@ TEST(CodePageTest, DecodesTheCodePageInUse) {
         const char* Utf8;
     };
     // The same in Windows-1250 and Windows-1252.
-    std::vector<Case> cases{{'A', "A"},          {0x8A, "\u0160"}, {0x9A, "\u0161"},
-                            {0xB0, "\u00B0"},    {0x80, "\u20AC"}, {0x81, "\uFFFD"},
-                            {0xDF, "\u00DF"}};
+    std::vector<Case> cases{{'A', "A"},       {0x8A, "\u0160"}, {0x9A, "\u0161"}, {0xB0, "\u00B0"},
+                            {0x80, "\u20AC"}, {0x81, "\uFFFD"}, {0xDF, "\u00DF"}};
     const std::string codePage = CodePageName();
     if (codePage == "Windows-1250") {
         cases.insert(cases.end(), {{0xE8, "\u010D"}, {0x8D, "\u0164"}, {0x9D, "\u0165"}});
@@ -341,7 +343,8 @@ TEST(ReadAheadTest, GivesEveryRecordInFileOrderAndReadsAGrownFileToItsEnd) {
     const std::size_t perBlock = CatalogReader::DefaultBlockSize / RecordSize;
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
-    const std::vector<TPanelType> types = ManyTypes((CatalogReader::ReadAheadFromBlocks + 1) * perBlock + 17);
+    const std::vector<TPanelType> types =
+        ManyTypes((CatalogReader::ReadAheadFromBlocks + 1) * perBlock + 17);
     WriteCatalog(file, types);
     CatalogFileNameScope scope(file);
 
@@ -385,6 +388,210 @@ TEST(ReadAheadTest, AFileCutShortEndsTheScan) {
     // What was read ahead before the cut, at most a few blocks, and no more.
     EXPECT_GE(reader.RecordsRead(), perBlock);
     EXPECT_LT(reader.RecordsRead(), blocks * perBlock);
+}
+
+// Records each look's names per slot, checks that a slot is taken after each
+// look and before the next, and gathers the names in the order taken.
+class TLookLog {
+public:
+    TLookLog() : slots_(CatalogReader::LookSlots()) {}
+
+    CatalogReader::TLook Look() {
+        return [this](const unsigned char* records, std::size_t count, std::size_t slot) {
+            TSlot& into = slots_.at(slot);
+            if (into.Busy.exchange(true)) {
+                faults_ += 1;  // looked at again before it was taken
+            }
+            into.Names.clear();
+            for (std::size_t index = 0; index < count; ++index) {
+                std::string name;
+                DecodeText(records + index * RecordSize, layout::Name, name);
+                into.Names.push_back(name);
+            }
+            into.OnReader = std::this_thread::get_id() != caller_;
+        };
+    }
+    void Take(std::size_t slot) {
+        TSlot& from = slots_.at(slot);
+        if (!from.Busy.exchange(false)) {
+            faults_ += 1;  // taken without a look
+        }
+        names_.insert(names_.end(), from.Names.begin(), from.Names.end());
+        (from.OnReader ? onReaders_ : onCaller_) += from.Names.size();
+    }
+
+    std::vector<std::string> names_;
+    std::size_t onReaders_ = 0;
+    std::size_t onCaller_ = 0;
+    std::atomic<int> faults_{0};
+
+private:
+    struct TSlot {
+        std::atomic<bool> Busy{false};
+        std::vector<std::string> Names;
+        bool OnReader = false;
+    };
+    std::vector<TSlot> slots_;
+    std::thread::id caller_ = std::this_thread::get_id();
+};
+
+TEST(ReadAheadTest, ALookedScanTakesEveryBlockInFileOrderAndReadsAGrownFileToItsEnd) {
+    const std::size_t perBlock = CatalogReader::DefaultBlockSize / RecordSize;
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    const std::vector<TPanelType> types =
+        ManyTypes((CatalogReader::ReadAheadFromBlocks + 3) * perBlock + 17);
+    WriteCatalog(file, types);
+    AppendBytes(file, std::vector<unsigned char>(100, 'x'));  // a fragment at the end
+    CatalogFileNameScope scope(file);
+
+    TLookLog log;
+    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
+    reader.SetLook(log.Look());
+    reader.Open();
+    bool grown = false;
+    reader.ScanLooked([&](std::size_t slot) {
+        log.Take(slot);
+        if (!grown && log.names_.size() == types.size()) {
+            // Once the readers have found the end, the fragment becomes a
+            // whole record, of the x bytes and the rest of grown1, and
+            // grown2 follows: this thread reads and looks at both.
+            std::vector<unsigned char> rest = RecordsOf({MakeType("grown1"), MakeType("grown2")});
+            rest.erase(rest.begin(), rest.begin() + 100);
+            AppendBytes(file, rest);
+            grown = true;
+        }
+        return true;
+    });
+    EXPECT_EQ(log.faults_, 0);
+    ASSERT_EQ(log.names_.size(), types.size() + 2);
+    for (std::size_t index = 0; index < types.size(); ++index) {
+        ASSERT_EQ(log.names_[index], types[index].Name) << index;
+    }
+    EXPECT_EQ(log.names_.back(), "grown2");
+    EXPECT_EQ(reader.RecordsRead(), types.size() + 2);
+    EXPECT_EQ(reader.TrailingBytes(), 0u);
+    // The blocks were looked at on the readers, the grown end on this thread.
+    EXPECT_GT(log.onReaders_, 0u);
+    EXPECT_GT(log.onCaller_, 0u);
+}
+
+TEST(ReadAheadTest, ALookedScanStopsWhenTakeSaysSoAndFailsWithAFailingLook) {
+    const std::size_t perBlock = CatalogReader::DefaultBlockSize / RecordSize;
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    const std::vector<TPanelType> types =
+        ManyTypes((CatalogReader::ReadAheadFromBlocks + 1) * perBlock);
+    WriteCatalog(file, types);
+    CatalogFileNameScope scope(file);
+    for (const bool large : {true, false}) {
+        SCOPED_TRACE(large ? "read ahead" : "small");
+        if (!large) {
+            WriteCatalog(file, ManyTypes(30));
+        }
+        TLookLog log;
+        CatalogReader reader(large ? CatalogReader::DefaultBlockSize : RecordSize * 10,
+                             CatalogReader::TMode::ReadAhead);
+        reader.SetLook(log.Look());
+        reader.Open();
+        int taken = 0;
+        reader.ScanLooked([&](std::size_t slot) {
+            log.Take(slot);
+            return ++taken < 2;
+        });
+        EXPECT_EQ(taken, 2);
+        EXPECT_EQ(log.names_.size(), 2 * (large ? perBlock : 10));
+        EXPECT_EQ(log.faults_, 0);
+
+        // A look that fails on the first record named R15 fails the scan
+        // with its reason, after the blocks before it were taken.
+        CatalogReader failing(large ? CatalogReader::DefaultBlockSize : RecordSize * 10,
+                              CatalogReader::TMode::ReadAhead);
+        const std::string bad = large ? "R" + std::to_string(3 * perBlock + 5) : "R15";
+        failing.SetLook([&bad](const unsigned char* records, std::size_t count, std::size_t) {
+            for (std::size_t index = 0; index < count; ++index) {
+                std::string name;
+                DecodeText(records + index * RecordSize, layout::Name, name);
+                if (name == bad) {
+                    throw std::runtime_error("no good");
+                }
+            }
+        });
+        failing.Open();
+        std::size_t before = 0;
+        try {
+            failing.ScanLooked([&before](std::size_t) {
+                ++before;
+                return true;
+            });
+            ADD_FAILURE() << "the scan did not fail";
+        } catch (const CatalogError& error) {
+            EXPECT_NE(std::string(error.what()).find("no good"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(before, large ? 3u : 1u);
+        EXPECT_FALSE(failing.IsOpen());
+    }
+}
+
+TEST(ReadAheadTest, BlockQueriesListWhatTheNameQueriesList) {
+    const std::size_t perBlock = CatalogReader::DefaultBlockSize / RecordSize;
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    std::vector<TPanelType> types;
+    const char* const classes[] = {"R", "RH", "C", "CH", "F", "Č"};
+    for (std::size_t index = 0; index < (CatalogReader::ReadAheadFromBlocks + 2) * perBlock;
+         ++index) {
+        types.push_back(MakeType(classes[index % 6] + std::to_string(index % 977),
+                                 index % 3 == 0 ? 96 : 80, index % 5 == 0 ? 20 : 16));
+    }
+    // The same name twice, far apart, each with its own width.
+    types[5 * perBlock + 3].Name = "twice";
+    types[5 * perBlock + 3].Width = 111;
+    types[20 * perBlock].Name = "twice";
+    types[20 * perBlock].Width = 222;
+    CatalogFileNameScope scope(file);
+
+    class TGather : public TNameBlocks {
+    public:
+        void MakeSlots(std::size_t count) override { slots_.assign(count, {}); }
+        void Add(std::size_t slot, std::string_view name) override {
+            slots_[slot].emplace_back(name);
+        }
+        void Take(std::size_t slot) override {
+            names_.insert(names_.end(), slots_[slot].begin(), slots_[slot].end());
+            slots_[slot].clear();
+        }
+        std::vector<std::string> names_;
+
+    private:
+        std::vector<std::vector<std::string>> slots_;
+    };
+    for (const std::size_t count : {types.size(), std::size_t{40}}) {
+        SCOPED_TRACE(std::to_string(count) + " types");
+        WriteCatalog(file, std::vector<TPanelType>(types.begin(), types.begin() + count));
+        for (const SearchCriteria& criteria :
+             {SearchCriteria{}, SearchCriteria{"R", "LOW", 0, 0}, SearchCriteria{"", "", 96, 20},
+              SearchCriteria{"Č", "", 0, 16}, SearchCriteria{"C", "HIGH", 96, 0}}) {
+            std::vector<std::string> expected;
+            SearchTypes(criteria,
+                        [&expected](const std::string& name) { expected.push_back(name); });
+            TGather gathered;
+            SearchTypes(criteria, gathered);
+            EXPECT_EQ(gathered.names_, expected) << criteria.ColorCode << criteria.XPointsFilter;
+            ASSERT_FALSE(expected.empty());
+        }
+        std::vector<std::string> all;
+        LoadAllTypes([&all](const std::string& name) { all.push_back(name); });
+        TGather gathered;
+        LoadAllTypes(gathered);
+        EXPECT_EQ(gathered.names_, all);
+        EXPECT_EQ(all.size(), count);
+    }
+    WriteCatalog(file, types);
+    ASSERT_TRUE(FindFirstType("twice"));
+    EXPECT_EQ(FindFirstType("twice")->Width, 111);
+    EXPECT_EQ(FindFirstType(types.back().Name)->Name, types.back().Name);
+    EXPECT_FALSE(FindFirstType("nowhere"));
 }
 
 // A pipe named as a file, as /proc gives one: POSIX alone.

@@ -101,6 +101,32 @@ void TNameBatch::Add(std::string_view name) {
     text_.append(name.substr(0, 0xFFFF));
 }
 
+void TNameBatch::Add(const TNameBatch& names) {
+    const auto shift = static_cast<std::uint32_t>(text_.size());
+    text_ += names.text_;
+    for (TEntry entry : names.entries_) {
+        entry.Offset += shift;
+        entries_.push_back(entry);
+    }
+}
+
+void TNameBatch::Clear() {
+    text_.clear();
+    entries_.clear();
+}
+
+void TNameBatchBlocks::MakeSlots(std::size_t count) {
+    slots_.resize(count);
+    for (TSlot& slot : slots_) {
+        slot.Names.Clear();
+    }
+}
+
+void TNameBatchBlocks::Take(std::size_t slot) {
+    into_->Add(slots_[slot].Names);
+    slots_[slot].Names.Clear();
+}
+
 namespace {
 
 // A selector item answers a click anywhere on it, as a radio button does on
@@ -139,7 +165,7 @@ QVariant TTypesListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const std::string_view text = ViewOf(entries_[static_cast<std::size_t>(index.row())]);
+        const std::string_view text = ViewOf(list_.entries_[static_cast<std::size_t>(index.row())]);
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     return {};
@@ -148,30 +174,15 @@ QVariant TTypesListModel::data(const QModelIndex& index, int role) const {
 void TTypesListModel::Clear() {
     beginResetModel();
     // The memory is kept for the next listing, which most actions make at once.
-    text_.swap(spare_.text_);
-    entries_.swap(spare_.entries_);
-    spare_.text_.clear();
-    spare_.entries_.clear();
-    text_.clear();
-    entries_.clear();
+    std::swap(list_, spare_);
+    spare_.Clear();
+    list_.Clear();
     endResetModel();
 }
 
 TNameBatch TTypesListModel::NewBatch() { return std::exchange(spare_, TNameBatch()); }
 
-bool TTypesListModel::Less(const TEntry& left, const TEntry& right) const {
-    // Most comparisons end at the first differing byte of the keys, where
-    // both names are still ASCII.
-    const std::size_t known = std::min(left.KeyLength, right.KeyLength);
-    for (std::size_t half = 0; half < 2; ++half) {
-        if (const std::uint64_t differ = left.Key[half] ^ right.Key[half]; differ != 0) {
-            const auto first = 8 * half + static_cast<std::size_t>(std::countl_zero(differ) / 8);
-            if (first < known) {
-                return left.Key[half] < right.Key[half];
-            }
-            break;
-        }
-    }
+bool TTypesListModel::LessBeyondKeys(const TEntry& left, const TEntry& right) const {
     const std::string_view a = ViewOf(left);
     const std::string_view b = ViewOf(right);
     if (LessIgnoringCase(a, b)) {
@@ -191,34 +202,30 @@ void TTypesListModel::Append(TNameBatch names) {
     if (names.entries_.size() == 1 && sorted_) {
         // One name: a row inserted at its place.
         TEntry entry = names.entries_[0];
-        entry.Offset = static_cast<std::uint32_t>(text_.size());
-        text_ += names.text_;
-        const auto place = std::upper_bound(entries_.begin(), entries_.end(), entry, less);
-        const int row = static_cast<int>(place - entries_.begin());
+        entry.Offset = static_cast<std::uint32_t>(list_.text_.size());
+        list_.text_ += names.text_;
+        const auto place =
+            std::upper_bound(list_.entries_.begin(), list_.entries_.end(), entry, less);
+        const int row = static_cast<int>(place - list_.entries_.begin());
         beginInsertRows(QModelIndex(), row, row);
-        entries_.insert(place, entry);
+        list_.entries_.insert(place, entry);
         endInsertRows();
         return;
     }
     beginResetModel();
-    const auto middle = static_cast<std::ptrdiff_t>(entries_.size());
-    if (entries_.empty()) {
-        text_.swap(names.text_);  // no second copy of a large listing
-        entries_.swap(names.entries_);
+    const auto middle = static_cast<std::ptrdiff_t>(list_.entries_.size());
+    if (list_.entries_.empty()) {
+        std::swap(list_, names);  // no second copy of a large listing
     } else {
-        const auto shift = static_cast<std::uint32_t>(text_.size());
-        text_ += names.text_;
-        for (TEntry& entry : names.entries_) {
-            entry.Offset += shift;
-            entries_.push_back(entry);
-        }
+        list_.Add(names);
     }
     if (sorted_) {
         if (middle == 0) {
-            ParallelSort(entries_, less, sortSpace_);
+            ParallelSort(list_.entries_, less, sortSpace_);
         } else {
-            std::sort(entries_.begin() + middle, entries_.end(), less);
-            std::inplace_merge(entries_.begin(), entries_.begin() + middle, entries_.end(), less);
+            std::sort(list_.entries_.begin() + middle, list_.entries_.end(), less);
+            std::inplace_merge(list_.entries_.begin(), list_.entries_.begin() + middle,
+                               list_.entries_.end(), less);
         }
     }
     endResetModel();
@@ -228,7 +235,7 @@ std::string_view TTypesListModel::View(int index) const {
     if (index < 0 || index >= Count()) {
         throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
     }
-    return ViewOf(entries_[static_cast<std::size_t>(index)]);
+    return ViewOf(list_.entries_[static_cast<std::size_t>(index)]);
 }
 
 TListBox::TListBox(QListView* view) : view_(view) {

@@ -9,11 +9,15 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Queries.h"
 
 class QButtonGroup;
 class QEvent;
@@ -38,6 +42,10 @@ bool LessIgnoringCase(std::string_view left, std::string_view right);
 class TNameBatch {
 public:
     void Add(std::string_view name);
+    // Adds every name of another batch, after those here.
+    void Add(const TNameBatch& names);
+    // Empties the batch, keeping its memory.
+    void Clear();
     std::size_t Count() const { return entries_.size(); }
     // Room for this many names without moving, most of them of ASCII.
     void Reserve(std::size_t names);
@@ -48,12 +56,32 @@ private:
     static constexpr std::size_t KeyBytes = 16;
     struct TEntry {
         std::uint64_t Key[2];
-        std::uint32_t Offset;    // in the text; also the order of arrival
+        std::uint32_t Offset;  // in the text; also the order of arrival
         std::uint16_t Length;
         std::uint8_t KeyLength;  // how many leading bytes of the key are ASCII
     };
     std::string text_;
     std::vector<TEntry> entries_;
+};
+
+// Gathers a scan's names into one batch, each block's names with their keys
+// made on the reading thread that decoded them.
+class TNameBatchBlocks : public TNameBlocks {
+public:
+    // The batch the next scan's names go to, after those already in it.
+    void Into(TNameBatch& names) { into_ = &names; }
+
+    void MakeSlots(std::size_t count) override;
+    void Add(std::size_t slot, std::string_view name) override { slots_[slot].Names.Add(name); }
+    void Take(std::size_t slot) override;
+
+private:
+    // A cache line each, so that the threads filling them do not contend.
+    struct alignas(64) TSlot {
+        TNameBatch Names;
+    };
+    TNameBatch* into_ = nullptr;
+    std::vector<TSlot> slots_;  // kept, with their memory, for the next scan
 };
 
 // The type list's entries, kept as UTF-8 in one block so that a large
@@ -69,7 +97,7 @@ public:
     void Clear();
     // Inserts every name in one step, each at its sorted place once sorted.
     void Append(TNameBatch names);
-    int Count() const { return static_cast<int>(entries_.size()); }
+    int Count() const { return static_cast<int>(list_.entries_.size()); }
     std::string_view View(int index) const;
     // An empty batch in the memory the list last let go of, so that a
     // large listing made again touches no new memory.
@@ -77,13 +105,26 @@ public:
 
 private:
     using TEntry = TNameBatch::TEntry;
-    bool Less(const TEntry& left, const TEntry& right) const;
+    // Most comparisons end at the first differing byte of the keys, where
+    // both names are still ASCII; the rest compare the names themselves.
+    bool Less(const TEntry& left, const TEntry& right) const {
+        const unsigned known = std::min(left.KeyLength, right.KeyLength);
+        for (unsigned half = 0; half < 2; ++half) {
+            if (const std::uint64_t differ = left.Key[half] ^ right.Key[half]; differ != 0) {
+                if (8 * half + static_cast<unsigned>(std::countl_zero(differ)) / 8 < known) {
+                    return left.Key[half] < right.Key[half];
+                }
+                break;
+            }
+        }
+        return LessBeyondKeys(left, right);
+    }
+    [[gnu::noinline]] bool LessBeyondKeys(const TEntry& left, const TEntry& right) const;
     std::string_view ViewOf(const TEntry& entry) const {
-        return {text_.data() + entry.Offset, entry.Length};
+        return {list_.text_.data() + entry.Offset, entry.Length};
     }
 
-    std::string text_;
-    std::vector<TEntry> entries_;
+    TNameBatch list_;
     bool sorted_ = false;
     TNameBatch spare_;
     std::vector<TEntry> sortSpace_;

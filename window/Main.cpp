@@ -31,8 +31,7 @@ bool DisplayAvailable() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App arguments{"katalog: the catalogue of LED information panels, in a window.",
-                       "katalog"};
+    CLI::App arguments{"katalog: the catalogue of LED information panels, in a window.", "katalog"};
     arguments.set_version_flag("--version", "katalog " KATALOG_VERSION);
     std::string path;
     arguments.add_option("PATH", path,

@@ -392,8 +392,9 @@ void TSelectPanelModelForm::AppendScan(Scan scan) {
     if (!unknown) {
         names.Reserve(static_cast<std::size_t>(size / RecordSize));
     }
+    blockNames_.Into(names);
     try {
-        scan([&names](const std::string& name) { names.Add(name); });
+        scan(blockNames_);
     } catch (...) {
         TypesListBox.AppendAll(std::move(names));
         throw;
@@ -405,16 +406,24 @@ void TSelectPanelModelForm::ListAllTypes() {
     ColorRadioGroup.ClearSelection();
     XPointsRadioGroup.ClearSelection();
     SearchCriteria = {};
-    AppendScan([](const NameSink& sink) { LoadAllTypes(sink); });
+    AppendScan([](TNameBlocks& names) { LoadAllTypes(names); });
 }
 
 void TSelectPanelModelForm::Refresh() {
-    AppendScan([this](const NameSink& sink) { SearchTypes(SearchCriteria, sink); });
+    AppendScan([this](TNameBlocks& names) { SearchTypes(SearchCriteria, names); });
     TypesListBox.Select(0);
     ShowTypeProperties(TypesListBox.ItemIndex());
 }
 
 void TSelectPanelModelForm::ShowTypeProperties(int index) {
+    if (index >= 0 && index < TypesListBox.Count()) {
+        if (const std::optional<TPanelType> type = FindFirstType(TypesListBox.View(index))) {
+            ApplySheet(PropertySheet(*type));
+        }
+        return;
+    }
+    // No entry: the none sheet, if the catalogue holds a record; an entry
+    // past the list's end fails there too.
     CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
     reader.Open();
     std::optional<TNameTest>

@@ -95,6 +95,7 @@ private:
     void ConnectEvents();
     void CentreOnDesktop();
 
+    TNameBatchBlocks blockNames_;
     double scale_ = 1.0;
     bool shownBefore_ = false;
     bool catalogMissing_ = false;
