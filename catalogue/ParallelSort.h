@@ -8,14 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "Platform.h"
+
 namespace katalog {
 
 // Below this many items a range is not worth a thread.
 inline constexpr std::size_t ParallelSortMinimumRange = 1 << 15;
 
-inline std::size_t ParallelSortWorkers() {
-    return std::max(1u, std::thread::hardware_concurrency());
-}
+inline std::size_t ParallelSortWorkers() { return platform::Cores(); }
 
 namespace detail {
 

@@ -1,5 +1,5 @@
-// The operating system beneath the catalogue module: files and the 8-bit
-// code page. Each platform has one file of its own behind these functions
+// The operating system beneath the catalogue module: files, the 8-bit code
+// page and the cores. Each platform has one file of its own behind these functions
 // (PlatformPosix.cpp, PlatformWindows.cpp); nothing else in the module asks
 // which platform it runs on.
 #pragma once
@@ -44,5 +44,9 @@ bool MoveIntoPlace(const std::string& source, const std::string& target, std::st
 char32_t CodePageCharacter(unsigned char byte);
 // "Windows-1250", "Windows-1252", ...
 std::string CodePageName();
+
+// The cores this process may run on, at least 1: fewer than the machine has
+// where the process is confined to some (a container, taskset, start /affinity).
+unsigned Cores();
 
 }  // namespace katalog::platform

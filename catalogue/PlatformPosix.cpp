@@ -1,13 +1,16 @@
 // Linux, macOS and the other POSIX systems.
 #include <fcntl.h>
 #include <iconv.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <system_error>
+#include <thread>
 
 #include "Platform.h"
 
@@ -126,5 +129,16 @@ char32_t CodePageCharacter(unsigned char byte) {
 }
 
 std::string CodePageName() { return "Windows-1250"; }
+
+unsigned Cores() {
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 }  // namespace katalog::platform

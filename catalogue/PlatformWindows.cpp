@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Platform.h"
@@ -220,6 +221,19 @@ std::string CodePageName() {
         return "Windows-" + std::to_string(codePage);
     }
     return "CP" + std::to_string(codePage);
+}
+
+unsigned Cores() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        unsigned count = 0;
+        for (; process != 0; process &= process - 1) {
+            ++count;
+        }
+        return count;
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace katalog::platform

@@ -7,12 +7,12 @@
 namespace katalog {
 
 std::size_t TReadAhead::Readers() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = platform::Cores();
     return cores <= 2 ? 1 : 2;
 }
 
 std::size_t TReadAhead::LookingReaders() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = platform::Cores();
     return std::clamp<std::size_t>(cores, 2, 5) - 1;
 }
 

@@ -10,6 +10,9 @@
 
 #ifndef _WIN32
 #include <unistd.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #endif
 
 #include "CatalogFile.h"
@@ -593,6 +596,28 @@ TEST(ReadAheadTest, BlockQueriesListWhatTheNameQueriesList) {
     EXPECT_EQ(FindFirstType(types.back().Name)->Name, types.back().Name);
     EXPECT_FALSE(FindFirstType("nowhere"));
 }
+
+#ifdef __linux__
+// A process confined to fewer cores than the machine has splits its work
+// over those it has.
+TEST(PlatformTest, CoresAreThoseTheProcessMayRunOn) {
+    cpu_set_t before;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(platform::Cores(), static_cast<unsigned>(CPU_COUNT(&before)));
+    int first = 0;
+    while (!CPU_ISSET(first, &before)) {
+        ++first;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(platform::Cores(), 1u);
+    EXPECT_EQ(ParallelSortWorkers(), 1u);
+    EXPECT_EQ(TReadAhead::LookingReaders(), 1u);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+}
+#endif
 
 // A pipe named as a file, as /proc gives one: POSIX alone.
 #ifndef _WIN32
