@@ -125,7 +125,7 @@ void CatalogReader::Open() {
             // that ends the file may end in a fragment, left for the scan.
             const std::size_t slots = LookSlots();
             readAhead_ = std::make_unique<TReadAhead>(
-                file_, fileOffset_, blockSize_, TReadAhead::LookingReaders(), ReadAheadBlocks,
+                file_, fileOffset_, blockSize_, TReadAhead::LookingReaders(), LookAheadBlocks(),
                 [this, slots](std::size_t block, const unsigned char* bytes, std::size_t size) {
                     if (size >= RecordSize) {
                         look_(bytes, size / RecordSize, block % slots);
@@ -140,7 +140,13 @@ void CatalogReader::Open() {
 
 std::size_t CatalogReader::LookSlots() {
     // The blocks' memory and the scan's own block, as TReadAhead counts it.
-    return std::max(ReadAheadBlocks, TReadAhead::LookingReaders()) + 1;
+    return std::max(LookAheadBlocks(), TReadAhead::LookingReaders()) + 1;
+}
+
+std::size_t CatalogReader::LookAheadBlocks() {
+    // A few more than there are readers, so that they keep working while
+    // the scan waits for a slow block.
+    return std::max(ReadAheadBlocks, TReadAhead::LookingReaders() + 2);
 }
 
 void CatalogReader::ScanLooked(const std::function<bool(std::size_t slot)>& take) {

@@ -91,6 +91,8 @@ public:
 
     // The slots a look can be given: 0 up to LookSlots() - 1.
     static std::size_t LookSlots();
+    // How many blocks a looked scan reads ahead at most.
+    static std::size_t LookAheadBlocks();
     // Instead of walking the records: runs the look over the records from
     // here to the end, on the reading threads for the blocks they read and
     // on this thread for the rest, and calls take with each look's slot, in

@@ -43,8 +43,8 @@ std::size_t MergeSplit(Iterator a, std::size_t aSize, Iterator b, std::size_t bS
 // Sorts items by less, which must be a strict total order (the result is
 // then the same as std::sort's, whatever the number of workers). The merges
 // go through space, which keeps its memory for the next sort.
-template <typename T, typename Less>
-void ParallelSort(std::vector<T>& items, Less less, std::vector<T>& space,
+template <typename T, typename Allocator, typename Less>
+void ParallelSort(std::vector<T, Allocator>& items, Less less, std::vector<T, Allocator>& space,
                   std::size_t workers = ParallelSortWorkers()) {
     const std::size_t count = items.size();
     const std::size_t parts = std::min(workers, count / ParallelSortMinimumRange);
@@ -64,7 +64,7 @@ void ParallelSort(std::vector<T>& items, Less less, std::vector<T>& space,
             });
         }
     }
-    std::vector<T>& merged = space;
+    std::vector<T, Allocator>& merged = space;
     merged.resize(count);
     while (bounds.size() > 2) {
         std::vector<std::size_t> next{0};

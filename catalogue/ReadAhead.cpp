@@ -13,7 +13,7 @@ std::size_t TReadAhead::Readers() {
 
 std::size_t TReadAhead::LookingReaders() {
     const unsigned cores = platform::Cores();
-    return std::clamp<std::size_t>(cores, 2, 5) - 1;
+    return std::clamp<std::size_t>(cores, 2, 7) - 1;
 }
 
 TReadAhead::TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,

@@ -59,7 +59,7 @@ public:
     // decodes).
     static std::size_t Readers();
     // The same for a scan whose readers look at the blocks too: the cores
-    // but one, at most four.
+    // but one, at most six (more contend for the memory more than they add).
     static std::size_t LookingReaders();
 
 private:

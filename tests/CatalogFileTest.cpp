@@ -18,6 +18,7 @@
 #include "CatalogFile.h"
 #include "CodePage.h"
 #include "Fixtures.h"
+#include "LargeBuffer.h"
 #include "ParallelSort.h"
 #include "Queries.h"
 #include "Record.h"
@@ -595,6 +596,27 @@ TEST(ReadAheadTest, BlockQueriesListWhatTheNameQueriesList) {
     EXPECT_EQ(FindFirstType("twice")->Width, 111);
     EXPECT_EQ(FindFirstType(types.back().Name)->Name, types.back().Name);
     EXPECT_FALSE(FindFirstType("nowhere"));
+}
+
+// A large buffer has its pages touched when it is made, within its bounds
+// (AddressSanitizer sees any write past them), and holds what is put in.
+TEST(LargeBufferTest, ALargeBufferIsTouchedWithinItsBoundsAndKeepsItsItems) {
+    for (const std::size_t bytes : {ParallelTouchFromBytes, ParallelTouchFromBytes + 4097}) {
+        TLargeVector<unsigned char> items;
+        items.resize(bytes);
+        for (std::size_t index = 0; index < bytes; index += 999) {
+            items[index] = static_cast<unsigned char>(index);
+        }
+        items.push_back(7);  // grows into a new block, the old items moved
+        for (std::size_t index = 0; index < bytes; index += 999) {
+            ASSERT_EQ(items[index], static_cast<unsigned char>(index));
+        }
+        EXPECT_EQ(items.back(), 7);
+    }
+    TLargeString text;
+    text.reserve(ParallelTouchFromBytes + 1);
+    text.append("Späť");
+    EXPECT_EQ(std::string_view(text), "Späť");
 }
 
 #ifdef __linux__

@@ -48,7 +48,8 @@ bool LessIgnoringCase(std::string_view left, std::string_view right) {
 
 void TNameBatch::Reserve(std::size_t names) {
     entries_.reserve(names);
-    text_.reserve(names * 32);
+    // Sixteen bytes a name on average; more makes the text grow once or twice.
+    text_.reserve(names * 16);
 }
 
 namespace {

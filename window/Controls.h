@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "LargeBuffer.h"
 #include "Queries.h"
 
 class QButtonGroup;
@@ -60,8 +61,8 @@ private:
         std::uint16_t Length;
         std::uint8_t KeyLength;  // how many leading bytes of the key are ASCII
     };
-    std::string text_;
-    std::vector<TEntry> entries_;
+    TLargeString text_;
+    TLargeVector<TEntry> entries_;
 };
 
 // Gathers a scan's names into one batch, each block's names with their keys
@@ -127,7 +128,7 @@ private:
     TNameBatch list_;
     bool sorted_ = false;
     TNameBatch spare_;
-    std::vector<TEntry> sortSpace_;
+    TLargeVector<TEntry> sortSpace_;
 };
 
 // A guard that marks changes made by the logic, so they raise no event.
