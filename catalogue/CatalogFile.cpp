@@ -99,6 +99,7 @@ void CatalogReader::Open() {
     begin_ = end_ = 0;
     fileOffset_ = 0;
     recordsRead_ = 0;
+    readersLook_ = false;
     std::string reason;
     long long size = -1;
     file_ = OpenForReading(fileName_, size, reason);
@@ -120,7 +121,9 @@ void CatalogReader::Open() {
     // inside a record unless the file does; a small file is not worth a thread.
     if (mode_ == TMode::ReadAhead && blockSize_ % RecordSize == 0 && bufferSize_ == blockSize_ &&
         size >= 0 && static_cast<unsigned long long>(size) >= ReadAheadFromBlocks * blockSize_) {
-        if (look_) {
+        // One reader does better to read alone while this thread looks.
+        readersLook_ = look_ && TReadAhead::LookingReaders() >= 2;
+        if (readersLook_) {
             // The readers look at every whole record of their blocks; one
             // that ends the file may end in a fragment, left for the scan.
             const std::size_t slots = LookSlots();
@@ -178,24 +181,38 @@ void CatalogReader::ScanLooked(const std::function<bool(std::size_t slot)>& take
         end_ = size;
         fileOffset_ += size;
         recordsRead_ += records;
-        if (records > 0 && !take(readAhead_->LastTaken() % slots)) {
-            return;
+        if (records == 0) {
+            continue;
+        }
+        if (readersLook_) {
+            if (!take(readAhead_->LastTaken() % slots)) {
+                return;
+            }
+        } else {
+            LookHere(0, records);
+            if (!take(0)) {
+                return;
+            }
         }
     }
     // Without readers, or after theirs: this thread looks, with slot 0,
     // which no reader uses any longer.
     while (!AtEnd()) {
         const std::size_t records = (end_ - begin_) / RecordSize;
-        try {
-            look_(buffer_.get() + begin_, records, 0);
-        } catch (const std::exception& failure) {
-            Fail(failure.what());  // as a reader's failing look does
-        }
+        LookHere(begin_, records);
         begin_ += records * RecordSize;
         recordsRead_ += records;
         if (!take(0)) {
             return;
         }
+    }
+}
+
+void CatalogReader::LookHere(std::size_t first, std::size_t records) {
+    try {
+        look_(buffer_.get() + first, records, 0);
+    } catch (const std::exception& failure) {
+        Fail(failure.what());  // as a reader's failing look does
     }
 }
 

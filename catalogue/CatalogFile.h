@@ -109,6 +109,8 @@ public:
 
 private:
     void Refill();
+    // Looks at records of the buffer from byte first on, on this thread.
+    void LookHere(std::size_t first, std::size_t records);
     [[noreturn]] void Fail(const std::string& reason);
 
     platform::NativeFile file_;
@@ -116,6 +118,7 @@ private:
     std::size_t blockSize_;
     TMode mode_;
     TLook look_;
+    bool readersLook_ = false;
     std::unique_ptr<TReadAhead> readAhead_;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t bufferSize_ = 0;

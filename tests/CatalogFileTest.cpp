@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -439,45 +440,89 @@ private:
     std::thread::id caller_ = std::this_thread::get_id();
 };
 
+#ifdef __linux__
+// Confines the calling thread, and the threads it starts, to one core.
+class TOneCore {
+public:
+    TOneCore() {
+        ::sched_getaffinity(0, sizeof before_, &before_);
+        int first = 0;
+        while (!CPU_ISSET(first, &before_)) {
+            ++first;
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+    ~TOneCore() { ::sched_setaffinity(0, sizeof before_, &before_); }
+    TOneCore(const TOneCore&) = delete;
+    TOneCore& operator=(const TOneCore&) = delete;
+
+private:
+    cpu_set_t before_;
+};
+#endif
+
 TEST(ReadAheadTest, ALookedScanTakesEveryBlockInFileOrderAndReadsAGrownFileToItsEnd) {
     const std::size_t perBlock = CatalogReader::DefaultBlockSize / RecordSize;
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
     const std::vector<TPanelType> types =
         ManyTypes((CatalogReader::ReadAheadFromBlocks + 3) * perBlock + 17);
-    WriteCatalog(file, types);
-    AppendBytes(file, std::vector<unsigned char>(100, 'x'));  // a fragment at the end
     CatalogFileNameScope scope(file);
-
-    TLookLog log;
-    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
-    reader.SetLook(log.Look());
-    reader.Open();
-    bool grown = false;
-    reader.ScanLooked([&](std::size_t slot) {
-        log.Take(slot);
-        if (!grown && log.names_.size() == types.size()) {
-            // Once the readers have found the end, the fragment becomes a
-            // whole record, of the x bytes and the rest of grown1, and
-            // grown2 follows: this thread reads and looks at both.
-            std::vector<unsigned char> rest = RecordsOf({MakeType("grown1"), MakeType("grown2")});
-            rest.erase(rest.begin(), rest.begin() + 100);
-            AppendBytes(file, rest);
-            grown = true;
+    // With the cores there are, and on one core, where the one reader only
+    // reads and this thread looks.
+    for (const bool oneCore : {false, true}) {
+#ifdef __linux__
+        std::optional<TOneCore> confined;
+        if (oneCore) {
+            confined.emplace();
         }
-        return true;
-    });
-    EXPECT_EQ(log.faults_, 0);
-    ASSERT_EQ(log.names_.size(), types.size() + 2);
-    for (std::size_t index = 0; index < types.size(); ++index) {
-        ASSERT_EQ(log.names_[index], types[index].Name) << index;
+#else
+        if (oneCore) {
+            break;
+        }
+#endif
+        SCOPED_TRACE(oneCore ? "one core" : "every core");
+        WriteCatalog(file, types);
+        AppendBytes(file, std::vector<unsigned char>(100, 'x'));  // a fragment at the end
+        TLookLog log;
+        CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
+        reader.SetLook(log.Look());
+        reader.Open();
+        bool grown = false;
+        reader.ScanLooked([&](std::size_t slot) {
+            log.Take(slot);
+            if (!grown && log.names_.size() == types.size()) {
+                // Once the readers have found the end, the fragment becomes a
+                // whole record, of the x bytes and the rest of grown1, and
+                // grown2 follows: this thread reads and looks at both.
+                std::vector<unsigned char> rest =
+                    RecordsOf({MakeType("grown1"), MakeType("grown2")});
+                rest.erase(rest.begin(), rest.begin() + 100);
+                AppendBytes(file, rest);
+                grown = true;
+            }
+            return true;
+        });
+        EXPECT_EQ(log.faults_, 0);
+        ASSERT_EQ(log.names_.size(), types.size() + 2);
+        for (std::size_t index = 0; index < types.size(); ++index) {
+            ASSERT_EQ(log.names_[index], types[index].Name) << index;
+        }
+        EXPECT_EQ(log.names_.back(), "grown2");
+        EXPECT_EQ(reader.RecordsRead(), types.size() + 2);
+        EXPECT_EQ(reader.TrailingBytes(), 0u);
+        // The blocks were looked at on the readers where there are two or
+        // more, the grown end on this thread.
+        if (TReadAhead::LookingReaders() >= 2) {
+            EXPECT_GT(log.onReaders_, 0u);
+        } else {
+            EXPECT_EQ(log.onReaders_, 0u);
+        }
+        EXPECT_GT(log.onCaller_, 0u);
     }
-    EXPECT_EQ(log.names_.back(), "grown2");
-    EXPECT_EQ(reader.RecordsRead(), types.size() + 2);
-    EXPECT_EQ(reader.TrailingBytes(), 0u);
-    // The blocks were looked at on the readers, the grown end on this thread.
-    EXPECT_GT(log.onReaders_, 0u);
-    EXPECT_GT(log.onCaller_, 0u);
 }
 
 TEST(ReadAheadTest, ALookedScanStopsWhenTakeSaysSoAndFailsWithAFailingLook) {
@@ -623,21 +668,13 @@ TEST(LargeBufferTest, ALargeBufferIsTouchedWithinItsBoundsAndKeepsItsItems) {
 // A process confined to fewer cores than the machine has splits its work
 // over those it has.
 TEST(PlatformTest, CoresAreThoseTheProcessMayRunOn) {
-    cpu_set_t before;
-    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
-    EXPECT_EQ(platform::Cores(), static_cast<unsigned>(CPU_COUNT(&before)));
-    int first = 0;
-    while (!CPU_ISSET(first, &before)) {
-        ++first;
-    }
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(platform::Cores(), static_cast<unsigned>(CPU_COUNT(&allowed)));
+    TOneCore confined;
     EXPECT_EQ(platform::Cores(), 1u);
     EXPECT_EQ(ParallelSortWorkers(), 1u);
     EXPECT_EQ(TReadAhead::LookingReaders(), 1u);
-    ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
 }
 #endif
 
