@@ -122,13 +122,13 @@ void CatalogReader::Open() {
     if (mode_ == TMode::ReadAhead && blockSize_ % RecordSize == 0 && bufferSize_ == blockSize_ &&
         size >= 0 && static_cast<unsigned long long>(size) >= ReadAheadFromBlocks * blockSize_) {
         // One reader does better to read alone while this thread looks.
-        readersLook_ = look_ && TReadAhead::LookingReaders() >= 2;
+        readersLook_ = look_ && lookReaders_ >= 2;
         if (readersLook_) {
             // The readers look at every whole record of their blocks; one
             // that ends the file may end in a fragment, left for the scan.
             const std::size_t slots = LookSlots();
             readAhead_ = std::make_unique<TReadAhead>(
-                file_, fileOffset_, blockSize_, TReadAhead::LookingReaders(), LookAheadBlocks(),
+                file_, fileOffset_, blockSize_, lookReaders_, LookAheadBlocks(),
                 [this, slots](std::size_t block, const unsigned char* bytes, std::size_t size) {
                     if (size >= RecordSize) {
                         look_(bytes, size / RecordSize, block % slots);
@@ -141,15 +141,20 @@ void CatalogReader::Open() {
     }
 }
 
-std::size_t CatalogReader::LookSlots() {
-    // The blocks' memory and the scan's own block, as TReadAhead counts it.
-    return std::max(LookAheadBlocks(), TReadAhead::LookingReaders()) + 1;
+void CatalogReader::SetLook(TLook look) {
+    look_ = std::move(look);
+    lookReaders_ = TReadAhead::LookingReaders();
 }
 
-std::size_t CatalogReader::LookAheadBlocks() {
+std::size_t CatalogReader::LookSlots() const {
+    // The blocks' memory and the scan's own block, as TReadAhead counts it.
+    return std::max(LookAheadBlocks(), lookReaders_) + 1;
+}
+
+std::size_t CatalogReader::LookAheadBlocks() const {
     // A few more than there are readers, so that they keep working while
     // the scan waits for a slow block.
-    return std::max(ReadAheadBlocks, TReadAhead::LookingReaders() + 2);
+    return std::max(ReadAheadBlocks, lookReaders_ + 2);
 }
 
 void CatalogReader::ScanLooked(const std::function<bool(std::size_t slot)>& take) {

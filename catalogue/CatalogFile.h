@@ -77,7 +77,9 @@ public:
     // slot `slot`. Set before Open.
     using TLook =
         std::function<void(const unsigned char* records, std::size_t count, std::size_t slot)>;
-    void SetLook(TLook look) { look_ = std::move(look); }
+    void SetLook(TLook look);
+    // Once the look is set: the slots it can be given, 0 up to LookSlots() - 1.
+    std::size_t LookSlots() const;
 
     // Opens CatalogFileName read-only, before its first record.
     void Open();
@@ -89,10 +91,6 @@ public:
     const unsigned char* ReadNextRecord();
     void Close();
 
-    // The slots a look can be given: 0 up to LookSlots() - 1.
-    static std::size_t LookSlots();
-    // How many blocks a looked scan reads ahead at most.
-    static std::size_t LookAheadBlocks();
     // Instead of walking the records: runs the look over the records from
     // here to the end, on the reading threads for the blocks they read and
     // on this thread for the rest, and calls take with each look's slot, in
@@ -111,6 +109,8 @@ private:
     void Refill();
     // Looks at records of the buffer from byte first on, on this thread.
     void LookHere(std::size_t first, std::size_t records);
+    // How many blocks a looked scan reads ahead at most.
+    std::size_t LookAheadBlocks() const;
     [[noreturn]] void Fail(const std::string& reason);
 
     platform::NativeFile file_;
@@ -118,6 +118,7 @@ private:
     std::size_t blockSize_;
     TMode mode_;
     TLook look_;
+    std::size_t lookReaders_ = 1;  // as the cores were when the look was set
     bool readersLook_ = false;
     std::unique_ptr<TReadAhead> readAhead_;
     std::unique_ptr<unsigned char[]> buffer_;

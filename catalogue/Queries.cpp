@@ -115,7 +115,7 @@ void ScanNameBlocks(const SearchCriteria& criteria, TNameBlocks& names) {
             names.Add(slot, name);
         }
     });
-    names.MakeSlots(CatalogReader::LookSlots());
+    names.MakeSlots(reader.LookSlots());
     reader.Open();
     reader.ScanLooked([&names](std::size_t slot) {
         names.Take(slot);
@@ -183,7 +183,7 @@ std::optional<TPanelType> FindFirstType(std::string_view name) {
         TNameTest Test;
         std::optional<TPanelType> Found;
     };
-    std::vector<TSlot> slots(CatalogReader::LookSlots(), TSlot{TNameTest(name), std::nullopt});
+    std::vector<TSlot> slots;
     CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
     reader.SetLook([&slots](const unsigned char* records, std::size_t count, std::size_t slot) {
         TSlot& into = slots[slot];
@@ -197,6 +197,7 @@ std::optional<TPanelType> FindFirstType(std::string_view name) {
             }
         }
     });
+    slots.assign(reader.LookSlots(), TSlot{TNameTest(name), std::nullopt});
     reader.Open();
     std::optional<TPanelType> found;
     reader.ScanLooked([&](std::size_t slot) {

@@ -399,7 +399,7 @@ TEST(ReadAheadTest, AFileCutShortEndsTheScan) {
 // look and before the next, and gathers the names in the order taken.
 class TLookLog {
 public:
-    TLookLog() : slots_(CatalogReader::LookSlots()) {}
+    void MakeSlots(std::size_t count) { slots_ = std::vector<TSlot>(count); }
 
     CatalogReader::TLook Look() {
         return [this](const unsigned char* records, std::size_t count, std::size_t slot) {
@@ -490,6 +490,7 @@ TEST(ReadAheadTest, ALookedScanTakesEveryBlockInFileOrderAndReadsAGrownFileToIts
         TLookLog log;
         CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
         reader.SetLook(log.Look());
+        log.MakeSlots(reader.LookSlots());
         reader.Open();
         bool grown = false;
         reader.ScanLooked([&](std::size_t slot) {
@@ -542,6 +543,7 @@ TEST(ReadAheadTest, ALookedScanStopsWhenTakeSaysSoAndFailsWithAFailingLook) {
         CatalogReader reader(large ? CatalogReader::DefaultBlockSize : RecordSize * 10,
                              CatalogReader::TMode::ReadAhead);
         reader.SetLook(log.Look());
+        log.MakeSlots(reader.LookSlots());
         reader.Open();
         int taken = 0;
         reader.ScanLooked([&](std::size_t slot) {
