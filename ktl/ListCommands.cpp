@@ -1,6 +1,9 @@
 // list and search: names, one per line, in file order.
 #include <iostream>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Commands.h"
 #include "Queries.h"
@@ -15,6 +18,12 @@ public:
     void Line(const std::string& text) {
         buffer_ += text;
         buffer_ += '\n';
+        if (buffer_.size() >= Capacity) {
+            Flush();
+        }
+    }
+    void Lines(const std::string& lines) {
+        buffer_ += lines;
         if (buffer_.size() >= Capacity) {
             Flush();
         }
@@ -37,13 +46,39 @@ void PrintNames(Scan scan) {
     scan([&writer](const std::string& name) { writer.Line(name); });
 }
 
+// Every name, its line made on the reading thread that decoded it.
+class TLineBlocks : public katalog::TNameBlocks {
+public:
+    explicit TLineBlocks(TLineWriter& writer) : writer_(writer) {}
+    void MakeSlots(std::size_t count) override { slots_.resize(count); }
+    void Add(std::size_t slot, std::string_view name) override {
+        std::string& lines = slots_[slot].Lines;
+        lines += name;
+        lines += '\n';
+    }
+    void Take(std::size_t slot) override {
+        writer_.Lines(slots_[slot].Lines);
+        slots_[slot].Lines.clear();
+    }
+
+private:
+    struct alignas(64) TSlot {  // a cache line each: the readers do not contend
+        std::string Lines;
+    };
+    TLineWriter& writer_;
+    std::vector<TSlot> slots_;
+};
+
 }  // namespace
 
 void AddListCommand(CLI::App& app, CommandContext&) {
     CLI::App* command = app.add_subcommand("list", "Print every type name, in file order");
     AddFileOption(*command);
-    command->callback(
-        [] { PrintNames([](const katalog::NameSink& sink) { katalog::LoadAllTypes(sink); }); });
+    command->callback([] {
+        TLineWriter writer;
+        TLineBlocks lines(writer);
+        katalog::LoadAllTypes(lines);
+    });
 }
 
 void AddSearchCommand(CLI::App& app, CommandContext&) {

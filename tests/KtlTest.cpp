@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "CatalogFile.h"
 #include "CodePage.h"
 #include "Fixtures.h"
 
@@ -62,6 +63,23 @@ TEST(KtlTest, ListAndSearchOverTheSample) {
     // The default file is Types.ktl in the current directory.
     const std::string sampleDirectory = std::filesystem::path(Sample).parent_path().string();
     EXPECT_EQ(Ktl({"list"}, sampleDirectory).Out, all.Out);
+
+    // A catalogue large enough to be read on several threads lists in file order too.
+    TemporaryDirectory directory;
+    std::vector<TPanelType> types;
+    std::string expected;
+    for (std::size_t index = 0; index < (CatalogReader::ReadAheadFromBlocks + 1) *
+                                                CatalogReader::DefaultBlockSize / RecordSize +
+                                            5;
+         ++index) {
+        types.push_back(MakeType((index % 2 == 0 ? "Č" : "R") + std::to_string(index)));
+        expected += types.back().Name + "\n";
+    }
+    WriteCatalog(directory.File("Types.ktl"), types);
+    const Outcome large = Ktl({"list"}, directory.Path().string());
+    ASSERT_EQ(large.Status, 0) << large.Error;
+    EXPECT_TRUE(large.Out == expected) << large.Out.size() << " bytes against " << expected.size();
+    EXPECT_EQ(Ktl({"search"}, directory.Path().string()).Out, expected);
 }
 
 TEST(KtlTest, ShowPrintsTheSheetAsTextAndJson) {
@@ -286,8 +304,8 @@ TEST(KtlTest, FacetsCountWhatEachChoiceListsAlone) {
     const std::vector<std::string> sample = Lines(Ktl({"facets", "-f", Sample}).Out);
     const auto json = nlohmann::json::parse(Ktl({"facets", "--json", "-f", Sample}).Out);
     ASSERT_EQ(json.size(), sample.size());
-    const char* const colorCriteria[][2] = {{"R", "LOW"}, {"R", "HIGH"}, {"C", "LOW"},
-                                            {"C", "HIGH"}, {"F", "LOW"}, {"FH", "HIGH"}};
+    const char* const colorCriteria[][2] = {{"R", "LOW"},  {"R", "HIGH"}, {"C", "LOW"},
+                                            {"C", "HIGH"}, {"F", "LOW"},  {"FH", "HIGH"}};
     for (std::size_t index = 0; index < json.size(); ++index) {
         const std::string group = json[index]["group"];
         const std::string item = json[index]["item"];
