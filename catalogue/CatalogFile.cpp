@@ -165,26 +165,9 @@ void CatalogReader::ScanLooked(const std::function<bool(std::size_t slot)>& take
         Fail("the scan has nothing to look with");
     }
     const std::size_t slots = LookSlots();
-    while (readAhead_) {
-        TReadAhead::TBytes bytes;
-        std::size_t size = 0;
-        std::string reason;
-        const TReadAhead::TResult result = readAhead_->Next(bytes, size, reason);
-        if (result == TReadAhead::TResult::Failed) {
-            Fail(reason);
-        }
-        if (result == TReadAhead::TResult::End) {
-            readAhead_.reset();  // the rest, if the file grew, is read below
-            break;
-        }
-        if (end_ != begin_) {
-            Fail("blocks read ahead out of step");
-        }
-        readAhead_->Recycle(std::exchange(buffer_, std::move(bytes)));
-        const std::size_t records = size / RecordSize;
+    while (readAhead_ && TakeBlockReadAhead()) {
+        const std::size_t records = end_ / RecordSize;
         begin_ = records * RecordSize;
-        end_ = size;
-        fileOffset_ += size;
         recordsRead_ += records;
         if (records == 0) {
             continue;
@@ -234,32 +217,36 @@ void CatalogReader::Fail(const std::string& reason) {
     throw CatalogError(fileName_, reason);
 }
 
+bool CatalogReader::TakeBlockReadAhead() {
+    TReadAhead::TBytes bytes;
+    std::size_t size = 0;
+    std::string reason;
+    const TReadAhead::TResult result = readAhead_->Next(bytes, size, reason);
+    if (result == TReadAhead::TResult::Failed) {
+        Fail(reason);
+    }
+    if (result == TReadAhead::TResult::End) {
+        // What the file holds now is read from just after the last block,
+        // on this thread: a file that grew is read to its new end.
+        readAhead_.reset();
+        return false;
+    }
+    // Blocks are whole records; only the last can end in a fragment.
+    if (end_ != begin_) {
+        Fail("blocks read ahead out of step");
+    }
+    readAhead_->Recycle(std::exchange(buffer_, std::move(bytes)));
+    begin_ = 0;
+    end_ = size;
+    fileOffset_ += size;
+    return true;
+}
+
 void CatalogReader::Refill() {
     if (!IsOpen()) {
         Fail("the catalogue is not open");
     }
-    while (readAhead_ && end_ - begin_ < RecordSize) {
-        TReadAhead::TBytes bytes;
-        std::size_t size = 0;
-        std::string reason;
-        const TReadAhead::TResult result = readAhead_->Next(bytes, size, reason);
-        if (result == TReadAhead::TResult::Failed) {
-            Fail(reason);
-        }
-        if (result == TReadAhead::TResult::End) {
-            // What the file holds now is read below, from just after the
-            // last block: a file that grew is read to its new end.
-            readAhead_.reset();
-            break;
-        }
-        // Blocks are whole records; only the last can end in a fragment.
-        if (end_ != begin_) {
-            Fail("blocks read ahead out of step");
-        }
-        readAhead_->Recycle(std::exchange(buffer_, std::move(bytes)));
-        begin_ = 0;
-        end_ = size;
-        fileOffset_ += size;
+    while (readAhead_ && end_ - begin_ < RecordSize && TakeBlockReadAhead()) {
     }
     if (end_ - begin_ >= RecordSize) {
         return;

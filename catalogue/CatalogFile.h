@@ -107,6 +107,9 @@ public:
 
 private:
     void Refill();
+    // Puts the next block read ahead in the buffer; false, with the readers
+    // gone, once they have read to the end.
+    bool TakeBlockReadAhead();
     // Looks at records of the buffer from byte first on, on this thread.
     void LookHere(std::size_t first, std::size_t records);
     // How many blocks a looked scan reads ahead at most.

@@ -53,33 +53,53 @@ std::string_view RawName(const unsigned char* record) {
             TextLength(record, layout::Name)};
 }
 
+// A record's test against the criteria, giving its decoded name when it
+// meets them. ASCII letters are the same bytes in the code page as in
+// UTF-8, and no other character holds them, so an ASCII colour code and the
+// "H" of the brightness class can be looked for in the stored bytes: only
+// the names that match are decoded.
+class TRecordTest {
+public:
+    explicit TRecordTest(const SearchCriteria& criteria)
+        : criteria_(criteria),
+          all_(criteria == SearchCriteria{}),
+          rawNameTest_(IsAscii(criteria.ColorCode)) {}
+
+    bool Matches(const unsigned char* record, std::string& name) const {
+        if (all_) {
+            DecodeText(record, layout::Name, name);
+            return true;
+        }
+        const std::int32_t xPoints = DecodeInteger(record, layout::XPoints);
+        const std::int32_t yPoints = DecodeInteger(record, layout::YPoints);
+        if (rawNameTest_) {
+            if (!MeetsCriteria(criteria_, RawName(record), xPoints, yPoints)) {
+                return false;
+            }
+            DecodeText(record, layout::Name, name);
+            return true;
+        }
+        DecodeText(record, layout::Name, name);
+        return MeetsCriteria(criteria_, name, xPoints, yPoints);
+    }
+
+private:
+    const SearchCriteria& criteria_;
+    bool all_;
+    bool rawNameTest_;
+};
+
 }  // namespace
 
 void SearchTypes(const SearchCriteria& criteria, const NameSink& sink) {
-    // ASCII letters are the same bytes in the code page as in UTF-8, and no
-    // other character holds them, so an ASCII colour code and the "H" of the
-    // brightness class can be looked for in the stored bytes: only the names
-    // that match are decoded.
-    const bool rawNameTest = IsAscii(criteria.ColorCode);
+    const TRecordTest test(criteria);
     CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
     reader.Open();
     std::string name;
     while (!reader.AtEnd()) {
-        const unsigned char* record = reader.ReadNextRecord();
-        const std::int32_t xPoints = DecodeInteger(record, layout::XPoints);
-        const std::int32_t yPoints = DecodeInteger(record, layout::YPoints);
-        if (rawNameTest) {
-            if (!MeetsCriteria(criteria, RawName(record), xPoints, yPoints)) {
-                continue;
-            }
-            DecodeText(record, layout::Name, name);
-        } else {
-            DecodeText(record, layout::Name, name);
-            if (!MeetsCriteria(criteria, name, xPoints, yPoints)) {
-                continue;
-            }
+        if (test.Matches(reader.ReadNextRecord(), name)) {
+            sink(name);
         }
-        sink(name);
     }
     reader.Close();
 }
@@ -88,31 +108,14 @@ namespace {
 
 // One scan for both: every name where criteria is empty.
 void ScanNameBlocks(const SearchCriteria& criteria, TNameBlocks& names) {
-    const bool all = criteria == SearchCriteria{};
-    const bool rawNameTest = IsAscii(criteria.ColorCode);
+    const TRecordTest test(criteria);
     CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
     reader.SetLook([&](const unsigned char* records, std::size_t count, std::size_t slot) {
         std::string name;
         for (std::size_t index = 0; index < count; ++index) {
-            const unsigned char* record = records + index * RecordSize;
-            if (!all) {
-                const std::int32_t xPoints = DecodeInteger(record, layout::XPoints);
-                const std::int32_t yPoints = DecodeInteger(record, layout::YPoints);
-                if (rawNameTest) {
-                    if (!MeetsCriteria(criteria, RawName(record), xPoints, yPoints)) {
-                        continue;
-                    }
-                    DecodeText(record, layout::Name, name);
-                } else {
-                    DecodeText(record, layout::Name, name);
-                    if (!MeetsCriteria(criteria, name, xPoints, yPoints)) {
-                        continue;
-                    }
-                }
-            } else {
-                DecodeText(record, layout::Name, name);
+            if (test.Matches(records + index * RecordSize, name)) {
+                names.Add(slot, name);
             }
-            names.Add(slot, name);
         }
     });
     names.MakeSlots(reader.LookSlots());
