@@ -181,13 +181,18 @@ bool TNameTest::Matches(const unsigned char* record) {
 
 std::optional<TPanelType> FindFirstType(std::string_view name) {
     // Each slot's block is searched on a reading thread, with a test of its
-    // own; the first block in file order with a match holds the answer.
+    // own; the first block in file order with a match holds the answer. A
+    // search mostly ends part way, so a single reader, which would only
+    // overlap reading with the tests, does not pay for its start: with two
+    // cores or fewer this thread reads and tests alone.
     struct alignas(64) TSlot {  // a cache line each: the readers do not contend
         TNameTest Test;
         std::optional<TPanelType> Found;
     };
     std::vector<TSlot> slots;
-    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
+    CatalogReader reader(CatalogReader::DefaultBlockSize, TReadAhead::LookingReaders() >= 2
+                                                              ? CatalogReader::TMode::ReadAhead
+                                                              : CatalogReader::TMode::Plain);
     reader.SetLook([&slots](const unsigned char* records, std::size_t count, std::size_t slot) {
         TSlot& into = slots[slot];
         into.Found.reset();
