@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 
+#include "CatalogFile.h"
+#include "Controls.h"
 #include "WindowTestSupport.h"
 
 namespace katalog::testing {
@@ -91,6 +94,54 @@ TEST_F(WindowTest, NoMatchShowsNoneAndNoneShowsNothing) {
     EXPECT_EQ(Selected(), 0);
     EXPECT_EQ(Values(), Names(PropertyCount, "(none)"));
     EXPECT_EQ(Entries(), (Names{"(none)"}));
+    EXPECT_TRUE(messages_.empty());
+}
+
+// A catalogue large enough to be read on several threads, its names and
+// keys made there, lists and shows as a small one does.
+TEST_F(WindowTest, ALargeCatalogueListsAndShowsAsASmallOneDoes) {
+    const std::vector<TPanelType> mixed = MixedTypes();
+    std::vector<TPanelType> types;
+    const std::size_t count =
+        (CatalogReader::ReadAheadFromBlocks + 2) * CatalogReader::DefaultBlockSize / RecordSize;
+    for (std::size_t index = 0; index < count; ++index) {
+        TPanelType type = mixed[index % mixed.size()];
+        type.Name += index % 3 == 0 ? "" : "-" + std::to_string(index % 1000);
+        types.push_back(type);
+    }
+    types[count / 2].Name = "Šest";  // the first of two, far apart
+    types[count / 2].Width = 111;
+    types[count - 3].Name = "šest";
+    types[count - 2].Name = "Šest";
+    types[count - 2].Width = 222;
+    WriteTypes(types);
+    const auto sorted = [](Names names) {
+        std::stable_sort(names.begin(), names.end(), window::LessIgnoringCase);
+        return names;
+    };
+    Names all;
+    for (const TPanelType& type : types) {
+        all.push_back(type.Name);
+    }
+    Start();
+    EXPECT_EQ(Entries(), sorted(all));
+
+    ClickColor(0);  // Red
+    Names red;
+    for (const TPanelType& type : types) {
+        if (type.Name.find('R') != std::string::npos && type.Name.find('H') == std::string::npos) {
+            red.push_back(type.Name);
+        }
+    }
+    EXPECT_EQ(Entries(), sorted(red));
+
+    ClickAll();
+    // Last in order, pressed before the rows are all laid out: the Šest
+    // read last, which shows the first Šest read.
+    PressInList(Qt::Key_End);
+    EXPECT_EQ(Selected(), static_cast<int>(count) - 1);
+    EXPECT_EQ(Caption(), " Šest ");
+    EXPECT_EQ(Values()[1], "111 mm");
     EXPECT_TRUE(messages_.empty());
 }
 

@@ -165,7 +165,13 @@ public:
     // The user selected another entry, by mouse or keyboard.
     TEvent OnChange;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Lays out the rows the batches have not reached yet.
+    void CompleteLayout();
+
     QListView* view_;
     TTypesListModel model_;
     int updating_ = 0;
