@@ -14,17 +14,6 @@ std::string_view BrightnessClass(std::string_view name) {
     return name.find('H') != std::string_view::npos ? "HIGH" : "LOW";
 }
 
-void LoadAllTypes(const NameSink& sink) {
-    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
-    reader.Open();
-    std::string name;
-    while (!reader.AtEnd()) {
-        DecodeText(reader.ReadNextRecord(), layout::Name, name);
-        sink(name);
-    }
-    reader.Close();
-}
-
 namespace {
 
 bool MeetsCriteria(const SearchCriteria& criteria, std::string_view name, std::int32_t xPoints,
@@ -90,6 +79,8 @@ private:
 };
 
 }  // namespace
+
+void LoadAllTypes(const NameSink& sink) { SearchTypes({}, sink); }
 
 void SearchTypes(const SearchCriteria& criteria, const NameSink& sink) {
     const TRecordTest test(criteria);

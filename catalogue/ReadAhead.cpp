@@ -18,12 +18,8 @@ std::size_t TReadAhead::LookingReaders() {
 
 TReadAhead::TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,
                        std::size_t readers, std::size_t blocks, TLook look)
-    : file_(file),
-      start_(start),
-      blockSize_(blockSize),
-      buffers_(std::max(blocks, readers)),
-      look_(std::move(look)) {
-    for (std::size_t index = 0; index < buffers_; ++index) {
+    : file_(file), start_(start), blockSize_(blockSize), look_(std::move(look)) {
+    for (std::size_t index = 0; index < std::max(blocks, readers); ++index) {
         free_.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize_));
     }
     for (std::size_t index = 0; index < readers; ++index) {

@@ -30,7 +30,10 @@ public:
 
     // Reads file from offset start on in blocks of blockSize bytes, block i
     // at start + i * blockSize, each by whichever reader is free; at most
-    // `blocks` blocks are read and not yet taken. Each block read whole or
+    // `blocks` blocks are read and not yet taken. Blocks are numbered in
+    // file order; with the scan's own block, those being read, read and not
+    // yet taken, or held by the scan never span more numbers than there are
+    // blocks' memory, max(blocks, readers), and one. Each block read whole or
     // up to the file's end is given to look, if there is one.
     TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,
                std::size_t readers, std::size_t blocks, TLook look = {});
@@ -47,10 +50,6 @@ public:
     TResult Next(TBytes& bytes, std::size_t& size, std::string& reason);
     // The number of the block the last Next gave.
     std::size_t LastTaken() const { return nextToTake_ - 1; }
-    // How many blocks' memory it made. Blocks are numbered in file order;
-    // with the scan's own block, those being read, read and not yet taken,
-    // or held by the scan never span more than Buffers() + 1 numbers.
-    std::size_t Buffers() const { return buffers_; }
     // Gives a block's memory back for reuse.
     void Recycle(TBytes bytes);
 
@@ -79,7 +78,6 @@ private:
     platform::NativeFile file_;
     unsigned long long start_;
     std::size_t blockSize_;
-    std::size_t buffers_;
     TLook look_;
     std::mutex mutex_;
     std::condition_variable_any changed_;

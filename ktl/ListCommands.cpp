@@ -38,14 +38,6 @@ private:
     std::string buffer_;
 };
 
-// Names printed as they come, and flushed even when the scan fails, so that
-// the names before a failure are shown as before.
-template <typename Scan>
-void PrintNames(Scan scan) {
-    TLineWriter writer;
-    scan([&writer](const std::string& name) { writer.Line(name); });
-}
-
 // Every name, its line made on the reading thread that decoded it.
 class TLineBlocks : public katalog::TNameBlocks {
 public:
@@ -93,8 +85,10 @@ void AddSearchCommand(CLI::App& app, CommandContext&) {
     command->add_option("--x-points", criteria->XPointsFilter, "Points across")->type_name("N");
     command->add_option("--y-points", criteria->YPointsFilter, "Points down")->type_name("N");
     command->callback([criteria] {
-        PrintNames(
-            [&criteria](const katalog::NameSink& sink) { katalog::SearchTypes(*criteria, sink); });
+        // Names printed as they come, and flushed even when the scan fails,
+        // so that the names before a failure are shown.
+        TLineWriter writer;
+        katalog::SearchTypes(*criteria, [&writer](const std::string& name) { writer.Line(name); });
     });
 }
 
