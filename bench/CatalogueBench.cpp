@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
-#include <memory>
 #include <vector>
 
 #include "BenchCatalogue.h"
-#include "CatalogFile.h"
 #include "Queries.h"
 
 namespace {
@@ -33,7 +32,6 @@ void PlainRead() { katalog::bench::PlainRead(Catalogue().File()); }
 // plain read's best.
 template <typename Work>
 void Measure(benchmark::State& state, Work work, bool isPlainRead = false) {
-    katalog::CatalogFileName = Catalogue().File();
     PlainRead();  // the file in the page cache, as after the window's start
     double best = 1e9;
     for (auto _ : state) {
@@ -53,20 +51,34 @@ void Measure(benchmark::State& state, Work work, bool isPlainRead = false) {
 
 void BM_PlainRead(benchmark::State& state) { Measure(state, PlainRead, true); }
 
+// Counts the names, as a sink that keeps nothing.
+class TNameCount : public katalog::TNameSink {
+public:
+    void Begin(std::size_t parts, std::size_t) override { parts_.Make(parts); }
+    void Add(std::size_t part, std::string_view name) override { parts_[part] += name.size() > 0; }
+    bool Take(std::size_t part) override {
+        Names += parts_[part];
+        parts_[part] = 0;
+        return true;
+    }
+    std::size_t Names = 0;
+
+private:
+    katalog::TParts<std::size_t> parts_;
+};
+
 void BM_LoadAllTypes(benchmark::State& state) {
-    std::size_t names = 0;
-    Measure(state, [&] {
-        katalog::LoadAllTypes([&names](const std::string& name) { names += name.size() > 0; });
-    });
-    benchmark::DoNotOptimize(names);
+    TNameCount names;
+    Measure(state, [&] { katalog::LoadAllTypes({Catalogue().File()}, names); });
+    benchmark::DoNotOptimize(names.Names);
 }
 
 void BM_SearchTypesAllCriteria(benchmark::State& state) {
     const katalog::SearchCriteria criteria{"R", "LOW", 96, 20};
-    std::size_t found = 0;
-    Measure(state,
-            [&] { katalog::SearchTypes(criteria, [&found](const std::string&) { ++found; }); });
-    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+    TNameCount found;
+    Measure(state, [&] { katalog::SearchTypes({Catalogue().File()}, criteria, found); });
+    state.counters["found"] =
+        static_cast<double>(found.Names) / static_cast<double>(state.iterations());
 }
 
 void BM_KtlSearchPeakMemory(benchmark::State& state) {

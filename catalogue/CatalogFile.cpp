@@ -7,45 +7,20 @@
 #include <system_error>
 #include <utility>
 
+#include "Parallel.h"
 #include "Platform.h"
 
 namespace katalog {
-
-std::string CatalogFileName = "Types.ktl";
-
-std::filesystem::path PathOf(const std::string& name) {
-    return std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
-
-std::string Utf8Name(const std::filesystem::path& path) {
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
-}
-
-CatalogError::CatalogError(const std::string& fileName, const std::string& reason)
-    : std::runtime_error(fileName + ": " + reason), fileName_(fileName) {}
-
 namespace {
 
 constexpr std::size_t WriteBlockSize = 1 << 20;
 
 using platform::CloseFile;
-using platform::CreateExclusive;
-using platform::OpenForReading;
-using platform::SyncFile;
-using platform::WriteAll;
-
-const platform::NativeFile NoFile = platform::NoFile();
-
-bool EqualIgnoringAsciiCase(const std::string& left, const std::string& right) {
-    return std::equal(
-        left.begin(), left.end(), right.begin(), right.end(), [](unsigned char a, unsigned char b) {
-            return (a >= 'A' && a <= 'Z' ? a + 32 : a) == (b >= 'A' && b <= 'Z' ? b + 32 : b);
-        });
-}
+using platform::NoFile;
 
 std::string RandomSuffix() {
-    static std::mt19937_64 generator{std::random_device{}()};
+    // One generator a thread: writers on several threads never share one.
+    thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string suffix;
     for (int index = 0; index < 8; ++index) {
@@ -56,159 +31,44 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-bool FileExists(const std::string& name) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(PathOf(name), error);
-}
-
-std::string ResolveCatalogName(const std::string& name) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path path = PathOf(name);
-    if (fs::exists(fs::symlink_status(path, error)) || !path.has_filename()) {
-        return name;
-    }
-    const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const std::string wanted = Utf8Name(path.filename());
-    std::string match;
-    int matches = 0;
-    for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::string candidate = Utf8Name(entry->path().filename());
-        if (EqualIgnoringAsciiCase(candidate, wanted)) {
-            match = candidate;
-            ++matches;
-        }
-    }
-    if (matches != 1) {
-        return name;
-    }
-    return path.has_parent_path() ? Utf8Name(path.parent_path() / PathOf(match)) : match;
-}
-
-CatalogReader::CatalogReader(std::size_t blockSize, TMode mode)
-    : file_(NoFile), blockSize_(std::max(blockSize, RecordSize)), mode_(mode) {}
+CatalogReader::CatalogReader(std::size_t blockSize)
+    : file_(NoFile()), blockSize_(std::max(blockSize, RecordSize)) {}
 
 CatalogReader::~CatalogReader() { Close(); }
 
-bool CatalogReader::IsOpen() const { return file_ != NoFile; }
+bool CatalogReader::IsOpen() const { return file_ != NoFile(); }
 
-void CatalogReader::Open() {
+void CatalogReader::Open(const TCatalogue& catalogue) {
     Close();
-    fileName_ = CatalogFileName;
+    fileName_ = catalogue.FileName;
     begin_ = end_ = 0;
     fileOffset_ = 0;
     recordsRead_ = 0;
-    readersLook_ = false;
     std::string reason;
-    long long size = -1;
-    file_ = OpenForReading(fileName_, size, reason);
-    if (file_ == NoFile) {
+    sizeAtOpen_ = -1;
+    file_ = platform::OpenForReading(fileName_, sizeAtOpen_, reason);
+    if (file_ == NoFile()) {
         throw CatalogError(fileName_, reason);
     }
     // A block, or room for the whole file and a byte more where that is
     // smaller: a small catalogue costs no large buffer, and one read takes it
     // whole. A file that grows is still read to its end.
     const std::size_t wanted =
-        size < 0 || static_cast<unsigned long long>(size) >= blockSize_
+        sizeAtOpen_ < 0 || static_cast<unsigned long long>(sizeAtOpen_) >= blockSize_
             ? blockSize_
-            : std::min(blockSize_, (static_cast<std::size_t>(size) / RecordSize + 1) * RecordSize);
+            : std::min(blockSize_,
+                       (static_cast<std::size_t>(sizeAtOpen_) / RecordSize + 1) * RecordSize);
     if (!buffer_ || bufferSize_ < wanted) {
         buffer_ = std::make_unique_for_overwrite<unsigned char[]>(wanted);
         bufferSize_ = wanted;
     }
-    // Whole blocks of whole records, so that a block read ahead never ends
-    // inside a record unless the file does; a small file is not worth a thread.
-    if (mode_ == TMode::ReadAhead && blockSize_ % RecordSize == 0 && bufferSize_ == blockSize_ &&
-        size >= 0 && static_cast<unsigned long long>(size) >= ReadAheadFromBlocks * blockSize_) {
-        // One reader does better to read alone while this thread looks.
-        readersLook_ = look_ && lookReaders_ >= 2;
-        if (readersLook_) {
-            // The readers look at every whole record of their blocks; one
-            // that ends the file may end in a fragment, left for the scan.
-            const std::size_t slots = LookSlots();
-            readAhead_ = std::make_unique<TReadAhead>(
-                file_, fileOffset_, blockSize_, lookReaders_, LookAheadBlocks(),
-                [this, slots](std::size_t block, const unsigned char* bytes, std::size_t size) {
-                    if (size >= RecordSize) {
-                        look_(bytes, size / RecordSize, block % slots);
-                    }
-                });
-        } else {
-            readAhead_ = std::make_unique<TReadAhead>(file_, fileOffset_, blockSize_,
-                                                      TReadAhead::Readers(), ReadAheadBlocks);
-        }
-    }
-}
-
-void CatalogReader::SetLook(TLook look) {
-    look_ = std::move(look);
-    lookReaders_ = TReadAhead::LookingReaders();
-}
-
-std::size_t CatalogReader::LookSlots() const {
-    // The blocks' memory and the scan's own block, as TReadAhead counts it.
-    return std::max(LookAheadBlocks(), lookReaders_) + 1;
-}
-
-std::size_t CatalogReader::LookAheadBlocks() const {
-    // A few more than there are readers, so that they keep working while
-    // the scan waits for a slow block.
-    return std::max(ReadAheadBlocks, lookReaders_ + 2);
-}
-
-void CatalogReader::ScanLooked(const std::function<bool(std::size_t slot)>& take) {
-    if (!IsOpen()) {
-        Fail("the catalogue is not open");
-    }
-    if (!look_) {
-        Fail("the scan has nothing to look with");
-    }
-    const std::size_t slots = LookSlots();
-    while (readAhead_ && TakeBlockReadAhead()) {
-        const std::size_t records = end_ / RecordSize;
-        begin_ = records * RecordSize;
-        recordsRead_ += records;
-        if (records == 0) {
-            continue;
-        }
-        if (readersLook_) {
-            if (!take(readAhead_->LastTaken() % slots)) {
-                return;
-            }
-        } else {
-            LookHere(0, records);
-            if (!take(0)) {
-                return;
-            }
-        }
-    }
-    // Without readers, or after theirs: this thread looks, with slot 0,
-    // which no reader uses any longer.
-    while (!AtEnd()) {
-        const std::size_t records = (end_ - begin_) / RecordSize;
-        LookHere(begin_, records);
-        begin_ += records * RecordSize;
-        recordsRead_ += records;
-        if (!take(0)) {
-            return;
-        }
-    }
-}
-
-void CatalogReader::LookHere(std::size_t first, std::size_t records) {
-    try {
-        look_(buffer_.get() + first, records, 0);
-    } catch (const std::exception& failure) {
-        Fail(failure.what());  // as a reader's failing look does
-    }
 }
 
 void CatalogReader::Close() {
-    readAhead_.reset();  // its thread stops before the file closes
-    if (file_ != NoFile) {
+    readAhead_.reset();  // its workers stop before the file closes
+    if (file_ != NoFile()) {
         CloseFile(file_);
-        file_ = NoFile;
+        file_ = NoFile();
     }
 }
 
@@ -217,39 +77,9 @@ void CatalogReader::Fail(const std::string& reason) {
     throw CatalogError(fileName_, reason);
 }
 
-bool CatalogReader::TakeBlockReadAhead() {
-    TReadAhead::TBytes bytes;
-    std::size_t size = 0;
-    std::string reason;
-    const TReadAhead::TResult result = readAhead_->Next(bytes, size, reason);
-    if (result == TReadAhead::TResult::Failed) {
-        Fail(reason);
-    }
-    if (result == TReadAhead::TResult::End) {
-        // What the file holds now is read from just after the last block,
-        // on this thread: a file that grew is read to its new end.
-        readAhead_.reset();
-        return false;
-    }
-    // Blocks are whole records; only the last can end in a fragment.
-    if (end_ != begin_) {
-        Fail("blocks read ahead out of step");
-    }
-    readAhead_->Recycle(std::exchange(buffer_, std::move(bytes)));
-    begin_ = 0;
-    end_ = size;
-    fileOffset_ += size;
-    return true;
-}
-
 void CatalogReader::Refill() {
     if (!IsOpen()) {
         Fail("the catalogue is not open");
-    }
-    while (readAhead_ && end_ - begin_ < RecordSize && TakeBlockReadAhead()) {
-    }
-    if (end_ - begin_ >= RecordSize) {
-        return;
     }
     if (begin_ > 0) {
         std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
@@ -284,12 +114,6 @@ const unsigned char* CatalogReader::ReadNextRecord() {
         Fail("read past the last record");
     }
     const unsigned char* record = buffer_.get() + begin_;
-#if defined(__GNUC__)
-    // Scans touch the start of each record; ask for one a few ahead.
-    if (end_ - begin_ >= 9 * RecordSize) {
-        __builtin_prefetch(record + 8 * RecordSize);
-    }
-#endif
     begin_ += RecordSize;
     ++recordsRead_;
     return record;
@@ -300,14 +124,123 @@ const TPanelType& CatalogReader::ReadNext() {
     return record_;
 }
 
-CatalogWriter::CatalogWriter(std::string targetName)
-    : targetName_(std::move(targetName)), file_(NoFile) {
-    std::string reason;
-    for (int attempt = 0; attempt < 16 && file_ == NoFile; ++attempt) {
-        temporaryName_ = targetName_ + ".tmp-" + RandomSuffix();
-        file_ = CreateExclusive(temporaryName_, reason);
+bool CatalogReader::Scan(TBlockWork& work) {
+    if (!IsOpen()) {
+        Fail("the catalogue is not open");
     }
-    if (file_ == NoFile) {
+    const std::size_t records =
+        sizeAtOpen_ > 0 ? static_cast<std::size_t>(sizeAtOpen_) / RecordSize : 0;
+    // Whole blocks of whole records, so that a block read ahead never ends
+    // inside a record unless the file does; a small catalogue is not worth
+    // a worker.
+    const bool large = blockSize_ % RecordSize == 0 && bufferSize_ == blockSize_ &&
+                       records >= ScanWorkersFromBlocks * (blockSize_ / RecordSize);
+    // Workers that look at the blocks they read: the cores but one, for
+    // this thread, at most six (more contend for the memory more than they
+    // add). A single worker does better to read alone while this thread
+    // looks, so that both cores work.
+    const std::size_t workers = Workers(6, 1);
+    const bool workersLook = large && workers >= 2;
+    if (large && (workersLook || !work.MostlyEndsEarly())) {
+        // A few blocks more than there are workers, so that they keep
+        // working while the scan waits for a slow block.
+        const std::size_t buffers = std::max<std::size_t>(4, workers + 2);
+        TReadAhead::TBlockLook look;
+        if (workersLook) {
+            look = [&work](std::size_t part, const unsigned char* bytes, std::size_t size) {
+                // A block that ends the file may end in a fragment, left for the scan.
+                if (size >= RecordSize) {
+                    work.Look(bytes, size / RecordSize, part);
+                }
+            };
+        }
+        readAhead_ = std::make_unique<TReadAhead>(file_, fileOffset_, blockSize_, workers, buffers,
+                                                  std::move(look));
+    }
+    work.Begin(workersLook ? readAhead_->Parts() : 1, records);
+    if (readAhead_) {
+        readAhead_->Start();
+    }
+    while (readAhead_ && TakeBlockReadAhead()) {
+        const std::size_t count = end_ / RecordSize;
+        begin_ = count * RecordSize;
+        recordsRead_ += count;
+        if (count == 0) {
+            continue;
+        }
+        std::size_t part = 0;
+        if (workersLook) {
+            part = readAhead_->PartOfLastTaken();
+        } else {
+            LookHere(work, 0, count);
+        }
+        if (!work.Take(part)) {
+            return false;
+        }
+    }
+    // Without workers, or after theirs: this thread looks, into part 0,
+    // which no worker uses any longer.
+    while (!AtEnd()) {
+        const std::size_t count = (end_ - begin_) / RecordSize;
+        LookHere(work, begin_, count);
+        begin_ += count * RecordSize;
+        recordsRead_ += count;
+        if (!work.Take(0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CatalogReader::LookHere(TBlockWork& work, std::size_t first, std::size_t count) {
+    try {
+        work.Look(buffer_.get() + first, count, 0);
+    } catch (const std::exception& failure) {
+        Fail(failure.what());  // as a worker's failing look does
+    }
+}
+
+bool CatalogReader::TakeBlockReadAhead() {
+    const bool emptied = end_ == begin_;
+    std::size_t size = 0;
+    std::string reason;
+    const TReadAhead::TResult result = readAhead_->Next(buffer_, size, reason);
+    if (result == TReadAhead::TResult::Failed) {
+        Fail(reason);
+    }
+    if (result == TReadAhead::TResult::End) {
+        // What the file holds now is read from just after the last block,
+        // on this thread: a file that grew is read to its new end.
+        readAhead_.reset();
+        return false;
+    }
+    // Blocks are whole records; only the last can end in a fragment.
+    if (!emptied) {
+        Fail("blocks read ahead out of step");
+    }
+    begin_ = 0;
+    end_ = size;
+    fileOffset_ += size;
+    return true;
+}
+
+TScanEnd ScanCatalogue(const TCatalogue& catalogue, TBlockWork& work) {
+    CatalogReader reader;
+    reader.Open(catalogue);
+    const bool reachedEnd = reader.Scan(work);
+    const TScanEnd end{reader.RecordsRead(), reachedEnd ? reader.TrailingBytes() : 0};
+    reader.Close();
+    return end;
+}
+
+CatalogWriter::CatalogWriter(std::string targetName)
+    : targetName_(std::move(targetName)), file_(NoFile()) {
+    std::string reason;
+    for (int attempt = 0; attempt < 16 && file_ == NoFile(); ++attempt) {
+        temporaryName_ = targetName_ + ".tmp-" + RandomSuffix();
+        file_ = platform::CreateExclusive(temporaryName_, reason);
+    }
+    if (file_ == NoFile()) {
         throw CatalogError(targetName_, reason);
     }
     pending_.reserve(WriteBlockSize);
@@ -316,9 +249,9 @@ CatalogWriter::CatalogWriter(std::string targetName)
 CatalogWriter::~CatalogWriter() { Discard(); }
 
 void CatalogWriter::Discard() {
-    if (file_ != NoFile) {
+    if (file_ != NoFile()) {
         CloseFile(file_);
-        file_ = NoFile;
+        file_ = NoFile();
     }
     if (!temporaryName_.empty()) {
         std::error_code ignored;
@@ -334,14 +267,14 @@ void CatalogWriter::Fail(const std::string& name, const std::string& reason) {
 
 void CatalogWriter::Flush() {
     std::string reason;
-    if (!WriteAll(file_, pending_.data(), pending_.size(), reason)) {
+    if (!platform::WriteAll(file_, pending_.data(), pending_.size(), reason)) {
         Fail(temporaryName_, reason);
     }
     pending_.clear();
 }
 
 void CatalogWriter::Append(const RecordBytes& record) {
-    if (file_ == NoFile) {
+    if (file_ == NoFile()) {
         throw CatalogError(targetName_, "the catalogue is already written");
     }
     pending_.insert(pending_.end(), record.begin(), record.end());
@@ -351,16 +284,16 @@ void CatalogWriter::Append(const RecordBytes& record) {
 }
 
 void CatalogWriter::Commit() {
-    if (file_ == NoFile) {
+    if (file_ == NoFile()) {
         throw CatalogError(targetName_, "the catalogue is already written");
     }
     Flush();
     std::string reason;
-    if (!SyncFile(file_, reason)) {
+    if (!platform::SyncFile(file_, reason)) {
         Fail(temporaryName_, reason);
     }
     CloseFile(file_);
-    file_ = NoFile;
+    file_ = NoFile();
     if (!platform::MoveIntoPlace(temporaryName_, targetName_, reason)) {
         Fail(targetName_, reason);
     }

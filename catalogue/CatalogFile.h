@@ -1,51 +1,58 @@
-// The catalogue file: its name, the reader every scan walks it with, and the
-// writer that makes catalogues for the command line and the tests.
+// The catalogue file: the reader that walks it record by record, the scan
+// every query and command reads it with, and the writer that makes
+// catalogues for the command line and the tests.
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Catalogue.h"
 #include "PanelType.h"
 #include "Platform.h"
-#include "ReadAhead.h"
 #include "Record.h"
 
 namespace katalog {
 
-// The catalogue every Open uses; relative names resolve against the current
-// directory. The window sets it to "Types.ktl" when it is first shown.
-extern std::string CatalogFileName;
+class TReadAhead;
 
-// Names are UTF-8 throughout the program: a name as the platform's path,
-// and a path back as a name.
-std::filesystem::path PathOf(const std::string& name);
-std::string Utf8Name(const std::filesystem::path& path);
-
-// Every input/output failure of the catalogue: the file's name and the
-// operating system's reason, as in "Types.ktl: No such file or directory".
-class CatalogError : public std::runtime_error {
+// Work a scan does block by block. A block is a run of whole records; a
+// large catalogue is shared out among workers a block at a time, each block
+// looked at by the worker that read it, into the block's part, while a small
+// one is looked at on the calling thread. The parts are then taken on the
+// calling thread, the blocks in file order.
+class TBlockWork {
 public:
-    CatalogError(const std::string& fileName, const std::string& reason);
-    const std::string& FileName() const { return fileName_; }
-
-private:
-    std::string fileName_;
+    virtual ~TBlockWork() = default;
+    // Before the first block: the parts are 0 up to parts - 1, and the
+    // catalogue held `records` whole records as it was opened.
+    virtual void Begin(std::size_t parts, std::size_t records) = 0;
+    // The block's records, count of them. A part is looked into by one
+    // thread at a time, and only once it has been taken since.
+    virtual void Look(const unsigned char* records, std::size_t count, std::size_t part) = 0;
+    // On the calling thread, in file order: the part of the block looked at
+    // last. False ends the scan there.
+    virtual bool Take(std::size_t part) = 0;
+    // True for work that mostly ends part way, such as a search for one
+    // record: where only one worker would read, the calling thread reads
+    // alone rather than start it.
+    virtual bool MostlyEndsEarly() const { return false; }
 };
 
-// True for a regular file, also one reached through a link; false for a
-// directory, a link that leads nowhere, and nothing at all.
-bool FileExists(const std::string& name);
+// How a scan ended: the whole records read and, once it reached the end,
+// the bytes of a trailing fragment.
+struct TScanEnd {
+    std::size_t Records = 0;
+    std::size_t TrailingBytes = 0;
+};
 
-// The name itself when an entry of that exact name exists; otherwise the one
-// entry of its directory whose name matches without regard to letter case,
-// if there is exactly one (catalogues copied from Windows media are often
-// upper-case); otherwise the name unchanged.
-std::string ResolveCatalogName(const std::string& name);
+// The one scan: opens the catalogue, does the work over its records from
+// the first to the end as AtEnd finds it (a file that grows is read to its
+// new end, one cut short ends the scan), and closes it on every path out.
+// A failing read or Look is a CatalogError naming the catalogue, the blocks
+// before it taken.
+TScanEnd ScanCatalogue(const TCatalogue& catalogue, TBlockWork& work);
 
 // Walks the catalogue record by record: Open, then ReadNext while !AtEnd,
 // then Close. Reads in large blocks; the file's current size is taken
@@ -55,34 +62,16 @@ std::string ResolveCatalogName(const std::string& name);
 class CatalogReader {
 public:
     static constexpr std::size_t DefaultBlockSize = RecordSize * 1170;  // just under 512 KiB
+    // A scan of this many blocks or more is shared out among workers.
+    static constexpr std::size_t ScanWorkersFromBlocks = 32;
 
-    // With ReadAhead, a catalogue of 32 blocks or more is read on threads
-    // of their own, a few blocks ahead of the scan, so that reading and
-    // decoding overlap. The file's size is still taken afresh when the
-    // blocks run out, so a file that grows is read to its new end; one cut
-    // short ends the scan after the blocks already read ahead.
-    enum class TMode { Plain, ReadAhead };
-    // Below this many blocks a scan is not worth the threads.
-    static constexpr std::size_t ReadAheadFromBlocks = 32;
-    // How many blocks are read ahead at most.
-    static constexpr std::size_t ReadAheadBlocks = 4;
-
-    explicit CatalogReader(std::size_t blockSize = DefaultBlockSize, TMode mode = TMode::Plain);
+    explicit CatalogReader(std::size_t blockSize = DefaultBlockSize);
     ~CatalogReader();
     CatalogReader(const CatalogReader&) = delete;
     CatalogReader& operator=(const CatalogReader&) = delete;
 
-    // Work on consecutive whole records, for scans that spread it over the
-    // reading threads: `count` records from `records`, into the caller's
-    // slot `slot`. Set before Open.
-    using TLook =
-        std::function<void(const unsigned char* records, std::size_t count, std::size_t slot)>;
-    void SetLook(TLook look);
-    // Once the look is set: the slots it can be given, 0 up to LookSlots() - 1.
-    std::size_t LookSlots() const;
-
-    // Opens CatalogFileName read-only, before its first record.
-    void Open();
+    // Opens the catalogue read-only, before its first record.
+    void Open(const TCatalogue& catalogue);
     bool AtEnd();
     // The next record, decoded; valid until the next read.
     const TPanelType& ReadNext();
@@ -91,14 +80,6 @@ public:
     const unsigned char* ReadNextRecord();
     void Close();
 
-    // Instead of walking the records: runs the look over the records from
-    // here to the end, on the reading threads for the blocks they read and
-    // on this thread for the rest, and calls take with each look's slot, in
-    // file order, on this thread, before the next look to that slot. Ends
-    // at the file's end, or once take returns false. The end of the file
-    // is found as AtEnd finds it; a failing look fails the scan.
-    void ScanLooked(const std::function<bool(std::size_t slot)>& take);
-
     bool IsOpen() const;
     const std::string& FileName() const { return fileName_; }
     std::size_t RecordsRead() const { return recordsRead_; }
@@ -106,23 +87,23 @@ public:
     std::size_t TrailingBytes() const { return end_ - begin_; }
 
 private:
-    void Refill();
-    // Puts the next block read ahead in the buffer; false, with the readers
+    friend TScanEnd ScanCatalogue(const TCatalogue& catalogue, TBlockWork& work);
+    // The work over the records from here to the end, on workers for the
+    // blocks they read and on this thread for the rest. False where the
+    // work ended it before the end.
+    bool Scan(TBlockWork& work);
+    // Puts the next block read ahead in the buffer; false, with the workers
     // gone, once they have read to the end.
     bool TakeBlockReadAhead();
     // Looks at records of the buffer from byte first on, on this thread.
-    void LookHere(std::size_t first, std::size_t records);
-    // How many blocks a looked scan reads ahead at most.
-    std::size_t LookAheadBlocks() const;
+    void LookHere(TBlockWork& work, std::size_t first, std::size_t records);
+    void Refill();
     [[noreturn]] void Fail(const std::string& reason);
 
     platform::NativeFile file_;
     std::string fileName_;
     std::size_t blockSize_;
-    TMode mode_;
-    TLook look_;
-    std::size_t lookReaders_ = 1;  // as the cores were when the look was set
-    bool readersLook_ = false;
+    long long sizeAtOpen_ = -1;
     std::unique_ptr<TReadAhead> readAhead_;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t bufferSize_ = 0;

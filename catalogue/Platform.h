@@ -1,7 +1,7 @@
 // The operating system beneath the catalogue module: files, the 8-bit code
-// page and the cores. Each platform has one file of its own behind these functions
-// (PlatformPosix.cpp, PlatformWindows.cpp); nothing else in the module asks
-// which platform it runs on.
+// page and the cores. Each platform has one file of its own behind these
+// functions (PlatformPosix.cpp, PlatformWindows.cpp); nothing else in the
+// module asks which platform it runs on.
 #pragma once
 
 #include <cstddef>
@@ -18,26 +18,60 @@ using NativeFile = int;
 // The handle no file has.
 NativeFile NoFile();
 
-// Names are UTF-8. Each function returns NoFile() or false on failure and
-// then sets reason to the operating system's reason, worded alike on every
+// Names are UTF-8. Each call returns NoFile() or false on failure and then
+// sets reason to the operating system's reason, worded alike on every
 // platform ("No such file or directory", "Is a directory", ...).
+//
+// The calls that a failing disk or file system can make fail go through one
+// table, so that a test can put a failing call in the place of any of them,
+// the same way on every platform.
+struct TSystemCalls {
+    // Read access only; others may read, write, rename or delete the file
+    // meanwhile, so a maker can replace a catalogue that someone is
+    // browsing. Sets size to the file's size at opening, or -1 when it
+    // cannot be told.
+    NativeFile (*OpenForReading)(const std::string& name, long long& size, std::string& reason);
+    // Bytes read at the given position, 0 at the end, -1 on failure. Nothing
+    // relies on the file's own position, so several readers can share a file.
+    long long (*ReadAt)(NativeFile file, unsigned long long offset, unsigned char* target,
+                        std::size_t size, std::string& reason);
+    bool (*WriteAll)(NativeFile file, const unsigned char* source, std::size_t size,
+                     std::string& reason);
+    // Puts source in target's place in one step, also while target is open
+    // for reading elsewhere; target is never missing in between.
+    bool (*MoveIntoPlace)(const std::string& source, const std::string& target,
+                          std::string& reason);
+};
 
-// Read access only; others may read, write, rename or delete the file
-// meanwhile, so a maker can replace a catalogue that someone is browsing.
-// Sets size to the file's size at opening, or -1 when it cannot be told.
-NativeFile OpenForReading(const std::string& name, long long& size, std::string& reason);
+// The platform's own calls.
+const TSystemCalls& NativeSystemCalls();
+// The calls in use: the platform's own unless a test put others in place.
+// Change them only while no file is open.
+inline TSystemCalls& SystemCalls() {
+    static TSystemCalls calls = NativeSystemCalls();
+    return calls;
+}
+
+inline NativeFile OpenForReading(const std::string& name, long long& size, std::string& reason) {
+    return SystemCalls().OpenForReading(name, size, reason);
+}
+inline long long ReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
+                        std::size_t size, std::string& reason) {
+    return SystemCalls().ReadAt(file, offset, target, size, reason);
+}
+inline bool WriteAll(NativeFile file, const unsigned char* source, std::size_t size,
+                     std::string& reason) {
+    return SystemCalls().WriteAll(file, source, size, reason);
+}
+inline bool MoveIntoPlace(const std::string& source, const std::string& target,
+                          std::string& reason) {
+    return SystemCalls().MoveIntoPlace(source, target, reason);
+}
+
 // A new file that must not exist yet, for writing.
 NativeFile CreateExclusive(const std::string& name, std::string& reason);
-// Bytes read at the given position, 0 at the end, -1 on failure. Nothing
-// relies on the file's own position, so several readers can share a file.
-long long ReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
-                 std::size_t size, std::string& reason);
-bool WriteAll(NativeFile file, const unsigned char* source, std::size_t size, std::string& reason);
 bool SyncFile(NativeFile file, std::string& reason);
 void CloseFile(NativeFile file);
-// Puts source in target's place in one step, also while target is open for
-// reading elsewhere; target is never missing in between.
-bool MoveIntoPlace(const std::string& source, const std::string& target, std::string& reason);
 
 // The character one byte of the code page stands for, or U+FFFD where the
 // code page leaves the byte undefined.

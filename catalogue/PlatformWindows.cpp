@@ -74,7 +74,8 @@ bool IsDirectory(const std::wstring& name) {
 
 NativeFile NoFile() { return INVALID_HANDLE_VALUE; }
 
-NativeFile OpenForReading(const std::string& name, long long& size, std::string& reason) {
+static NativeFile NativeOpenForReading(const std::string& name, long long& size,
+                                       std::string& reason) {
     const std::wstring wide = WideName(name);
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -99,8 +100,8 @@ NativeFile CreateExclusive(const std::string& name, std::string& reason) {
     return file;
 }
 
-long long ReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
-                 std::size_t size, std::string& reason) {
+static long long NativeReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
+                              std::size_t size, std::string& reason) {
     OVERLAPPED position{};
     position.Offset = static_cast<DWORD>(offset);
     position.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -117,7 +118,8 @@ long long ReadAt(NativeFile file, unsigned long long offset, unsigned char* targ
     return count;
 }
 
-bool WriteAll(NativeFile file, const unsigned char* source, std::size_t size, std::string& reason) {
+static bool NativeWriteAll(NativeFile file, const unsigned char* source, std::size_t size,
+                           std::string& reason) {
     while (size > 0) {
         DWORD count = 0;
         const DWORD request = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
@@ -169,7 +171,8 @@ bool RenameReplacingOpenTarget(const std::wstring& source, const std::wstring& t
 
 }  // namespace
 
-bool MoveIntoPlace(const std::string& source, const std::string& target, std::string& reason) {
+static bool NativeMoveIntoPlace(const std::string& source, const std::string& target,
+                                std::string& reason) {
     const std::wstring from = WideName(source);
     const std::wstring to = WideName(target);
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -234,6 +237,12 @@ unsigned Cores() {
         return count;
     }
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+const TSystemCalls& NativeSystemCalls() {
+    static const TSystemCalls calls{NativeOpenForReading, NativeReadAt, NativeWriteAll,
+                                    NativeMoveIntoPlace};
+    return calls;
 }
 
 }  // namespace katalog::platform

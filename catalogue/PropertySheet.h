@@ -1,4 +1,5 @@
-// The texts of the properties group for one panel type.
+// The texts of the properties group for one panel type, and the rows of
+// the sheet they fill.
 #pragma once
 
 #include <array>
@@ -12,38 +13,25 @@ namespace katalog {
 
 inline constexpr std::size_t PropertyCount = 18;
 
-// One row of the sheet: the value field's name and the heading beside it.
-struct PropertyField {
-    std::string_view ValueFieldName;
+// One row of the sheet: its heading, the value field beside it and the
+// names the window gives both, where the value's text comes from and the
+// unit after it, and the row's place in the layout (its column, 0 on the
+// left, and its top, in layout units inside the properties group).
+struct TSheetRow {
     std::string_view Heading;
+    std::string_view HeadingName;
+    std::string_view ValueFieldName;
+    std::string (*Text)(const TPanelType& type);
+    std::string_view Unit;
+    int Column;
+    int Top;
 };
 
 // Left column top to bottom, then the right column.
-inline constexpr std::array<PropertyField, PropertyCount> PropertyFields{{
-    {"StaticText10", "Environment:"},
-    {"StaticText11", "Width:"},
-    {"StaticText12", "Height:"},
-    {"StaticText13", "Basic Color:"},
-    {"StaticText14", "Number of Colors:"},
-    {"StaticText15", "X - Points:"},
-    {"StaticText16", "Y - Points:"},
-    {"StaticText17", "Total Number Points:"},
-    {"StaticText18", "Points Distance:"},
-    {"StaticText28", "LED / Point [R-G-B]:"},
-    {"StaticText29", "Luminous LED [R-G-B]:"},
-    {"StaticText30", "Full View Angle:"},
-    {"StaticText31", "Programing:"},
-    {"StaticText32", "Number of Fonts:"},
-    {"StaticText33", "Source for Panel:"},
-    {"StaticText34", "Source for Adapter:"},
-    {"StaticText35", "Cover:"},
-    {"StaticText36", "Weight:"},
-}};
-
-inline constexpr std::size_t BasicColorIndex = 3;
+extern const std::array<TSheetRow, PropertyCount> SheetRows;
 
 struct TPropertySheet {
-    std::array<std::string, PropertyCount> Values;  // in PropertyFields order
+    std::array<std::string, PropertyCount> Values;  // in SheetRows order
     std::string Caption;
 
     bool operator==(const TPropertySheet&) const = default;

@@ -1,19 +1,12 @@
 #include "Queries.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "CatalogFile.h"
-#include "Choices.h"
 #include "CodePage.h"
 #include "Record.h"
 
 namespace katalog {
-
-std::string_view BrightnessClass(std::string_view name) {
-    return name.find('H') != std::string_view::npos ? "HIGH" : "LOW";
-}
-
 namespace {
 
 bool MeetsCriteria(const SearchCriteria& criteria, std::string_view name, std::int32_t xPoints,
@@ -78,132 +71,194 @@ private:
     bool rawNameTest_;
 };
 
-}  // namespace
-
-void LoadAllTypes(const NameSink& sink) { SearchTypes({}, sink); }
-
-void SearchTypes(const SearchCriteria& criteria, const NameSink& sink) {
-    const TRecordTest test(criteria);
-    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
-    reader.Open();
-    std::string name;
-    while (!reader.AtEnd()) {
-        if (test.Matches(reader.ReadNextRecord(), name)) {
-            sink(name);
+// Tests records for a Name equal to the given one, on the stored bytes where
+// the name can be written in the code page (the code page maps bytes to
+// characters one to one), else on the decoded name.
+class TNameTest {
+public:
+    explicit TNameTest(std::string_view name) : name_(name) {
+        // A name that cannot be encoded can still come from decoding undefined bytes.
+        if (std::optional<std::string> stored = TryEncodeText(name)) {
+            stored_ = std::move(*stored);
+            storable_ = true;
         }
     }
-    reader.Close();
-}
 
-namespace {
+    bool Matches(const unsigned char* record) {
+        if (storable_) {
+            return RawName(record) == stored_;
+        }
+        DecodeText(record, layout::Name, decoded_);
+        return decoded_ == name_;
+    }
 
-// One scan for both: every name where criteria is empty.
-void ScanNameBlocks(const SearchCriteria& criteria, TNameBlocks& names) {
-    const TRecordTest test(criteria);
-    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
-    reader.SetLook([&](const unsigned char* records, std::size_t count, std::size_t slot) {
-        std::string name;
+private:
+    std::string name_;
+    std::string stored_;
+    bool storable_ = false;
+    std::string decoded_;
+};
+
+// The names that meet the criteria, found block by block.
+class TSearchWork : public TBlockWork {
+public:
+    TSearchWork(const SearchCriteria& criteria, TNameSink& sink) : test_(criteria), sink_(sink) {}
+
+    void Begin(std::size_t parts, std::size_t records) override {
+        names_.Make(parts);
+        sink_.Begin(parts, records);
+    }
+    void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
+        std::string& name = names_[part];
         for (std::size_t index = 0; index < count; ++index) {
-            if (test.Matches(records + index * RecordSize, name)) {
-                names.Add(slot, name);
+            if (test_.Matches(records + index * RecordSize, name)) {
+                sink_.Add(part, name);
             }
         }
-    });
-    names.MakeSlots(reader.LookSlots());
-    reader.Open();
-    reader.ScanLooked([&names](std::size_t slot) {
-        names.Take(slot);
-        return true;
-    });
-    reader.Close();
-}
-
-}  // namespace
-
-void LoadAllTypes(TNameBlocks& names) { ScanNameBlocks({}, names); }
-
-void SearchTypes(const SearchCriteria& criteria, TNameBlocks& names) {
-    ScanNameBlocks(criteria, names);
-}
-
-TFacetCounts CountFacets() {
-    std::array<SearchCriteria, ColorChoices.size()> colors;
-    for (std::size_t index = 0; index < colors.size(); ++index) {
-        colors[index].ColorCode = ColorChoices[index].ColorCode;  // ASCII: tested on stored bytes
-        colors[index].Brightness = ColorChoices[index].Brightness;
     }
-    TFacetCounts counts;
-    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
-    reader.Open();
-    while (!reader.AtEnd()) {
-        const unsigned char* record = reader.ReadNextRecord();
-        const std::string_view name = RawName(record);
-        for (std::size_t index = 0; index < colors.size(); ++index) {
-            counts.Color[index] += MeetsCriteria(colors[index], name, 0, 0);
-        }
-        const std::int32_t xPoints = DecodeInteger(record, layout::XPoints);
-        const std::int32_t yPoints = DecodeInteger(record, layout::YPoints);
-        for (std::size_t index = 0; index < XPointsChoices.size(); ++index) {
-            counts.XPoints[index] += XPointsChoices[index] == xPoints;
-        }
-        for (std::size_t index = 0; index < YPointsChoices.size(); ++index) {
-            counts.YPoints[index] += YPointsChoices[index] == yPoints;
+    bool Take(std::size_t part) override { return sink_.Take(part); }
+
+private:
+    const TRecordTest test_;
+    TNameSink& sink_;
+    TParts<std::string> names_;  // each part's decoding space
+};
+
+// The first record of a name: each block is searched with a test of its
+// own, and the first block in file order with a match holds the answer.
+class TFindWork : public TBlockWork {
+public:
+    explicit TFindWork(std::string_view name) : name_(name) {}
+
+    void Begin(std::size_t parts, std::size_t) override {
+        parts_.Make(parts);
+        for (std::size_t part = 0; part < parts; ++part) {
+            parts_[part].Test.emplace(name_);
         }
     }
-    reader.Close();
-    return counts;
-}
-
-TNameTest::TNameTest(std::string_view name) : name_(name) {
-    // A name that cannot be encoded can still come from decoding undefined bytes.
-    if (std::optional<std::string> stored = TryEncodeText(name)) {
-        stored_ = std::move(*stored);
-        storable_ = true;
-    }
-}
-
-bool TNameTest::Matches(const unsigned char* record) {
-    if (storable_) {
-        return RawName(record) == stored_;
-    }
-    DecodeText(record, layout::Name, decoded_);
-    return decoded_ == name_;
-}
-
-std::optional<TPanelType> FindFirstType(std::string_view name) {
-    // Each slot's block is searched on a reading thread, with a test of its
-    // own; the first block in file order with a match holds the answer. A
-    // search mostly ends part way, so a single reader, which would only
-    // overlap reading with the tests, does not pay for its start: with two
-    // cores or fewer this thread reads and tests alone.
-    struct alignas(64) TSlot {  // a cache line each: the readers do not contend
-        TNameTest Test;
-        std::optional<TPanelType> Found;
-    };
-    std::vector<TSlot> slots;
-    CatalogReader reader(CatalogReader::DefaultBlockSize, TReadAhead::LookingReaders() >= 2
-                                                              ? CatalogReader::TMode::ReadAhead
-                                                              : CatalogReader::TMode::Plain);
-    reader.SetLook([&slots](const unsigned char* records, std::size_t count, std::size_t slot) {
-        TSlot& into = slots[slot];
+    void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
+        TPart& into = parts_[part];
         into.Found.reset();
         for (std::size_t index = 0; index < count; ++index) {
             const unsigned char* record = records + index * RecordSize;
-            if (into.Test.Matches(record)) {
+            if (into.Test->Matches(record)) {
                 into.Found.emplace();
                 DecodeRecord(record, *into.Found);
                 return;
             }
         }
-    });
-    slots.assign(reader.LookSlots(), TSlot{TNameTest(name), std::nullopt});
-    reader.Open();
-    std::optional<TPanelType> found;
-    reader.ScanLooked([&](std::size_t slot) {
-        found = std::move(slots[slot].Found);
-        return !found;
-    });
-    return found;
+    }
+    bool Take(std::size_t part) override {
+        Found = std::move(parts_[part].Found);
+        return !Found;
+    }
+    bool MostlyEndsEarly() const override { return true; }
+
+    std::optional<TPanelType> Found;
+
+private:
+    struct TPart {
+        std::optional<TNameTest> Test;
+        std::optional<TPanelType> Found;
+    };
+    std::string_view name_;
+    TParts<TPart> parts_;
+};
+
+class TFacetWork : public TBlockWork {
+public:
+    TFacetWork() {
+        for (std::size_t index = 0; index < colors_.size(); ++index) {
+            colors_[index].ColorCode =
+                ColorChoices[index].ColorCode;  // ASCII: tested on stored bytes
+            colors_[index].Brightness = ColorChoices[index].Brightness;
+        }
+    }
+
+    void Begin(std::size_t parts, std::size_t) override { parts_.Make(parts); }
+    void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
+        TFacetCounts& counts = parts_[part];
+        for (std::size_t index = 0; index < count; ++index) {
+            const unsigned char* record = records + index * RecordSize;
+            const std::string_view name = RawName(record);
+            for (std::size_t choice = 0; choice < colors_.size(); ++choice) {
+                counts.Color[choice] += MeetsCriteria(colors_[choice], name, 0, 0);
+            }
+            const std::int32_t xPoints = DecodeInteger(record, layout::XPoints);
+            const std::int32_t yPoints = DecodeInteger(record, layout::YPoints);
+            for (std::size_t choice = 0; choice < XPointsChoices.size(); ++choice) {
+                counts.XPoints[choice] += XPointsChoices[choice] == xPoints;
+            }
+            for (std::size_t choice = 0; choice < YPointsChoices.size(); ++choice) {
+                counts.YPoints[choice] += YPointsChoices[choice] == yPoints;
+            }
+        }
+    }
+    bool Take(std::size_t part) override {
+        TFacetCounts& counts = parts_[part];
+        AddInto(Total.Color, counts.Color);
+        AddInto(Total.XPoints, counts.XPoints);
+        AddInto(Total.YPoints, counts.YPoints);
+        counts = {};
+        return true;
+    }
+
+    TFacetCounts Total;
+
+private:
+    template <std::size_t Count>
+    static void AddInto(std::array<std::size_t, Count>& total,
+                        const std::array<std::size_t, Count>& counts) {
+        for (std::size_t index = 0; index < Count; ++index) {
+            total[index] += counts[index];
+        }
+    }
+
+    std::array<SearchCriteria, ColorChoices.size()> colors_;
+    TParts<TFacetCounts> parts_;
+};
+
+}  // namespace
+
+void TNameList::Begin(std::size_t parts, std::size_t) { parts_.Make(parts); }
+
+void TNameList::Add(std::size_t part, std::string_view name) { parts_[part].emplace_back(name); }
+
+bool TNameList::Take(std::size_t part) {
+    std::vector<std::string>& names = parts_[part];
+    Names.insert(Names.end(), std::make_move_iterator(names.begin()),
+                 std::make_move_iterator(names.end()));
+    names.clear();
+    return true;
+}
+
+void LoadAllTypes(const TCatalogue& catalogue, TNameSink& sink) {
+    SearchTypes(catalogue, {}, sink);
+}
+
+void SearchTypes(const TCatalogue& catalogue, const SearchCriteria& criteria, TNameSink& sink) {
+    TSearchWork work(criteria, sink);
+    ScanCatalogue(catalogue, work);
+}
+
+std::optional<TPanelType> FindFirstType(const TCatalogue& catalogue, std::string_view name) {
+    TFindWork work(name);
+    ScanCatalogue(catalogue, work);
+    return std::move(work.Found);
+}
+
+bool HoldsAnyRecord(const TCatalogue& catalogue) {
+    CatalogReader reader(RecordSize);
+    reader.Open(catalogue);
+    const bool holds = !reader.AtEnd();
+    reader.Close();
+    return holds;
+}
+
+TFacetCounts CountFacets(const TCatalogue& catalogue) {
+    TFacetWork work;
+    ScanCatalogue(catalogue, work);
+    return work.Total;
 }
 
 }  // namespace katalog

@@ -43,8 +43,7 @@ void WriteInput(const std::uint8_t* data, std::size_t size) {
     }
     written = size;
     for (std::size_t done = 0; done < size;) {
-        const ssize_t count =
-            ::pwrite(file, data + done, size - done, static_cast<off_t>(done));
+        const ssize_t count = ::pwrite(file, data + done, size - done, static_cast<off_t>(done));
         if (count <= 0) {
             std::abort();
         }
@@ -57,9 +56,8 @@ void WriteInput(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     WriteInput(data, size);
     // The process's own number rather than "self": one link fewer to follow.
-    static const std::string name =
-        "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(MemoryFile());
-    katalog::CatalogFileName = name;
+    static const katalog::TCatalogue catalogue{"/proc/" + std::to_string(::getpid()) + "/fd/" +
+                                               std::to_string(MemoryFile())};
 
     // One scan an input, picked by the input's size: the same scan every
     // time the input runs, and every scan takes its turn across the corpus.
@@ -72,22 +70,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t scan = size % Scans;
     if (scan < std::size(criteria)) {
         const katalog::SearchCriteria& search = criteria[scan];
-        std::size_t found = 0;
-        katalog::SearchTypes(search, [&found](const std::string&) { ++found; });
-        if (search == katalog::SearchCriteria{} ? found != records : found > records) {
+        katalog::TNameList found;
+        katalog::SearchTypes(catalogue, search, found);
+        if (search == katalog::SearchCriteria{} ? found.Names.size() != records
+                                                : found.Names.size() > records) {
             __builtin_trap();
         }
     } else if (scan == std::size(criteria)) {
-        std::size_t names = 0;
-        katalog::LoadAllTypes([&names](const std::string&) { ++names; });
-        if (names != records) {
+        katalog::TNameList names;
+        katalog::LoadAllTypes(catalogue, names);
+        if (names.Names.size() != records) {
             __builtin_trap();
         }
     } else if (scan == std::size(criteria) + 1) {
         // The first record's name finds the first record.
         if (records > 0) {
             const std::string firstName = katalog::DecodeText(data, katalog::layout::Name);
-            const auto type = katalog::FindFirstType(firstName);
+            const auto type = katalog::FindFirstType(catalogue, firstName);
             if (!type || katalog::PropertySheet(*type).Caption != " " + firstName + " ") {
                 __builtin_trap();
             }
@@ -97,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Every record decoded whole; the sheet of the last one, as the
         // fuzzer varies the names and numbers from input to input.
         katalog::CatalogReader reader(katalog::RecordSize * 4);
-        reader.Open();
+        reader.Open(catalogue);
         const katalog::TPanelType* last = nullptr;
         while (!reader.AtEnd()) {
             last = &reader.ReadNext();

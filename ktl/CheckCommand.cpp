@@ -4,52 +4,111 @@
 
 #include "CatalogFile.h"
 #include "Commands.h"
+#include "Letters.h"
+#include "Output.h"
+#include "Parallel.h"
 
 namespace ktl {
 namespace {
 
-std::size_t Check() {
-    katalog::CatalogReader reader(katalog::CatalogReader::DefaultBlockSize,
-                                  katalog::CatalogReader::TMode::ReadAhead);
-    reader.Open();
-    std::size_t findings = 0;
-    auto report = [&findings](const std::string& text) {
-        std::cout << text << '\n';
-        ++findings;
-    };
-    std::unordered_map<std::string, std::size_t> firstRecordOfName;
-    std::string name;
-    while (!reader.AtEnd()) {
-        const unsigned char* record = reader.ReadNextRecord();
-        const std::string number = "record " + std::to_string(reader.RecordsRead()) + ": ";
-        for (const katalog::FieldBinding& binding : katalog::RecordFields) {
-            const katalog::FieldLayout& field = binding.Layout;
-            if (field.Kind == katalog::FieldKind::Text &&
-                katalog::StoredTextLength(record, field) > field.Width - 1) {
-                report(number + field.FieldName + ": length byte " +
-                       std::to_string(katalog::StoredTextLength(record, field)) +
-                       " is over the capacity " + std::to_string(field.Width - 1));
+// Each block's names and the findings that need no other record, made on
+// the worker that read it; duplicate names are found at Take, in file order.
+class TCheckWork : public katalog::TBlockWork {
+public:
+    explicit TCheckWork(TOutput& output) : output_(output) {}
+
+    void Begin(std::size_t parts, std::size_t) override { parts_.Make(parts); }
+    void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
+        TPart& into = parts_[part];
+        into.Names.resize(count);
+        for (std::size_t index = 0; index < count; ++index) {
+            const unsigned char* record = records + index * katalog::RecordSize;
+            for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+                const katalog::FieldLayout& field = binding.Layout;
+                if (field.Kind == katalog::FieldKind::Text &&
+                    katalog::StoredTextLength(record, field) > field.Width - 1) {
+                    into.Findings.push_back(
+                        {index, false,
+                         std::string(field.FieldName) + ": length byte " +
+                             std::to_string(katalog::StoredTextLength(record, field)) +
+                             " is over the capacity " + std::to_string(field.Width - 1)});
+                }
+            }
+            std::string& name = into.Names[index];
+            katalog::DecodeText(record, katalog::layout::Name, name);
+            if (!katalog::BasicColor(name)) {
+                into.Findings.push_back({index, true, "name \"" + name + "\" has none of R, C, F"});
             }
         }
-        katalog::DecodeText(record, katalog::layout::Name, name);
-        const auto [first, inserted] = firstRecordOfName.try_emplace(name, reader.RecordsRead());
-        if (!inserted) {
-            report(number + "duplicate name \"" + name + "\", first at record " +
-                   std::to_string(first->second));
-        }
-        if (name.find_first_of("RCF") == std::string::npos) {
-            report(number + "name \"" + name + "\" has none of R, C, F");
-        }
     }
-    if (reader.TrailingBytes() > 0) {
-        report("trailing fragment of " + std::to_string(reader.TrailingBytes()) +
-               " bytes after record " + std::to_string(reader.RecordsRead()));
+    bool Take(std::size_t part) override {
+        TPart& from = parts_[part];
+        auto finding = from.Findings.begin();
+        for (std::size_t index = 0; index < from.Names.size(); ++index) {
+            const std::size_t number = records_ + index + 1;
+            for (; finding != from.Findings.end() && finding->Record == index &&
+                   !finding->AfterDuplicates;
+                 ++finding) {
+                Report(number, finding->Text);
+            }
+            const auto [first, inserted] =
+                firstRecordOfName_.try_emplace(from.Names[index], number);
+            if (!inserted) {
+                Report(number, "duplicate name \"" + from.Names[index] + "\", first at record " +
+                                   std::to_string(first->second));
+            }
+            for (; finding != from.Findings.end() && finding->Record == index; ++finding) {
+                Report(number, finding->Text);
+            }
+        }
+        records_ += from.Names.size();
+        from.Names.clear();
+        from.Findings.clear();
+        return true;
     }
-    std::cout << reader.FileName() << ": " << reader.RecordsRead() << " records, "
-              << (findings == 0
+
+    std::size_t Findings() const { return findings_; }
+    void Report(const std::string& text) {
+        output_.Write(text);
+        output_.Write("\n");
+        ++findings_;
+    }
+
+private:
+    struct TFinding {
+        std::size_t Record;    // in its block
+        bool AfterDuplicates;  // reported after the record's duplicate name, if any
+        std::string Text;
+    };
+    struct TPart {
+        std::vector<std::string> Names;
+        std::vector<TFinding> Findings;  // in record order
+    };
+    void Report(std::size_t record, const std::string& text) {
+        Report("record " + std::to_string(record) + ": " + text);
+    }
+
+    TOutput& output_;
+    katalog::TParts<TPart> parts_;
+    std::size_t records_ = 0;  // taken so far
+    std::unordered_map<std::string, std::size_t> firstRecordOfName_;
+    std::size_t findings_ = 0;
+};
+
+std::size_t Check(const katalog::TCatalogue& catalogue) {
+    TOutput output;
+    TCheckWork work(output);
+    const katalog::TScanEnd end = katalog::ScanCatalogue(catalogue, work);
+    if (end.TrailingBytes > 0) {
+        work.Report("trailing fragment of " + std::to_string(end.TrailingBytes) +
+                    " bytes after record " + std::to_string(end.Records));
+    }
+    const std::size_t findings = work.Findings();
+    output.Write(catalogue.FileName + ": " + std::to_string(end.Records) + " records, " +
+                 (findings == 0
                       ? std::string("no findings")
-                      : std::to_string(findings) + (findings == 1 ? " finding" : " findings"))
-              << '\n';
+                      : std::to_string(findings) + (findings == 1 ? " finding" : " findings")) +
+                 "\n");
     return findings;
 }
 
@@ -59,9 +118,9 @@ void AddCheckCommand(CLI::App& app, CommandContext& context) {
     CLI::App* command = app.add_subcommand("check",
                                            "Report trailing fragments, over-long texts, duplicate "
                                            "names and names without a colour class");
-    AddFileOption(*command);
+    AddFileOption(*command, context);
     command->callback([&context] {
-        if (Check() > 0) {
+        if (Check(context.Catalogue) > 0) {
             context.ExitStatus = ExitFindings;
         }
     });

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "Catalogue.h"
+
 namespace ktl {
 
 // Exit statuses shared by every subcommand.
@@ -21,11 +23,13 @@ public:
 
 struct CommandContext {
     int ExitStatus = ExitSuccess;
+    // The catalogue the subcommand reads: -f/--file, else Types.ktl in the
+    // current directory.
+    katalog::TCatalogue Catalogue{"Types.ktl"};
 };
 
-// -f/--file, default Types.ktl in the current directory; sets
-// CatalogFileName before the subcommand's callback runs.
-void AddFileOption(CLI::App& command);
+// -f/--file for the subcommands that read a catalogue.
+void AddFileOption(CLI::App& command, CommandContext& context);
 
 void AddListCommand(CLI::App& app, CommandContext& context);
 void AddSearchCommand(CLI::App& app, CommandContext& context);

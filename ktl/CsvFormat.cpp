@@ -3,33 +3,30 @@
 #include <csv.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <system_error>
 
-#include "CatalogFile.h"
 #include "Commands.h"
+#include "Platform.h"
 
 namespace ktl {
 
-void WriteCsvRow(std::ostream& out, const std::vector<std::string>& fields) {
-    std::string quoted;
+void AppendCsvRow(std::string& out, const std::vector<std::string>& fields) {
     for (std::size_t index = 0; index < fields.size(); ++index) {
         if (index > 0) {
-            out << ',';
+            out += ',';
         }
         const std::string& field = fields[index];
         if (field.find_first_of(",\"\r\n") == std::string::npos) {
-            out << field;
+            out += field;
             continue;
         }
-        quoted.resize(2 * field.size() + 2);
-        quoted.resize(csv_write(quoted.data(), quoted.size(), field.data(), field.size()));
-        out << quoted;
+        const std::size_t start = out.size();
+        out.resize(start + 2 * field.size() + 2);
+        out.resize(start +
+                   csv_write(out.data() + start, 2 * field.size() + 2, field.data(), field.size()));
     }
-    out << "\r\n";
+    out += "\r\n";
 }
 
 namespace {
@@ -88,13 +85,18 @@ private:
 }  // namespace
 
 void ReadCsvFile(const std::string& fileName, const std::function<void(const CsvRow&)>& onRow) {
-    // The name is UTF-8, whatever the platform's narrow names are; "/" and
-    // "\" both separate folders on Windows.
-    std::filesystem::path path = katalog::PathOf(fileName);
-    std::ifstream in(path.make_preferred(), std::ios::binary);
-    if (!in) {
-        throw CommandFailure(fileName + ": " + std::generic_category().message(errno));
+    long long size = -1;
+    std::string reason;
+    const katalog::platform::NativeFile file =
+        katalog::platform::OpenForReading(fileName, size, reason);
+    if (file == katalog::platform::NoFile()) {
+        throw CommandFailure(fileName + ": " + reason);
     }
+    struct TClose {
+        katalog::platform::NativeFile File;
+        ~TClose() { katalog::platform::CloseFile(File); }
+    } close{file};
+
     Parser parser;
     ParseState state;
     auto failAt = [&](std::size_t line) {
@@ -107,24 +109,49 @@ void ReadCsvFile(const std::string& fileName, const std::function<void(const Csv
             state.Completed.pop_front();
         }
     };
-
-    std::string line;
-    while (std::getline(in, line)) {
+    // The parser is fed a line at a time, its line end included, so that
+    // each row knows the line it starts on.
+    auto parseLine = [&](std::string_view line) {
         ++state.CurrentLine;
-        if (state.CurrentLine == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) {
-            line.erase(0, 3);
-        }
-        if (!in.eof()) {
-            line.push_back('\n');
+        if (state.CurrentLine == 1 && line.starts_with("\xEF\xBB\xBF")) {
+            line.remove_prefix(3);
         }
         if (csv_parse(parser.get(), line.data(), line.size(), OnField, OnRowEnd, &state) !=
             line.size()) {
             failAt(state.CurrentLine);
         }
         deliver();
+    };
+
+    constexpr std::size_t BlockSize = 1 << 20;
+    std::vector<unsigned char> block(BlockSize);
+    std::string pending;  // a line begun in an earlier block
+    for (unsigned long long offset = 0;;) {
+        const long long count =
+            katalog::platform::ReadAt(file, offset, block.data(), block.size(), reason);
+        if (count < 0) {
+            throw CommandFailure(fileName + ": " + reason);
+        }
+        if (count == 0) {
+            break;
+        }
+        offset += static_cast<unsigned long long>(count);
+        std::string_view text(reinterpret_cast<const char*>(block.data()),
+                              static_cast<std::size_t>(count));
+        for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+            if (pending.empty()) {
+                parseLine(text.substr(0, end + 1));
+            } else {
+                pending.append(text.substr(0, end + 1));
+                parseLine(pending);
+                pending.clear();
+            }
+            text.remove_prefix(end + 1);
+        }
+        pending.append(text);
     }
-    if (in.bad()) {
-        throw CommandFailure(fileName + ": read failed");
+    if (!pending.empty()) {
+        parseLine(pending);
     }
     if (csv_fini(parser.get(), OnField, OnRowEnd, &state) != 0) {
         failAt(state.CurrentLine);

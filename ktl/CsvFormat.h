@@ -4,15 +4,14 @@
 
 #include <cstddef>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ktl {
 
-// Writes one row, quoting the fields that need it, ended by CRLF.
-void WriteCsvRow(std::ostream& out, const std::vector<std::string>& fields);
+// Appends one row, quoting the fields that need it, ended by CRLF.
+void AppendCsvRow(std::string& out, const std::vector<std::string>& fields);
 
 struct CsvRow {
     std::size_t Line = 0;  // where the row starts, counting from 1

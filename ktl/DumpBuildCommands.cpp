@@ -6,6 +6,8 @@
 #include "CatalogFile.h"
 #include "Commands.h"
 #include "CsvFormat.h"
+#include "Output.h"
+#include "Parallel.h"
 
 namespace ktl {
 namespace {
@@ -42,25 +44,65 @@ nlohmann::ordered_json JsonObject(const katalog::TPanelType& type) {
     return object;
 }
 
-void Dump(const std::string& format) {
-    katalog::CatalogReader reader(katalog::CatalogReader::DefaultBlockSize,
-                                  katalog::CatalogReader::TMode::ReadAhead);
-    reader.Open();
-    if (format == "csv") {
-        WriteCsvRow(std::cout, HeaderRow());
-        while (!reader.AtEnd()) {
-            WriteCsvRow(std::cout, CsvFields(reader.ReadNext()));
+// Every record as a CSV row or a JSON object, each block's text made on the
+// worker that read it and written in file order.
+class TDumpWork : public katalog::TBlockWork {
+public:
+    TDumpWork(bool json, TOutput& output) : json_(json), output_(output) {}
+
+    void Begin(std::size_t parts, std::size_t) override { parts_.Make(parts); }
+    void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
+        TPart& into = parts_[part];
+        for (std::size_t index = 0; index < count; ++index) {
+            katalog::DecodeRecord(records + index * katalog::RecordSize, into.Type);
+            if (json_) {
+                // Each object after a separator; the first one's is cut off at Take.
+                into.Text += ",\n  ";
+                into.Text += JsonObject(into.Type).dump();
+            } else {
+                AppendCsvRow(into.Text, CsvFields(into.Type));
+            }
         }
-        return;
     }
-    // Streamed record by record, so a large catalogue is never held whole.
-    std::cout << '[';
-    const char* separator = "\n  ";
-    while (!reader.AtEnd()) {
-        std::cout << separator << JsonObject(reader.ReadNext()).dump();
-        separator = ",\n  ";
+    bool Take(std::size_t part) override {
+        std::string& text = parts_[part].Text;
+        std::string_view written = text;
+        if (json_ && !anyRecord_ && !written.empty()) {
+            written.remove_prefix(1);
+        }
+        anyRecord_ = anyRecord_ || !written.empty();
+        output_.Write(written);
+        text.clear();
+        return true;
     }
-    std::cout << (reader.RecordsRead() > 0 ? "\n]\n" : "]\n");
+    bool AnyRecord() const { return anyRecord_; }
+
+private:
+    struct TPart {
+        katalog::TPanelType Type;
+        std::string Text;
+    };
+    bool json_;
+    TOutput& output_;
+    katalog::TParts<TPart> parts_;
+    bool anyRecord_ = false;
+};
+
+void Dump(const katalog::TCatalogue& catalogue, const std::string& format) {
+    TOutput output;
+    const bool json = format == "json";
+    if (json) {
+        output.Write("[");
+    } else {
+        std::string header;
+        AppendCsvRow(header, HeaderRow());
+        output.Write(header);
+    }
+    TDumpWork work(json, output);
+    katalog::ScanCatalogue(catalogue, work);
+    if (json) {
+        output.Write(work.AnyRecord() ? "\n]\n" : "]\n");
+    }
 }
 
 // Validates one CSV row and encodes it; every problem goes to errors.
@@ -148,14 +190,14 @@ void Build(const std::string& csvName, const std::string& outName) {
 
 }  // namespace
 
-void AddDumpCommand(CLI::App& app, CommandContext&) {
+void AddDumpCommand(CLI::App& app, CommandContext& context) {
     CLI::App* command = app.add_subcommand("dump", "Print every record with every field");
-    AddFileOption(*command);
+    AddFileOption(*command, context);
     auto format = std::make_shared<std::string>("csv");
     command->add_option("--format", *format, "Output format")
         ->check(CLI::IsMember({"csv", "json"}))
         ->capture_default_str();
-    command->callback([format] { Dump(*format); });
+    command->callback([format, &context] { Dump(context.Catalogue, *format); });
 }
 
 void AddBuildCommand(CLI::App& app, CommandContext&) {

@@ -16,34 +16,34 @@ struct TFacet {
     std::size_t Count;
 };
 
-std::vector<TFacet> Facets() {
-    const katalog::TFacetCounts counts = katalog::CountFacets();
+std::vector<TFacet> Facets(const katalog::TCatalogue& catalogue) {
+    const katalog::TFacetCounts counts = katalog::CountFacets(catalogue);
     std::vector<TFacet> facets;
     for (std::size_t index = 0; index < katalog::ColorChoices.size(); ++index) {
         facets.push_back(
             {"Color", std::string(katalog::ColorChoices[index].Item), counts.Color[index]});
     }
     for (std::size_t index = 0; index < katalog::XPointsChoices.size(); ++index) {
-        facets.push_back({"X Points", std::to_string(katalog::XPointsChoices[index]),
-                          counts.XPoints[index]});
+        facets.push_back(
+            {"X Points", std::to_string(katalog::XPointsChoices[index]), counts.XPoints[index]});
     }
     for (std::size_t index = 0; index < katalog::YPointsChoices.size(); ++index) {
-        facets.push_back({"Y Points", std::to_string(katalog::YPointsChoices[index]),
-                          counts.YPoints[index]});
+        facets.push_back(
+            {"Y Points", std::to_string(katalog::YPointsChoices[index]), counts.YPoints[index]});
     }
     return facets;
 }
 
 }  // namespace
 
-void AddFacetsCommand(CLI::App& app, CommandContext&) {
+void AddFacetsCommand(CLI::App& app, CommandContext& context) {
     CLI::App* command = app.add_subcommand(
         "facets", "Count the types each colour, X and Y choice of the window lists alone");
-    AddFileOption(*command);
+    AddFileOption(*command, context);
     auto json = std::make_shared<bool>(false);
     command->add_flag("--json", *json, "Print JSON instead of tab-separated lines");
-    command->callback([json] {
-        const std::vector<TFacet> facets = Facets();
+    command->callback([json, &context] {
+        const std::vector<TFacet> facets = Facets(context.Catalogue);
         if (!*json) {
             for (const TFacet& facet : facets) {
                 std::cout << facet.Group << '\t' << facet.Item << '\t' << facet.Count << '\n';
@@ -52,7 +52,8 @@ void AddFacetsCommand(CLI::App& app, CommandContext&) {
         }
         nlohmann::ordered_json document = nlohmann::ordered_json::array();
         for (const TFacet& facet : facets) {
-            document.push_back({{"group", facet.Group}, {"item", facet.Item}, {"count", facet.Count}});
+            document.push_back(
+                {{"group", facet.Group}, {"item", facet.Item}, {"count", facet.Count}});
         }
         std::cout << document.dump(2) << '\n';
     });

@@ -1,82 +1,51 @@
 // list and search: names, one per line, in file order.
-#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "Commands.h"
+#include "Output.h"
 #include "Queries.h"
 
 namespace ktl {
 namespace {
 
-// Lines gathered into large writes: a catalogue lists a million names.
-class TLineWriter {
+// Each name a line, made on the worker that found it and written in file
+// order; the names before a failure are written too.
+class TLineSink : public katalog::TNameSink {
 public:
-    ~TLineWriter() { Flush(); }
-    void Line(const std::string& text) {
-        buffer_ += text;
-        buffer_ += '\n';
-        if (buffer_.size() >= Capacity) {
-            Flush();
-        }
-    }
-    void Lines(const std::string& lines) {
-        buffer_ += lines;
-        if (buffer_.size() >= Capacity) {
-            Flush();
-        }
-    }
-    void Flush() {
-        std::cout.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
-    }
-
-private:
-    static constexpr std::size_t Capacity = 1 << 16;
-    std::string buffer_;
-};
-
-// Every name, its line made on the reading thread that decoded it.
-class TLineBlocks : public katalog::TNameBlocks {
-public:
-    explicit TLineBlocks(TLineWriter& writer) : writer_(writer) {}
-    void MakeSlots(std::size_t count) override { slots_.resize(count); }
-    void Add(std::size_t slot, std::string_view name) override {
-        std::string& lines = slots_[slot].Lines;
+    void Begin(std::size_t parts, std::size_t) override { lines_.Make(parts); }
+    void Add(std::size_t part, std::string_view name) override {
+        std::string& lines = lines_[part];
         lines += name;
         lines += '\n';
     }
-    void Take(std::size_t slot) override {
-        writer_.Lines(slots_[slot].Lines);
-        slots_[slot].Lines.clear();
+    bool Take(std::size_t part) override {
+        output_.Write(lines_[part]);
+        lines_[part].clear();
+        return true;
     }
 
 private:
-    struct alignas(64) TSlot {  // a cache line each: the readers do not contend
-        std::string Lines;
-    };
-    TLineWriter& writer_;
-    std::vector<TSlot> slots_;
+    TOutput output_;
+    katalog::TParts<std::string> lines_;
 };
 
 }  // namespace
 
-void AddListCommand(CLI::App& app, CommandContext&) {
+void AddListCommand(CLI::App& app, CommandContext& context) {
     CLI::App* command = app.add_subcommand("list", "Print every type name, in file order");
-    AddFileOption(*command);
-    command->callback([] {
-        TLineWriter writer;
-        TLineBlocks lines(writer);
-        katalog::LoadAllTypes(lines);
+    AddFileOption(*command, context);
+    command->callback([&context] {
+        TLineSink lines;
+        katalog::LoadAllTypes(context.Catalogue, lines);
     });
 }
 
-void AddSearchCommand(CLI::App& app, CommandContext&) {
+void AddSearchCommand(CLI::App& app, CommandContext& context) {
     CLI::App* command = app.add_subcommand(
         "search", "Print the names meeting every given criterion, in file order");
-    AddFileOption(*command);
+    AddFileOption(*command, context);
     auto criteria = std::make_shared<katalog::SearchCriteria>();
     command->add_option("--color-code", criteria->ColorCode,
                         "Text the name must contain (R, C, F, FH)");
@@ -84,11 +53,9 @@ void AddSearchCommand(CLI::App& app, CommandContext&) {
         ->check(CLI::IsMember({"HIGH", "LOW"}));
     command->add_option("--x-points", criteria->XPointsFilter, "Points across")->type_name("N");
     command->add_option("--y-points", criteria->YPointsFilter, "Points down")->type_name("N");
-    command->callback([criteria] {
-        // Names printed as they come, and flushed even when the scan fails,
-        // so that the names before a failure are shown.
-        TLineWriter writer;
-        katalog::SearchTypes(*criteria, [&writer](const std::string& name) { writer.Line(name); });
+    command->callback([criteria, &context] {
+        TLineSink lines;
+        katalog::SearchTypes(context.Catalogue, *criteria, lines);
     });
 }
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <iostream>
 
-#include "CatalogFile.h"
+#include "Catalogue.h"
 #include "Commands.h"
 #include "Console.h"
 
@@ -14,11 +14,10 @@
 
 namespace ktl {
 
-void AddFileOption(CLI::App& command) {
+void AddFileOption(CLI::App& command, CommandContext& context) {
     command
-        .add_option_function<std::string>(
-            "-f,--file", [](const std::string& file) { katalog::CatalogFileName = file; },
-            "Catalogue file (default: Types.ktl in the current directory)")
+        .add_option("-f,--file", context.Catalogue.FileName,
+                    "Catalogue file (default: Types.ktl in the current directory)")
         ->type_name("PATH");
 }
 
@@ -27,7 +26,8 @@ void AddFileOption(CLI::App& command) {
 namespace {
 
 int Run(const std::vector<std::string>& arguments) {
-    CLI::App app{"ktl: list, search, show, dump, build, check and count panel type catalogues.", "ktl"};
+    CLI::App app{"ktl: list, search, show, dump, build, check and count panel type catalogues.",
+                 "ktl"};
     // A "/" at the start of an argument is a path, on Windows too. Set
     // before the subcommands, which take it over.
     app.allow_windows_style_options(false);

@@ -2,7 +2,6 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "CatalogFile.h"
 #include "Commands.h"
 #include "PropertySheet.h"
 #include "Queries.h"
@@ -13,14 +12,14 @@ namespace {
 void PrintText(const katalog::TPropertySheet& sheet) {
     std::cout << sheet.Caption << '\n';
     for (std::size_t index = 0; index < katalog::PropertyCount; ++index) {
-        std::cout << katalog::PropertyFields[index].Heading << '\t' << sheet.Values[index] << '\n';
+        std::cout << katalog::SheetRows[index].Heading << '\t' << sheet.Values[index] << '\n';
     }
 }
 
 void PrintJson(const katalog::TPropertySheet& sheet) {
     nlohmann::ordered_json fields = nlohmann::ordered_json::array();
     for (std::size_t index = 0; index < katalog::PropertyCount; ++index) {
-        fields.push_back({katalog::PropertyFields[index].Heading, sheet.Values[index]});
+        fields.push_back({katalog::SheetRows[index].Heading, sheet.Values[index]});
     }
     const nlohmann::ordered_json document{{"caption", sheet.Caption}, {"fields", fields}};
     std::cout << document.dump(2) << '\n';
@@ -31,15 +30,16 @@ void PrintJson(const katalog::TPropertySheet& sheet) {
 void AddShowCommand(CLI::App& app, CommandContext& context) {
     CLI::App* command =
         app.add_subcommand("show", "Print the properties of the first type of the given name");
-    AddFileOption(*command);
+    AddFileOption(*command, context);
     auto name = std::make_shared<std::string>();
     auto json = std::make_shared<bool>(false);
     command->add_option("NAME", *name, "Type name, exactly as stored")->required();
     command->add_flag("--json", *json, "Print JSON instead of text");
     command->callback([name, json, &context] {
-        const std::optional<katalog::TPanelType> type = katalog::FindFirstType(*name);
+        const std::optional<katalog::TPanelType> type =
+            katalog::FindFirstType(context.Catalogue, *name);
         if (!type) {
-            std::cerr << "ktl: " << katalog::CatalogFileName << ": no type named \"" << *name
+            std::cerr << "ktl: " << context.Catalogue.FileName << ": no type named \"" << *name
                       << "\"\n";
             context.ExitStatus = ExitFindings;
             return;

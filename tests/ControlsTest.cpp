@@ -1,9 +1,6 @@
 // The control layer: the logic's own changes raise no event, the user's do.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -11,6 +8,8 @@
 #include <QGroupBox>
 #include <QListView>
 #include <QTest>
+#include <algorithm>
+#include <random>
 
 #include "Controls.h"
 
@@ -100,9 +99,11 @@ TEST(ControlsTest, TheSortedListIgnoresLetterCaseAndKeepsDuplicates) {
 // be exactly the names' own: ASCII folded, Qt's folding beyond it, equal
 // names in the order they came.
 TEST(ControlsTest, TheSortedListOrdersAsTheNamesDo) {
-    const std::vector<std::string> letters{"a", "A", "b", "B", "z", "Z", "0", "9", "-", "_", "[",
-                                           "@", "`", "{", std::string(1, '\0'), "\u010D",
-                                           "\u010C", "\u00E9", "\u00C9", "\u0161"};
+    const std::vector<std::string> letters{
+        "a",      "A",      "b",      "B",      "z",
+        "Z",      "0",      "9",      "-",      "_",
+        "[",      "@",      "`",      "{",      std::string(1, '\0'),
+        "\u010D", "\u010C", "\u00E9", "\u00C9", "\u0161"};
     std::mt19937 random(11);
     std::vector<std::string> names;
     for (int index = 0; index < 70000; ++index) {  // enough for the sort to use several cores

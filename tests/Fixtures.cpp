@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 
+#include <atomic>
 #include <random>
 #include <stdexcept>
 
@@ -76,5 +77,59 @@ std::vector<unsigned char> RecordsOf(const std::vector<TPanelType>& types) {
     }
     return bytes;
 }
+
+namespace {
+
+std::atomic<int> succeedingCalls{0};
+
+// True when this call is to fail, setting the reason.
+bool Fails(std::string& reason) {
+    if (succeedingCalls.fetch_sub(1) > 0) {
+        return false;
+    }
+    reason = FailingCalls::Reason;
+    return true;
+}
+
+}  // namespace
+
+FailingCalls::FailingCalls(TCall call, int succeeding) : previous_(platform::SystemCalls()) {
+    succeedingCalls = succeeding;
+    platform::TSystemCalls& calls = platform::SystemCalls();
+    switch (call) {
+        case TCall::Open:
+            calls.OpenForReading = [](const std::string& name, long long& size,
+                                      std::string& reason) {
+                return Fails(reason)
+                           ? platform::NoFile()
+                           : platform::NativeSystemCalls().OpenForReading(name, size, reason);
+            };
+            break;
+        case TCall::ReadAt:
+            calls.ReadAt = [](platform::NativeFile file, unsigned long long offset,
+                              unsigned char* target, std::size_t size, std::string& reason) {
+                return Fails(reason) ? -1LL
+                                     : platform::NativeSystemCalls().ReadAt(file, offset, target,
+                                                                            size, reason);
+            };
+            break;
+        case TCall::Write:
+            calls.WriteAll = [](platform::NativeFile file, const unsigned char* source,
+                                std::size_t size, std::string& reason) {
+                return !Fails(reason) &&
+                       platform::NativeSystemCalls().WriteAll(file, source, size, reason);
+            };
+            break;
+        case TCall::Rename:
+            calls.MoveIntoPlace = [](const std::string& source, const std::string& target,
+                                     std::string& reason) {
+                return !Fails(reason) &&
+                       platform::NativeSystemCalls().MoveIntoPlace(source, target, reason);
+            };
+            break;
+    }
+}
+
+FailingCalls::~FailingCalls() { platform::SystemCalls() = previous_; }
 
 }  // namespace katalog::testing

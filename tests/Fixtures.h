@@ -10,6 +10,7 @@
 
 #include "CatalogFile.h"
 #include "PanelType.h"
+#include "Platform.h"
 #include "Record.h"
 #include "System.h"
 
@@ -41,16 +42,23 @@ void WriteBytes(const std::string& fileName, const std::vector<unsigned char>& b
 void AppendBytes(const std::string& fileName, const std::vector<unsigned char>& bytes);
 std::vector<unsigned char> RecordsOf(const std::vector<TPanelType>& types);
 
-// Points CatalogFileName at a file for the test's duration.
-class CatalogFileNameScope {
+// Makes one kind of system call fail for the test's duration, on every
+// platform alike: the first `succeeding` calls of that kind go through,
+// every later one fails with "Input/output error" (for ReadAt and Write,
+// the reads and writes of the first `succeeding` calls are made). The
+// others stay as they are.
+class FailingCalls {
 public:
-    explicit CatalogFileNameScope(const std::string& name) : previous_(CatalogFileName) {
-        CatalogFileName = name;
-    }
-    ~CatalogFileNameScope() { CatalogFileName = previous_; }
+    enum class TCall { Open, ReadAt, Write, Rename };
+    static constexpr const char* Reason = "Input/output error";
+
+    explicit FailingCalls(TCall call, int succeeding = 0);
+    ~FailingCalls();
+    FailingCalls(const FailingCalls&) = delete;
+    FailingCalls& operator=(const FailingCalls&) = delete;
 
 private:
-    std::string previous_;
+    platform::TSystemCalls previous_;
 };
 
 }  // namespace katalog::testing

@@ -68,7 +68,7 @@ TEST(KtlTest, ListAndSearchOverTheSample) {
     TemporaryDirectory directory;
     std::vector<TPanelType> types;
     std::string expected;
-    for (std::size_t index = 0; index < (CatalogReader::ReadAheadFromBlocks + 1) *
+    for (std::size_t index = 0; index < (CatalogReader::ScanWorkersFromBlocks + 1) *
                                                 CatalogReader::DefaultBlockSize / RecordSize +
                                             5;
          ++index) {
@@ -262,9 +262,8 @@ TEST(KtlTest, BuildReplacesACatalogueThatIsOpenForReading) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
     WriteCatalog(file, {MakeType("R1"), MakeType("R2")});
-    testing::CatalogFileNameScope scope(file);
     CatalogReader reader(RecordSize);
-    reader.Open();
+    reader.Open({file});
     EXPECT_EQ(reader.ReadNext().Name, "R1");
 
     const Outcome dump = Ktl({"dump", "-f", Sample});

@@ -9,7 +9,6 @@
 namespace katalog {
 namespace {
 
-using testing::CatalogFileNameScope;
 using testing::MakeType;
 using testing::TemporaryDirectory;
 
@@ -18,20 +17,24 @@ protected:
     void Write(const std::vector<TPanelType>& types) { WriteCatalog(file_, types); }
 
     std::vector<std::string> Search(const SearchCriteria& criteria) {
-        std::vector<std::string> names;
-        SearchTypes(criteria, [&names](const std::string& name) { names.push_back(name); });
-        return names;
+        TNameList names;
+        SearchTypes(catalogue_, criteria, names);
+        return names.Names;
     }
 
     std::vector<std::string> LoadAll() {
-        std::vector<std::string> names;
-        LoadAllTypes([&names](const std::string& name) { names.push_back(name); });
-        return names;
+        TNameList names;
+        LoadAllTypes(catalogue_, names);
+        return names.Names;
+    }
+
+    std::optional<TPanelType> Find(std::string_view name) {
+        return FindFirstType(catalogue_, name);
     }
 
     TemporaryDirectory directory_;
     std::string file_ = directory_.File("Types.ktl");
-    CatalogFileNameScope scope_{file_};
+    TCatalogue catalogue_{file_};
 };
 
 TEST_F(QueriesTest, CriteriaCombineAsTheWindowUsesThem) {
@@ -75,11 +78,12 @@ TEST_F(QueriesTest, ColourCodesBeyondAsciiAreLookedForInTheDecodedName) {
 
 TEST_F(QueriesTest, DuplicatesAreDeliveredAndTheSinkIsNotEmptied) {
     Write({MakeType("R1", 80, 8), MakeType("R1", 96, 10)});
-    std::vector<std::string> names{"already"};
-    LoadAllTypes([&names](const std::string& name) { names.push_back(name); });
-    EXPECT_EQ(names, (std::vector<std::string>{"already", "R1", "R1"}));
-    EXPECT_EQ(FindFirstType("R1")->XPoints, 80);
-    EXPECT_FALSE(FindFirstType("r1").has_value());
+    TNameList names;
+    names.Names = {"already"};
+    LoadAllTypes(catalogue_, names);
+    EXPECT_EQ(names.Names, (std::vector<std::string>{"already", "R1", "R1"}));
+    EXPECT_EQ(Find("R1")->XPoints, 80);
+    EXPECT_FALSE(Find("r1").has_value());
 }
 
 TEST_F(QueriesTest, FindsNamesWithUndefinedBytesAndCodePageLetters) {
@@ -87,15 +91,19 @@ TEST_F(QueriesTest, FindsNamesWithUndefinedBytesAndCodePageLetters) {
     bytes[1] = 0x81;  // a byte Windows-1250 leaves undefined: "R1" becomes U+FFFD "1"
     testing::WriteBytes(file_, bytes);
     EXPECT_EQ(LoadAll(), (std::vector<std::string>{"\uFFFD1", "R\u0161"}));
-    EXPECT_TRUE(FindFirstType("\uFFFD1").has_value());
-    EXPECT_EQ(FindFirstType("R\u0161")->Name, "R\u0161");
-    EXPECT_FALSE(FindFirstType("R\u0160").has_value());
+    EXPECT_TRUE(Find("\uFFFD1").has_value());
+    EXPECT_EQ(Find("R\u0161")->Name, "R\u0161");
+    EXPECT_FALSE(Find("R\u0160").has_value());
 }
 
 TEST_F(QueriesTest, AnEmptyCatalogueDeliversNothing) {
     Write({});
     EXPECT_TRUE(LoadAll().empty());
     EXPECT_TRUE(Search({"R", "LOW", 80, 8}).empty());
+    EXPECT_FALSE(HoldsAnyRecord(catalogue_));
+    testing::WriteBytes(file_, std::vector<unsigned char>(RecordSize - 1, 'R'));  // a fragment only
+    EXPECT_TRUE(LoadAll().empty());
+    EXPECT_FALSE(HoldsAnyRecord(catalogue_));
 }
 
 TEST(BrightnessClassTest, OnlyACapitalHCounts) {
@@ -147,7 +155,7 @@ TEST(PropertySheetTest, BasicColourAndEnvironmentFromTheName) {
                              Case{"X16", "(none)", "exterior"}, Case{"RI", "Red", "interior"},
                              Case{"ri", "(none)", "exterior"}, Case{"", "(none)", "exterior"}}) {
         const TPropertySheet sheet = PropertySheet(MakeType(test.Name));
-        EXPECT_EQ(sheet.Values[BasicColorIndex], test.Color) << test.Name;
+        EXPECT_EQ(sheet.Values[3], test.Color) << test.Name;
         EXPECT_EQ(sheet.Values[0], test.Environment) << test.Name;
     }
 }

@@ -11,9 +11,7 @@
 namespace katalog::testing {
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-    return PathOf(utf8).native();
-}
+std::wstring Wide(const std::string& utf8) { return PathOf(utf8).native(); }
 
 // Quoted so that CommandLineToArgvW, and the C runtime, give it back as is.
 std::wstring Quote(const std::wstring& argument) {

@@ -103,7 +103,7 @@ TEST_F(WindowTest, ALargeCatalogueListsAndShowsAsASmallOneDoes) {
     const std::vector<TPanelType> mixed = MixedTypes();
     std::vector<TPanelType> types;
     const std::size_t count =
-        (CatalogReader::ReadAheadFromBlocks + 2) * CatalogReader::DefaultBlockSize / RecordSize;
+        (CatalogReader::ScanWorkersFromBlocks + 2) * CatalogReader::DefaultBlockSize / RecordSize;
     for (std::size_t index = 0; index < count; ++index) {
         TPanelType type = mixed[index % mixed.size()];
         type.Name += index % 3 == 0 ? "" : "-" + std::to_string(index % 1000);
@@ -206,7 +206,6 @@ TEST_F(WindowTest, AFailedScanIsShownAndTheWindowKeepsWorking) {
 
     ClickAll();  // fails too, and must not leave the Y selector ignored
     ASSERT_EQ(messages_.size(), 2u);
-    EXPECT_FALSE(form_->ResetInProgress);
 
     WriteBytes(Catalogue(), bytes);
     ChooseYPoints("30");
@@ -217,12 +216,13 @@ TEST_F(WindowTest, AFailedScanIsShownAndTheWindowKeepsWorking) {
 }
 
 TEST_F(WindowTest, AFailureDuringTheStartStillShowsTheWindow) {
-    // A regular file whose every read fails.
-    std::filesystem::create_symlink("/proc/self/mem", Catalogue());
+    // A catalogue whose every read fails.
+    WriteTypes(MixedTypes());
+    FailingCalls failing(FailingCalls::TCall::ReadAt);
     Start();
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].Caption, "Katalog panelov");
-    EXPECT_EQ(messages_[0].Text.rfind("Types.ktl: ", 0), 0u) << messages_[0].Text;
+    EXPECT_EQ(messages_[0].Text, std::string("Types.ktl: ") + FailingCalls::Reason + ".");
     EXPECT_TRUE(form_->isVisible());
     EXPECT_FALSE(form_->CatalogMissing());
     EXPECT_EQ(Selected(), -1);
@@ -314,13 +314,13 @@ TEST_F(WindowTest, StartedOnAFolderOrAFile) {
 
     fs::current_path(directory_.Path());
     form_ = std::make_unique<window::TSelectPanelModelForm>();
-    form_->CatalogueName = window::EnterCatalogue(Utf8Name(folder / "Other.ktl"));
+    form_->Catalogue.FileName = window::EnterCatalogue(Utf8Name(folder / "Other.ktl"));
     form_->show();
     EXPECT_EQ(Entries(), std::vector<std::string>{"C96"});
 
     fs::current_path(directory_.Path());
     form_ = std::make_unique<window::TSelectPanelModelForm>();
-    form_->CatalogueName = window::EnterCatalogue(Utf8Name(folder / "Missing.ktl"));
+    form_->Catalogue.FileName = window::EnterCatalogue(Utf8Name(folder / "Missing.ktl"));
     form_->show();
     EXPECT_TRUE(form_->CatalogMissing());
     ASSERT_EQ(messages_.size(), 1u);

@@ -142,8 +142,7 @@ TEST_F(WindowLookTest, StaticTextsFollowTheirTextAndTheGroupClips) {
     // Reaches past the group's edge, which cuts it off; hovering shows it whole.
     EXPECT_GT(adapter->geometry().right(), form_->PropertiesGroupBox.Widget()->width());
     EXPECT_TRUE(form_->PropertiesGroupBox.Widget()->rect().contains(adapter->pos()));
-    EXPECT_EQ(adapter->toolTip(),
-              "<p style='white-space:pre'>" + QString(100, 'W') + "</p>");
+    EXPECT_EQ(adapter->toolTip(), "<p style='white-space:pre'>" + QString(100, 'W') + "</p>");
     EXPECT_EQ(adapter->accessibleDescription(), QString(100, 'W'));
     EXPECT_TRUE(width->toolTip().isEmpty());
     // A text that fits again has no tooltip; markup in a text is shown as it stands.

@@ -8,8 +8,8 @@ namespace katalog::testing {
 
 WindowTest::WindowTest() : previousDirectory_(std::filesystem::current_path()) {
     std::filesystem::current_path(directory_.Path());
-    previousDisplay_ = window::SetMessageBoxDisplay(
-        [this](QWidget*, const QString& caption, const QString& text, window::TMessageIcon) {
+    previousDisplay_ =
+        window::SetMessageBoxDisplay([this](QWidget*, const QString& caption, const QString& text) {
             messages_.push_back({caption.toStdString(), text.toStdString()});
         });
 }

@@ -13,120 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <algorithm>
-#include <bit>
-#include <cstring>
-#include <stdexcept>
 #include <utility>
-
-#include "ParallelSort.h"
 
 namespace katalog::window {
 
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-bool LessIgnoringCase(std::string_view left, std::string_view right) {
-    const std::size_t common = std::min(left.size(), right.size());
-    for (std::size_t index = 0; index < common; ++index) {
-        unsigned char a = static_cast<unsigned char>(left[index]);
-        unsigned char b = static_cast<unsigned char>(right[index]);
-        if ((a | b) & 0x80) {
-            // Beyond ASCII, Qt's case folding decides.
-            return QString::compare(QString::fromUtf8(left.data(), left.size()),
-                                    QString::fromUtf8(right.data(), right.size()),
-                                    Qt::CaseInsensitive) < 0;
-        }
-        a = (a >= 'A' && a <= 'Z') ? a + ('a' - 'A') : a;
-        b = (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
-        if (a != b) {
-            return a < b;
-        }
-    }
-    return left.size() < right.size();
-}
-
-void TNameBatch::Reserve(std::size_t names) {
-    entries_.reserve(names);
-    // Sixteen bytes a name on average; more makes the text grow once or twice.
-    text_.reserve(names * 16);
-}
-
-namespace {
-
-constexpr std::uint64_t EveryByte(unsigned char value) { return 0x0101010101010101u * value; }
-
-std::uint64_t BigEndian(const unsigned char* bytes) {
-    std::uint64_t value = 0;
-    for (int index = 0; index < 8; ++index) {
-        value = (value << 8) | bytes[index];
-    }
-    return value;
-}
-
-// Eight bytes of ASCII with A to Z folded to a to z, all at once: a byte
-// gets 0x20 where it is at least "A" and below "[".
-std::uint64_t FoldAscii(std::uint64_t bytes) {
-    const std::uint64_t atLeastA = bytes + EveryByte(0x80 - 'A');
-    const std::uint64_t atLeastBracket = bytes + EveryByte(0x80 - 'Z' - 1);
-    return bytes | ((atLeastA & ~atLeastBracket & EveryByte(0x80)) >> 2);
-}
-
-}  // namespace
-
-void TNameBatch::Add(std::string_view name) {
-    // The key holds the first bytes folded as LessIgnoringCase folds them,
-    // up to the first byte beyond ASCII, where Qt decides instead; a short
-    // name of ASCII alone is padded with zeros, which order as its end does.
-    unsigned char padded[KeyBytes] = {};
-    std::memcpy(padded, name.data(), std::min(name.size(), KeyBytes));
-    TEntry entry{{BigEndian(padded), BigEndian(padded + 8)},
-                 static_cast<std::uint32_t>(text_.size()),
-                 static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), 0xFFFF)),
-                 KeyBytes};
-    for (std::size_t half = 0; half < 2; ++half) {
-        if (const std::uint64_t high = entry.Key[half] & EveryByte(0x80); high != 0) {
-            // Only the bytes before the first one beyond ASCII count.
-            const int first = std::countl_zero(high) / 8;
-            entry.KeyLength = static_cast<std::uint8_t>(8 * half + first);
-            entry.Key[half] &= ~(~std::uint64_t{0} >> (8 * first));
-            if (half == 0) {
-                entry.Key[1] = 0;
-            }
-            break;
-        }
-    }
-    entry.Key[0] = FoldAscii(entry.Key[0]);
-    entry.Key[1] = FoldAscii(entry.Key[1]);
-    entries_.push_back(entry);
-    text_.append(name.substr(0, 0xFFFF));
-}
-
-void TNameBatch::Add(const TNameBatch& names) {
-    const auto shift = static_cast<std::uint32_t>(text_.size());
-    text_ += names.text_;
-    for (TEntry entry : names.entries_) {
-        entry.Offset += shift;
-        entries_.push_back(entry);
-    }
-}
-
-void TNameBatch::Clear() {
-    text_.clear();
-    entries_.clear();
-}
-
-void TNameBatchBlocks::MakeSlots(std::size_t count) {
-    slots_.resize(count);
-    for (TSlot& slot : slots_) {
-        slot.Names.Clear();
-    }
-}
-
-void TNameBatchBlocks::Take(std::size_t slot) {
-    into_->Add(slots_[slot].Names);
-    slots_[slot].Names.Clear();
 }
 
 namespace {
@@ -157,88 +49,6 @@ public:
 };
 
 }  // namespace
-
-int TTypesListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : Count();
-}
-
-QVariant TTypesListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= Count()) {
-        return {};
-    }
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const std::string_view text = ViewOf(list_.entries_[static_cast<std::size_t>(index.row())]);
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    }
-    return {};
-}
-
-void TTypesListModel::Clear() {
-    beginResetModel();
-    // The memory is kept for the next listing, which most actions make at once.
-    std::swap(list_, spare_);
-    spare_.Clear();
-    list_.Clear();
-    endResetModel();
-}
-
-TNameBatch TTypesListModel::NewBatch() { return std::exchange(spare_, TNameBatch()); }
-
-bool TTypesListModel::LessBeyondKeys(const TEntry& left, const TEntry& right) const {
-    const std::string_view a = ViewOf(left);
-    const std::string_view b = ViewOf(right);
-    if (LessIgnoringCase(a, b)) {
-        return true;
-    }
-    if (LessIgnoringCase(b, a)) {
-        return false;
-    }
-    return left.Offset < right.Offset;  // equal names keep their order
-}
-
-void TTypesListModel::Append(TNameBatch names) {
-    if (names.entries_.empty()) {
-        return;
-    }
-    const auto less = [this](const TEntry& left, const TEntry& right) { return Less(left, right); };
-    if (names.entries_.size() == 1 && sorted_) {
-        // One name: a row inserted at its place.
-        TEntry entry = names.entries_[0];
-        entry.Offset = static_cast<std::uint32_t>(list_.text_.size());
-        list_.text_ += names.text_;
-        const auto place =
-            std::upper_bound(list_.entries_.begin(), list_.entries_.end(), entry, less);
-        const int row = static_cast<int>(place - list_.entries_.begin());
-        beginInsertRows(QModelIndex(), row, row);
-        list_.entries_.insert(place, entry);
-        endInsertRows();
-        return;
-    }
-    beginResetModel();
-    const auto middle = static_cast<std::ptrdiff_t>(list_.entries_.size());
-    if (list_.entries_.empty()) {
-        std::swap(list_, names);  // no second copy of a large listing
-    } else {
-        list_.Add(names);
-    }
-    if (sorted_) {
-        if (middle == 0) {
-            ParallelSort(list_.entries_, less, sortSpace_);
-        } else {
-            std::sort(list_.entries_.begin() + middle, list_.entries_.end(), less);
-            std::inplace_merge(list_.entries_.begin(), list_.entries_.begin() + middle,
-                               list_.entries_.end(), less);
-        }
-    }
-    endResetModel();
-}
-
-std::string_view TTypesListModel::View(int index) const {
-    if (index < 0 || index >= Count()) {
-        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-    }
-    return ViewOf(list_.entries_[static_cast<std::size_t>(index)]);
-}
 
 TListBox::TListBox(QListView* view) : view_(view) {
     view_->setModel(&model_);
@@ -457,8 +267,6 @@ void TStaticText::UpdateAccessibleName() {
     }
 }
 
-std::string TStaticText::Caption() const { return label_->text().toStdString(); }
-
 void TGroupBox::SetCaption(const std::string& text) {
     group_->setTitle(FromUtf8(text).replace(QLatin1Char('&'), QLatin1String("&&")));
 }
@@ -477,7 +285,7 @@ TBitBtn::TBitBtn(QPushButton* button) : button_(button) {
 
 namespace {
 
-void ShowQtMessageBox(QWidget* parent, const QString& caption, const QString& text, TMessageIcon) {
+void ShowQtMessageBox(QWidget* parent, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -490,9 +298,8 @@ TMessageBoxDisplay& CurrentDisplay() {
 
 }  // namespace
 
-void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text,
-                    TMessageIcon icon) {
-    CurrentDisplay()(parent, caption, text, icon);
+void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text) {
+    CurrentDisplay()(parent, caption, text);
 }
 
 TMessageBoxDisplay SetMessageBoxDisplay(TMessageBoxDisplay display) {

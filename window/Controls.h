@@ -5,20 +5,15 @@
 // parent; the widgets belong to the window.
 #pragma once
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "LargeBuffer.h"
-#include "Queries.h"
+#include "TypesListModel.h"
 
 class QButtonGroup;
 class QEvent;
@@ -34,102 +29,6 @@ namespace katalog::window {
 using TEvent = std::function<void()>;
 
 QString FromUtf8(const std::string& text);
-
-// Ascending order with letter case ignored; equal names keep their order.
-bool LessIgnoringCase(std::string_view left, std::string_view right);
-
-// Names as a scan delivers them, gathered for the type list in one block
-// of text, each with a key that settles most comparisons of the sort.
-class TNameBatch {
-public:
-    void Add(std::string_view name);
-    // Adds every name of another batch, after those here.
-    void Add(const TNameBatch& names);
-    // Empties the batch, keeping its memory.
-    void Clear();
-    std::size_t Count() const { return entries_.size(); }
-    // Room for this many names without moving, most of them of ASCII.
-    void Reserve(std::size_t names);
-
-private:
-    friend class TTypesListModel;
-    // The first sixteen bytes folded to lower case, big-endian in two halves.
-    static constexpr std::size_t KeyBytes = 16;
-    struct TEntry {
-        std::uint64_t Key[2];
-        std::uint32_t Offset;  // in the text; also the order of arrival
-        std::uint16_t Length;
-        std::uint8_t KeyLength;  // how many leading bytes of the key are ASCII
-    };
-    TLargeString text_;
-    TLargeVector<TEntry> entries_;
-};
-
-// Gathers a scan's names into one batch, each block's names with their keys
-// made on the reading thread that decoded them.
-class TNameBatchBlocks : public TNameBlocks {
-public:
-    // The batch the next scan's names go to, after those already in it.
-    void Into(TNameBatch& names) { into_ = &names; }
-
-    void MakeSlots(std::size_t count) override;
-    void Add(std::size_t slot, std::string_view name) override { slots_[slot].Names.Add(name); }
-    void Take(std::size_t slot) override;
-
-private:
-    // A cache line each, so that the threads filling them do not contend.
-    struct alignas(64) TSlot {
-        TNameBatch Names;
-    };
-    TNameBatch* into_ = nullptr;
-    std::vector<TSlot> slots_;  // kept, with their memory, for the next scan
-};
-
-// The type list's entries, kept as UTF-8 in one block so that a large
-// catalogue costs little memory; Qt text is made only for the rows on show.
-class TTypesListModel : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-    void MakeSorted() { sorted_ = true; }
-    void Clear();
-    // Inserts every name in one step, each at its sorted place once sorted.
-    void Append(TNameBatch names);
-    int Count() const { return static_cast<int>(list_.entries_.size()); }
-    std::string_view View(int index) const;
-    // An empty batch in the memory the list last let go of, so that a
-    // large listing made again touches no new memory.
-    TNameBatch NewBatch();
-
-private:
-    using TEntry = TNameBatch::TEntry;
-    // Most comparisons end at the first differing byte of the keys, where
-    // both names are still ASCII; the rest compare the names themselves.
-    bool Less(const TEntry& left, const TEntry& right) const {
-        const unsigned known = std::min(left.KeyLength, right.KeyLength);
-        for (unsigned half = 0; half < 2; ++half) {
-            if (const std::uint64_t differ = left.Key[half] ^ right.Key[half]; differ != 0) {
-                if (8 * half + static_cast<unsigned>(std::countl_zero(differ)) / 8 < known) {
-                    return left.Key[half] < right.Key[half];
-                }
-                break;
-            }
-        }
-        return LessBeyondKeys(left, right);
-    }
-    [[gnu::noinline]] bool LessBeyondKeys(const TEntry& left, const TEntry& right) const;
-    std::string_view ViewOf(const TEntry& entry) const {
-        return {list_.text_.data() + entry.Offset, entry.Length};
-    }
-
-    TNameBatch list_;
-    bool sorted_ = false;
-    TNameBatch spare_;
-    TLargeVector<TEntry> sortSpace_;
-};
 
 // A guard that marks changes made by the logic, so they raise no event.
 class TUpdateGuard {
@@ -230,7 +129,6 @@ public:
     explicit TStaticText(QLabel* label) : label_(label) {}
 
     void SetCaption(const std::string& text);
-    std::string Caption() const;
     QLabel* Widget() const { return label_; }
     // One line: the text's width and height plus four pixels each way.
     void FitToText();
@@ -272,14 +170,13 @@ private:
     QPushButton* button_;
 };
 
-// The message box. Tests put their own display in its place, so that they
-// can see what would be shown without blocking.
-enum class TMessageIcon { Error };
+// The message box, with the error icon and one OK button. Tests put their
+// own display in its place, so that they can see what would be shown
+// without blocking.
 using TMessageBoxDisplay =
-    std::function<void(QWidget* parent, const QString& caption, const QString& text, TMessageIcon)>;
+    std::function<void(QWidget* parent, const QString& caption, const QString& text)>;
 
-void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text,
-                    TMessageIcon icon = TMessageIcon::Error);
+void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text);
 // Replaces the display; returns the one it replaced.
 TMessageBoxDisplay SetMessageBoxDisplay(TMessageBoxDisplay display);
 

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(katalog::window::ApplicationTitle);
         katalog::window::TSelectPanelModelForm form;
         if (!path.empty()) {
-            form.CatalogueName = katalog::window::EnterCatalogue(path);
+            form.Catalogue.FileName = katalog::window::EnterCatalogue(path);
         }
 #ifdef KATALOG_QUIT_AT_FIRST_FRAME
         katalog::window::TQuitAtFirstFrame quit(&form);

@@ -18,18 +18,20 @@
 #include <filesystem>
 #include <optional>
 
-#include "CatalogFile.h"
 #include "Choices.h"
-#include "Record.h"
 #include "Resources.h"
 
 namespace katalog::window {
 namespace {
 
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QStringList ColorItems() {
     QStringList items;
     for (const TColorChoice& choice : ColorChoices) {
-        items.push_back(QString::fromLatin1(choice.Item.data(), choice.Item.size()));
+        items.push_back(Latin1(choice.Item));
     }
     return items;
 }
@@ -50,17 +52,14 @@ constexpr const char* MakerTelephone = "tel.: +421 000 000 000";
 constexpr const char* MakerWeb = "www.zelvantor.example";
 constexpr const char* MakerEMail = "e-mail:  obchod@zelvantor.example";
 
-constexpr const char* HeadingNames[PropertyCount] = {
-    "HeadEnvironment",    "HeadWidth",         "HeadHeight",         "HeadBasicColor",
-    "HeadNumberOfColors", "HeadXPoints",       "HeadYPoints",        "HeadTotalNumberPoints",
-    "HeadPointsDistance", "HeadLEDPoint",      "HeadLuminous",       "HeadFullViewAngle",
-    "HeadPrograming",     "HeadNumberOfFonts", "HeadSourceForPanel", "HeadSourceForAdapter",
-    "HeadCover",          "HeadWeight"};
-constexpr int RowTops[PropertyCount / 2] = {30, 49, 69, 89, 108, 128, 148, 167, 187};
+// The left edges of the sheet's two columns, headings and value fields, in
+// layout units inside the properties group.
+constexpr int HeadingLefts[2] = {10, 266};
+constexpr int ValueLefts[2] = {138, 404};
 
-QLabel* NewLabel(QWidget* parent, const QString& text, const char* name) {
+QLabel* NewLabel(QWidget* parent, const QString& text, std::string_view name) {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    label->setObjectName(Latin1(name));
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setFocusPolicy(Qt::NoFocus);
@@ -142,22 +141,26 @@ TSelectPanelModelForm::~TSelectPanelModelForm() = default;
 
 void TSelectPanelModelForm::CreatePropertyFields() {
     QWidget* group = PropertiesGroupBox.Widget();
-    Headings.reserve(PropertyCount);
-    ValueFields.reserve(PropertyCount);
+    std::vector<QLabel*> headings(PropertyCount);
+    std::vector<QLabel*> values(PropertyCount);
     // Left headings, left values, right headings, right values.
-    for (std::size_t column = 0; column < 2; ++column) {
-        const std::size_t first = column * PropertyCount / 2;
-        for (std::size_t index = first; index < first + PropertyCount / 2; ++index) {
-            Headings.emplace_back(
-                NewLabel(group,
-                         QString::fromLatin1(PropertyFields[index].Heading.data(),
-                                             PropertyFields[index].Heading.size()),
-                         HeadingNames[index]));
+    for (int column = 0; column < 2; ++column) {
+        for (std::size_t index = 0; index < PropertyCount; ++index) {
+            if (SheetRows[index].Column == column) {
+                headings[index] =
+                    NewLabel(group, Latin1(SheetRows[index].Heading), SheetRows[index].HeadingName);
+            }
         }
-        for (std::size_t index = first; index < first + PropertyCount / 2; ++index) {
-            const std::string name(PropertyFields[index].ValueFieldName);
-            ValueFields.emplace_back(NewLabel(group, QString::fromStdString(name), name.c_str()));
+        for (std::size_t index = 0; index < PropertyCount; ++index) {
+            if (SheetRows[index].Column == column) {
+                const std::string_view name = SheetRows[index].ValueFieldName;
+                values[index] = NewLabel(group, Latin1(name), name);
+            }
         }
+    }
+    for (std::size_t index = 0; index < PropertyCount; ++index) {
+        Headings.emplace_back(headings[index]);
+        ValueFields.emplace_back(values[index]);
     }
 }
 
@@ -306,10 +309,9 @@ void TSelectPanelModelForm::LayOut() {
     placeText(WWWStaticText, 158, 512);
     placeText(EMailStaticText, 325, 512);
     for (std::size_t index = 0; index < PropertyCount; ++index) {
-        const bool left = index < PropertyCount / 2;
-        const int top = RowTops[index % (PropertyCount / 2)];
-        placeText(Headings[index], left ? 10 : 266, top);
-        placeText(ValueFields[index], left ? 138 : 404, top);
+        const TSheetRow& row = SheetRows[index];
+        placeText(Headings[index], HeadingLefts[row.Column], row.Top);
+        placeText(ValueFields[index], ValueLefts[row.Column], row.Top);
     }
     // A radio group spreads its items evenly below its caption, inside its frame.
     for (TRadioGroup* group : {&ColorRadioGroup, &XPointsRadioGroup}) {
@@ -383,18 +385,12 @@ void TSelectPanelModelForm::ShowGeneralError(const std::string& text) noexcept {
 
 void TSelectPanelModelForm::EmptyTheList() { TypesListBox.Clear(); }
 
-template <typename Scan>
-void TSelectPanelModelForm::AppendScan(Scan scan) {
+template <typename Listing>
+void TSelectPanelModelForm::AppendListing(Listing listing) {
     TNameBatch names = TypesListBox.NewBatch();
-    // Room for every record of the catalogue as it is now.
-    std::error_code unknown;
-    const auto size = std::filesystem::file_size(PathOf(CatalogFileName), unknown);
-    if (!unknown) {
-        names.Reserve(static_cast<std::size_t>(size / RecordSize));
-    }
-    blockNames_.Into(names);
+    listing_.Into(names);
     try {
-        scan(blockNames_);
+        listing(listing_);
     } catch (...) {
         TypesListBox.AppendAll(std::move(names));
         throw;
@@ -406,47 +402,35 @@ void TSelectPanelModelForm::ListAllTypes() {
     ColorRadioGroup.ClearSelection();
     XPointsRadioGroup.ClearSelection();
     SearchCriteria = {};
-    AppendScan([](TNameBlocks& names) { LoadAllTypes(names); });
+    AppendListing([this](TNameSink& names) { LoadAllTypes(Catalogue, names); });
 }
 
 void TSelectPanelModelForm::Refresh() {
-    AppendScan([this](TNameBlocks& names) { SearchTypes(SearchCriteria, names); });
+    AppendListing([this](TNameSink& names) { SearchTypes(Catalogue, SearchCriteria, names); });
     TypesListBox.Select(0);
     ShowTypeProperties(TypesListBox.ItemIndex());
 }
 
 void TSelectPanelModelForm::ShowTypeProperties(int index) {
-    if (index >= 0 && index < TypesListBox.Count()) {
-        if (const std::optional<TPanelType> type = FindFirstType(TypesListBox.View(index))) {
-            ApplySheet(PropertySheet(*type));
+    if (index < 0) {
+        // No entry: the none sheet, if the catalogue holds a record.
+        if (HoldsAnyRecord(Catalogue)) {
+            ApplySheet(NoneSheet());
+            TypesListBox.Append(std::string(NoneText));
         }
         return;
     }
-    // No entry: the none sheet, if the catalogue holds a record; an entry
-    // past the list's end fails there too.
-    CatalogReader reader(CatalogReader::DefaultBlockSize, CatalogReader::TMode::ReadAhead);
-    reader.Open();
-    std::optional<TNameTest>
-        entryName;  // made at the first record, as the entry is first read there
-    while (!reader.AtEnd()) {
-        const unsigned char* record = reader.ReadNextRecord();
-        if (index < 0) {
-            ApplySheet(NoneSheet());
-            TypesListBox.Append(std::string(NoneText));
-            break;
+    if (index >= TypesListBox.Count()) {
+        // Past the list's end: nothing to show where the catalogue is
+        // empty, an index failure where it is not.
+        if (HoldsAnyRecord(Catalogue)) {
+            TypesListBox.View(index);
         }
-        if (!entryName) {
-            entryName.emplace(TypesListBox.View(index));
-        }
-        if (!entryName->Matches(record)) {
-            continue;
-        }
-        TPanelType type;
-        DecodeRecord(record, type);
-        ApplySheet(PropertySheet(type));
-        break;
+        return;
     }
-    reader.Close();
+    if (const std::optional<TPanelType> type = FindFirstType(Catalogue, TypesListBox.View(index))) {
+        ApplySheet(PropertySheet(*type));
+    }
 }
 
 void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {
@@ -459,17 +443,16 @@ void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {
 // Event handlers.
 
 void TSelectPanelModelForm::FormShow() {
-    CatalogFileName = ResolveCatalogName(CatalogueName);
-    if (!FileExists(CatalogFileName)) {
+    Catalogue.FileName = ResolveCatalogName(Catalogue.FileName);
+    if (!FileExists(Catalogue.FileName)) {
         ShowMessageBox(
             nullptr, "Error",
-            "Subor " + FromUtf8(CatalogFileName) + " sa nenachadza v aktualnom adresari.");
+            "Subor " + FromUtf8(Catalogue.FileName) + " sa nenachadza v aktualnom adresari.");
         catalogMissing_ = true;
         close();
         return;
     }
     TypesListBox.MakeSorted();
-    ResetInProgress = false;
     ListAllTypes();
     ShowTypeProperties(0);
 }
@@ -496,9 +479,6 @@ void TSelectPanelModelForm::XPointsRadioGroupClick() {
 }
 
 void TSelectPanelModelForm::YPointsComboBoxChange() {
-    if (ResetInProgress) {
-        return;
-    }
     EmptyTheList();
     const std::string text = YPointsComboBox.Text();
     SearchCriteria.YPointsFilter = text.empty() ? 0 : DecimalValue(text);
@@ -506,14 +486,9 @@ void TSelectPanelModelForm::YPointsComboBoxChange() {
 }
 
 void TSelectPanelModelForm::AllBitBtnClick() {
+    // Clearing the selection raises no change of the Y selector, so nothing
+    // needs to stop its handler meanwhile, and a failed All leaves it working.
     YPointsComboBox.ClearSelection();
-    ResetInProgress = true;
-    // Cleared on every path out, a failure included, so that a failed All
-    // does not leave the Y selector ignored.
-    struct TResetEnd {
-        bool& Flag;
-        ~TResetEnd() { Flag = false; }
-    } resetEnd{ResetInProgress};
     EmptyTheList();
     ListAllTypes();
     TypesListBox.Select(0);

@@ -53,12 +53,11 @@ public:
     std::vector<TStaticText> Headings;
     std::vector<TStaticText> ValueFields;
 
-    // The name FormShow looks for in the current directory: "Types.ktl", or
-    // the file the program was started on.
-    std::string CatalogueName = "Types.ktl";
+    // The catalogue the window shows: FormShow looks for it in the current
+    // directory, "Types.ktl" or the file the program was started on.
+    TCatalogue Catalogue{"Types.ktl"};
 
     katalog::SearchCriteria SearchCriteria;
-    bool ResetInProgress = false;
 
     void FormShow();
     void ColorRadioGroupClick();
@@ -77,9 +76,9 @@ private:
     void Refresh();
     void ShowTypeProperties(int index);
     void ApplySheet(const TPropertySheet& sheet);
-    // Appends what one scan delivers in one step, also when the scan fails.
-    template <typename Scan>
-    void AppendScan(Scan scan);
+    // Appends what one listing delivers in one step, also when it fails.
+    template <typename Listing>
+    void AppendListing(Listing listing);
 
     // Runs a handler; any failure goes to the general error display.
     template <typename Handler>
@@ -95,7 +94,7 @@ private:
     void ConnectEvents();
     void CentreOnDesktop();
 
-    TNameBatchBlocks blockNames_;
+    TNameBatchSink listing_;
     double scale_ = 1.0;
     bool shownBefore_ = false;
     bool catalogMissing_ = false;

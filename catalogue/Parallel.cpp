@@ -1,44 +1,100 @@
-#include "ReadAhead.h"
+#include "Parallel.h"
 
-#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <system_error>
+#include <utility>
 
 namespace katalog {
 
-std::size_t TReadAhead::Readers() {
-    const unsigned cores = platform::Cores();
-    return cores <= 2 ? 1 : 2;
+std::size_t Workers(std::size_t most, std::size_t besides) {
+    const std::size_t cores = platform::Cores();
+    const std::size_t available = cores > besides ? cores - besides : 1;
+    return std::clamp<std::size_t>(available, 1, std::max<std::size_t>(most, 1));
 }
 
-std::size_t TReadAhead::LookingReaders() {
-    const unsigned cores = platform::Cores();
-    return std::clamp<std::size_t>(cores, 2, 7) - 1;
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& work) {
+    if (count == 0) {
+        return;
+    }
+    std::mutex mutex;
+    std::exception_ptr failure;
+    const auto run = [&](std::size_t index) noexcept {
+        try {
+            work(index);
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> others;
+        std::size_t index = 1;
+        try {
+            others.reserve(count - 1);
+            for (; index < count; ++index) {
+                others.emplace_back(run, index);
+            }
+        } catch (const std::exception&) {
+            // No thread (or no memory for one) to be had: this one runs the rest.
+            for (; index < count; ++index) {
+                run(index);
+            }
+        }
+        run(0);
+    }  // joins
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void TouchPages(unsigned char* memory, std::size_t bytes) {
+    constexpr std::size_t Page = 4096;
+    const std::size_t workers = Workers(8);
+    const std::size_t pages = (bytes + Page - 1) / Page;
+    // Each worker its own run of pages, so no byte is written twice.
+    ParallelFor(workers, [memory, pages, workers](std::size_t worker) {
+        for (std::size_t page = pages * worker / workers; page < pages * (worker + 1) / workers;
+             ++page) {
+            memory[page * Page] = 0;
+        }
+    });
 }
 
 TReadAhead::TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,
-                       std::size_t readers, std::size_t blocks, TLook look)
-    : file_(file), start_(start), blockSize_(blockSize), look_(std::move(look)) {
-    for (std::size_t index = 0; index < std::max(blocks, readers); ++index) {
+                       std::size_t workers, std::size_t buffers, TBlockLook look)
+    : file_(file),
+      start_(start),
+      blockSize_(blockSize),
+      buffers_(std::max(buffers, workers)),
+      look_(std::move(look)),
+      workerCount_(workers) {
+    for (std::size_t index = 0; index < buffers_; ++index) {
         free_.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize_));
     }
-    for (std::size_t index = 0; index < readers; ++index) {
-        readers_.emplace_back([this](std::stop_token stop) { Run(stop); });
+}
+
+void TReadAhead::Start() {
+    while (workers_.size() < workerCount_) {
+        workers_.emplace_back([this](std::stop_token stop) { Run(stop); });
     }
 }
 
 TReadAhead::~TReadAhead() {
-    for (std::jthread& reader : readers_) {
-        reader.request_stop();
+    for (std::jthread& worker : workers_) {
+        worker.request_stop();
     }
     changed_.notify_all();
-    readers_.clear();  // joins
+    workers_.clear();  // joins
 }
 
 void TReadAhead::Run(std::stop_token stop) {
     for (;;) {
         TBytes bytes;
         std::size_t block = 0;
+        bool outOfStep = false;
         {
             std::unique_lock lock(mutex_);
             // No block past the file's end or a failure is worth reading.
@@ -49,14 +105,19 @@ void TReadAhead::Run(std::stop_token stop) {
             bytes = std::move(free_.back());
             free_.pop_back();
             block = nextToRead_++;
+            // What Parts() promises: this block's part is no block's in hand.
+            outOfStep = block >= nextToTake_ + buffers_;
         }
         // A whole block, or what there is before the end.
         const unsigned long long offset =
             start_ + static_cast<unsigned long long>(block) * blockSize_;
         std::size_t size = 0;
         std::string reason;
-        bool failed = false;
-        while (size < blockSize_) {
+        bool failed = outOfStep;
+        if (outOfStep) {
+            reason = "blocks read ahead out of step";
+        }
+        while (!failed && size < blockSize_) {
             const long long count = platform::ReadAt(file_, offset + size, bytes.get() + size,
                                                      blockSize_ - size, reason);
             if (count < 0) {
@@ -70,7 +131,7 @@ void TReadAhead::Run(std::stop_token stop) {
         }
         if (!failed && size > 0 && look_) {
             try {
-                look_(block, bytes.get(), size);
+                look_(block % Parts(), bytes.get(), size);
             } catch (const std::exception& failure) {
                 failed = true;
                 reason = failure.what();
@@ -143,23 +204,16 @@ TReadAhead::TResult TReadAhead::Next(TBytes& bytes, std::size_t& size, std::stri
         return TResult::End;
     }
     auto found = filled_.find(block);
-    bytes = std::move(found->second.Bytes);
+    free_.push_back(std::exchange(bytes, std::move(found->second.Bytes)));
     size = found->second.Size;
     filled_.erase(found);
     ++nextToTake_;
+    Changed();
     if (size == 0) {
         // The file ended exactly where this block would start.
-        free_.push_back(std::move(bytes));
-        Changed();
         return TResult::End;
     }
     return TResult::Block;
-}
-
-void TReadAhead::Recycle(TBytes bytes) {
-    std::lock_guard lock(mutex_);
-    free_.push_back(std::move(bytes));
-    Changed();
 }
 
 }  // namespace katalog

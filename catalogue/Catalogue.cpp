@@ -1,0 +1,51 @@
+#include "Catalogue.h"
+
+#include <system_error>
+
+#include "Letters.h"
+
+namespace katalog {
+
+std::filesystem::path PathOf(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string Utf8Name(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+CatalogError::CatalogError(const std::string& fileName, const std::string& reason)
+    : std::runtime_error(fileName + ": " + reason), fileName_(fileName) {}
+
+bool FileExists(const std::string& name) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(PathOf(name), error);
+}
+
+std::string ResolveCatalogName(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path = PathOf(name);
+    if (fs::exists(fs::symlink_status(path, error)) || !path.has_filename()) {
+        return name;
+    }
+    const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string wanted = Utf8Name(path.filename());
+    std::string match;
+    int matches = 0;
+    for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string candidate = Utf8Name(entry->path().filename());
+        if (EqualIgnoringAsciiCase(candidate, wanted)) {
+            match = candidate;
+            ++matches;
+        }
+    }
+    if (matches != 1) {
+        return name;
+    }
+    return path.has_parent_path() ? Utf8Name(path.parent_path() / PathOf(match)) : match;
+}
+
+}  // namespace katalog

@@ -1,0 +1,44 @@
+// The catalogue a query or scan works on, the failure every catalogue
+// input/output raises, and the names the program gives files by.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace katalog {
+
+// A catalogue file, named as the user named it. Every query, scan and
+// reader is given the catalogue it works on; relative names resolve
+// against the current directory.
+struct TCatalogue {
+    std::string FileName;
+};
+
+// Names are UTF-8 throughout the program: a name as the platform's path,
+// and a path back as a name.
+std::filesystem::path PathOf(const std::string& name);
+std::string Utf8Name(const std::filesystem::path& path);
+
+// Every input/output failure of the catalogue: the file's name and the
+// operating system's reason, as in "Types.ktl: No such file or directory".
+class CatalogError : public std::runtime_error {
+public:
+    CatalogError(const std::string& fileName, const std::string& reason);
+    const std::string& FileName() const { return fileName_; }
+
+private:
+    std::string fileName_;
+};
+
+// True for a regular file, also one reached through a link; false for a
+// directory, a link that leads nowhere, and nothing at all.
+bool FileExists(const std::string& name);
+
+// The name itself when an entry of that exact name exists; otherwise the one
+// entry of its directory whose name matches without regard to letter case,
+// if there is exactly one (catalogues copied from Windows media are often
+// upper-case); otherwise the name unchanged.
+std::string ResolveCatalogName(const std::string& name);
+
+}  // namespace katalog

@@ -1,0 +1,433 @@
+// The scan every query reads with, block by block on workers, and the
+// parallel room beneath it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#ifndef _WIN32
+#include <unistd.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
+#endif
+
+#include "CatalogFile.h"
+#include "Fixtures.h"
+#include "Parallel.h"
+#include "Queries.h"
+#include "Record.h"
+
+namespace katalog {
+namespace {
+
+using testing::AppendBytes;
+using testing::FailingCalls;
+using testing::MakeType;
+using testing::OpenDescriptorCount;
+using testing::RecordsOf;
+using testing::TemporaryDirectory;
+
+constexpr std::size_t PerBlock = CatalogReader::DefaultBlockSize / RecordSize;
+// Blocks enough for a scan that is shared out among workers.
+constexpr std::size_t WorkerBlocks = CatalogReader::ScanWorkersFromBlocks;
+
+std::vector<TPanelType> ManyTypes(std::size_t count) {
+    std::vector<TPanelType> types;
+    for (std::size_t index = 0; index < count; ++index) {
+        types.push_back(MakeType("R" + std::to_string(index)));
+    }
+    return types;
+}
+
+// Records each block's names in its part, checks that a part is taken after
+// each look and before the next, and gathers the names in the order taken.
+class TBlockLog : public TBlockWork {
+public:
+    void Begin(std::size_t parts, std::size_t records) override {
+        parts_ = std::vector<TPart>(parts);
+        records_ = records;
+    }
+    void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
+        TPart& into = parts_.at(part);
+        if (into.Busy.exchange(true)) {
+            faults_ += 1;  // looked into again before it was taken
+        }
+        into.Names.clear();
+        for (std::size_t index = 0; index < count; ++index) {
+            into.Names.push_back(DecodeText(records + index * RecordSize, layout::Name));
+        }
+        into.OnWorker = std::this_thread::get_id() != caller_;
+    }
+    bool Take(std::size_t part) override {
+        TPart& from = parts_.at(part);
+        if (!from.Busy.exchange(false)) {
+            faults_ += 1;  // taken without a look
+        }
+        names_.insert(names_.end(), from.Names.begin(), from.Names.end());
+        (from.OnWorker ? onWorkers_ : onCaller_) += from.Names.size();
+        ++taken_;
+        return !onTake_ || onTake_();
+    }
+
+    std::function<bool()> onTake_;
+    std::vector<std::string> names_;
+    std::size_t records_ = 0;
+    std::size_t taken_ = 0;
+    std::size_t onWorkers_ = 0;
+    std::size_t onCaller_ = 0;
+    std::atomic<int> faults_{0};
+
+private:
+    struct TPart {
+        std::atomic<bool> Busy{false};
+        std::vector<std::string> Names;
+        bool OnWorker = false;
+    };
+    std::vector<TPart> parts_;
+    std::thread::id caller_ = std::this_thread::get_id();
+};
+
+#ifdef __linux__
+// Confines the calling thread, and the threads it starts, to one core.
+class TOneCore {
+public:
+    TOneCore() {
+        ::sched_getaffinity(0, sizeof before_, &before_);
+        int first = 0;
+        while (!CPU_ISSET(first, &before_)) {
+            ++first;
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+    ~TOneCore() { ::sched_setaffinity(0, sizeof before_, &before_); }
+    TOneCore(const TOneCore&) = delete;
+    TOneCore& operator=(const TOneCore&) = delete;
+
+private:
+    cpu_set_t before_;
+};
+#endif
+
+TEST(ScanTest, TakesEveryBlockInFileOrderAndReadsAGrownFileToItsEnd) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    const std::vector<TPanelType> types = ManyTypes((WorkerBlocks + 3) * PerBlock + 17);
+    // With the cores there are, and on one core, where the one worker only
+    // reads and this thread looks; the file grows while the workers are
+    // ahead, and once they have found its end.
+    for (const bool oneCore : {false, true}) {
+#ifdef __linux__
+        std::optional<TOneCore> confined;
+        if (oneCore) {
+            confined.emplace();
+        }
+#else
+        if (oneCore) {
+            break;
+        }
+#endif
+        for (const bool growEarly : {true, false}) {
+            SCOPED_TRACE(std::string(oneCore ? "one core" : "every core") +
+                         (growEarly ? ", grown early" : ", grown at the end"));
+            WriteCatalog(file, types);
+            AppendBytes(file, std::vector<unsigned char>(100, 'x'));  // a fragment at the end
+            TBlockLog log;
+            bool grown = false;
+            log.onTake_ = [&] {
+                if (!grown && (growEarly || log.names_.size() == types.size())) {
+                    // The fragment becomes a whole record, of the x bytes and
+                    // the rest of grown1, and grown2 follows.
+                    std::vector<unsigned char> rest =
+                        RecordsOf({MakeType("grown1"), MakeType("grown2")});
+                    rest.erase(rest.begin(), rest.begin() + 100);
+                    AppendBytes(file, rest);
+                    grown = true;
+                }
+                return true;
+            };
+            const TScanEnd end = ScanCatalogue({file}, log);
+            EXPECT_EQ(log.faults_, 0);
+            EXPECT_EQ(log.records_, types.size());
+            ASSERT_EQ(log.names_.size(), types.size() + 2);
+            for (std::size_t index = 0; index < types.size(); ++index) {
+                ASSERT_EQ(log.names_[index], types[index].Name) << index;
+            }
+            EXPECT_EQ(log.names_.back(), "grown2");
+            EXPECT_EQ(end.Records, types.size() + 2);
+            EXPECT_EQ(end.TrailingBytes, 0u);
+            // The blocks were looked at on the workers where there are two
+            // or more, the grown end on this thread.
+            if (Workers(6, 1) >= 2) {
+                EXPECT_GT(log.onWorkers_, 0u);
+            } else {
+                EXPECT_EQ(log.onWorkers_, 0u);
+            }
+            if (!growEarly) {
+                EXPECT_GT(log.onCaller_, 0u);
+            }
+        }
+    }
+}
+
+TEST(ScanTest, AFileCutShortEndsTheScan) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    const std::size_t blocks = WorkerBlocks + 4;
+    WriteCatalog(file, ManyTypes(blocks * PerBlock));
+    TBlockLog log;
+    log.onTake_ = [&] {
+        if (log.taken_ == 1) {
+            std::filesystem::resize_file(file, PerBlock * RecordSize + 100);
+        }
+        return true;
+    };
+    const TScanEnd end = ScanCatalogue({file}, log);
+    // What was read ahead before the cut, at most a few blocks, and no more.
+    EXPECT_GE(end.Records, PerBlock);
+    EXPECT_LT(end.Records, blocks * PerBlock);
+    EXPECT_EQ(log.names_.size(), end.Records);
+    EXPECT_EQ(log.faults_, 0);
+}
+
+TEST(ScanTest, StopsWhenTakeSaysSoAndFailsWithAFailingLookOrRead) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    const std::size_t before = OpenDescriptorCount();
+    // Read ahead on workers, and small enough for this thread alone.
+    for (const std::size_t blocks : {WorkerBlocks + 1, std::size_t{3}}) {
+        SCOPED_TRACE(std::to_string(blocks) + " blocks");
+        WriteCatalog(file, ManyTypes(blocks * PerBlock));
+        TBlockLog log;
+        log.onTake_ = [&log] { return log.taken_ < 2; };
+        ScanCatalogue({file}, log);
+        EXPECT_EQ(log.taken_, 2u);
+        EXPECT_EQ(log.names_.size(), 2 * PerBlock);
+        EXPECT_EQ(log.faults_, 0);
+
+        // A look that fails on the record named bad fails the scan with its
+        // reason, after the blocks before it were taken.
+        const std::string bad = "R" + std::to_string(2 * PerBlock + 5);
+        class TFailingLook : public TBlockLog {
+        public:
+            explicit TFailingLook(std::string bad) : bad_(std::move(bad)) {}
+            void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
+                for (std::size_t index = 0; index < count; ++index) {
+                    if (DecodeText(records + index * RecordSize, layout::Name) == bad_) {
+                        throw std::runtime_error("no good");
+                    }
+                }
+                TBlockLog::Look(records, count, part);
+            }
+
+        private:
+            std::string bad_;
+        } failing(bad);
+        try {
+            ScanCatalogue({file}, failing);
+            ADD_FAILURE() << "the scan did not fail";
+        } catch (const CatalogError& error) {
+            EXPECT_EQ(std::string(error.what()), file + ": no good");
+        }
+        EXPECT_EQ(failing.taken_, 2u);
+
+        // A read that fails part way fails the scan, naming the file.
+        FailingCalls reads(FailingCalls::TCall::ReadAt, 2);
+        TBlockLog reading;
+        try {
+            ScanCatalogue({file}, reading);
+            ADD_FAILURE() << "the scan did not fail";
+        } catch (const CatalogError& error) {
+            EXPECT_EQ(std::string(error.what()), file + ": " + FailingCalls::Reason);
+        }
+        EXPECT_LE(reading.taken_, 2u);
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// What the queries find over a catalogue scanned on workers, against a
+// plain read record by record and the rules of the criteria as they stand.
+TEST(ScanTest, QueriesFindWhatARecordByRecordReadFinds) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    std::vector<TPanelType> types;
+    const char* const classes[] = {"R", "RH", "C", "CH", "F", "\u010C", "FH", "rc"};
+    for (std::size_t index = 0; index < (WorkerBlocks + 2) * PerBlock; ++index) {
+        types.push_back(MakeType(classes[index % 8] + std::to_string(index % 977),
+                                 index % 3 == 0 ? 96 : 80, index % 5 == 0 ? 20 : 16));
+    }
+    // The same name twice, far apart, each with its own width.
+    types[5 * PerBlock + 3].Name = "twice";
+    types[5 * PerBlock + 3].Width = 111;
+    types[20 * PerBlock].Name = "twice";
+    types[20 * PerBlock].Width = 222;
+
+    const auto meets = [](const SearchCriteria& criteria, const TPanelType& type) {
+        return (criteria.ColorCode.empty() ||
+                type.Name.find(criteria.ColorCode) != std::string::npos) &&
+               (criteria.Brightness.empty() ||
+                (type.Name.find('H') != std::string::npos ? "HIGH" : "LOW") ==
+                    criteria.Brightness) &&
+               (criteria.XPointsFilter == 0 || criteria.XPointsFilter == type.XPoints) &&
+               (criteria.YPointsFilter == 0 || criteria.YPointsFilter == type.YPoints);
+    };
+    for (const std::size_t count : {types.size(), std::size_t{40}}) {
+        SCOPED_TRACE(std::to_string(count) + " types");
+        WriteCatalog(file, std::vector<TPanelType>(types.begin(), types.begin() + count));
+        std::vector<TPanelType> read;
+        CatalogReader reader;
+        reader.Open({file});
+        while (!reader.AtEnd()) {
+            read.push_back(reader.ReadNext());
+        }
+        for (const SearchCriteria& criteria :
+             {SearchCriteria{}, SearchCriteria{"R", "LOW", 0, 0}, SearchCriteria{"", "", 96, 20},
+              SearchCriteria{"\u010C", "", 0, 16}, SearchCriteria{"C", "HIGH", 96, 0},
+              SearchCriteria{"FH", "HIGH", 0, 0}}) {
+            SCOPED_TRACE(criteria.ColorCode + criteria.Brightness);
+            std::vector<std::string> expected;
+            for (const TPanelType& type : read) {
+                if (meets(criteria, type)) {
+                    expected.push_back(type.Name);
+                }
+            }
+            ASSERT_FALSE(expected.empty());
+            TNameList found;
+            SearchTypes({file}, criteria, found);
+            EXPECT_EQ(found.Names, expected);
+        }
+        TNameList all;
+        LoadAllTypes({file}, all);
+        EXPECT_EQ(all.Names.size(), count);
+
+        const TFacetCounts facets = CountFacets({file});
+        for (std::size_t choice = 0; choice < ColorChoices.size(); ++choice) {
+            const SearchCriteria criteria{std::string(ColorChoices[choice].ColorCode),
+                                          std::string(ColorChoices[choice].Brightness), 0, 0};
+            EXPECT_EQ(facets.Color[choice],
+                      std::count_if(read.begin(), read.end(),
+                                    [&](const TPanelType& type) { return meets(criteria, type); }));
+        }
+        for (std::size_t choice = 0; choice < XPointsChoices.size(); ++choice) {
+            EXPECT_EQ(facets.XPoints[choice],
+                      std::count_if(read.begin(), read.end(), [&](const TPanelType& type) {
+                          return type.XPoints == XPointsChoices[choice];
+                      }));
+        }
+        for (std::size_t choice = 0; choice < YPointsChoices.size(); ++choice) {
+            EXPECT_EQ(facets.YPoints[choice],
+                      std::count_if(read.begin(), read.end(), [&](const TPanelType& type) {
+                          return type.YPoints == YPointsChoices[choice];
+                      }));
+        }
+    }
+    WriteCatalog(file, types);
+    ASSERT_TRUE(FindFirstType({file}, "twice"));
+    EXPECT_EQ(FindFirstType({file}, "twice")->Width, 111);
+    EXPECT_EQ(FindFirstType({file}, types.back().Name)->Name, types.back().Name);
+    EXPECT_FALSE(FindFirstType({file}, "nowhere"));
+    EXPECT_TRUE(HoldsAnyRecord({file}));
+}
+
+// A pipe named as a file, as /proc gives one: POSIX alone.
+#ifndef _WIN32
+TEST(ScanTest, ReadsACatalogueFromAPipe) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::vector<unsigned char> bytes = RecordsOf({MakeType("R1"), MakeType("C2")});
+    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(ends[1]);
+    TNameList names;
+    LoadAllTypes({"/proc/self/fd/" + std::to_string(ends[0])}, names);
+    ::close(ends[0]);
+    EXPECT_EQ(names.Names, (std::vector<std::string>{"R1", "C2"}));
+}
+#endif
+
+#ifdef __linux__
+// A process confined to fewer cores than the machine has splits its work
+// over those it has.
+TEST(ParallelTest, WorkersAreTheCoresTheProcessMayRunOn) {
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    const auto cores = static_cast<std::size_t>(CPU_COUNT(&allowed));
+    EXPECT_EQ(platform::Cores(), cores);
+    EXPECT_EQ(Workers(), cores);
+    EXPECT_EQ(Workers(6, 1), std::clamp<std::size_t>(cores - 1, 1, 6));
+    TOneCore confined;
+    EXPECT_EQ(platform::Cores(), 1u);
+    EXPECT_EQ(Workers(), 1u);
+    EXPECT_EQ(Workers(6, 1), 1u);
+}
+#endif
+
+TEST(ParallelTest, ParallelForRunsEveryIndexOnceAndPassesTheFirstFailureOn) {
+    for (const std::size_t count : {0, 1, 5, 40}) {
+        std::vector<std::atomic<int>> runs(count);
+        ParallelFor(count, [&runs](std::size_t index) { ++runs[index]; });
+        for (const std::atomic<int>& run : runs) {
+            EXPECT_EQ(run, 1);
+        }
+    }
+    std::atomic<int> ran{0};
+    EXPECT_THROW(ParallelFor(8,
+                             [&ran](std::size_t index) {
+                                 ++ran;
+                                 if (index % 3 == 1) {
+                                     throw std::runtime_error("worker failed");
+                                 }
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(ran, 8);  // the others ran to their end all the same
+}
+
+TEST(ParallelTest, SortsAsStdSortWhateverTheWorkers) {
+    std::mt19937 random(7);
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{1000},
+                                    3 * ParallelSortMinimumRange + 7, std::size_t{300000}}) {
+        std::vector<std::pair<int, std::size_t>> items;
+        for (std::size_t index = 0; index < count; ++index) {
+            items.emplace_back(static_cast<int>(random() % 5000), index);  // many equal keys
+        }
+        std::vector<std::pair<int, std::size_t>> expected = items;
+        std::sort(expected.begin(), expected.end());
+        for (const std::size_t workers : {1, 2, 3, 7, 16}) {
+            SCOPED_TRACE(std::to_string(count) + " items, " + std::to_string(workers) + " workers");
+            std::vector<std::pair<int, std::size_t>> sorted = items;
+            ParallelSort(sorted, std::less<>(), workers);
+            EXPECT_EQ(sorted, expected);
+        }
+    }
+}
+
+// A large buffer has its pages touched when it is made, within its bounds
+// (AddressSanitizer sees any write past them), and holds what is put in.
+TEST(ParallelTest, ALargeBufferIsTouchedWithinItsBoundsAndKeepsItsItems) {
+    for (const std::size_t bytes : {ParallelTouchFromBytes, ParallelTouchFromBytes + 4097}) {
+        TLargeVector<unsigned char> items;
+        items.resize(bytes);
+        for (std::size_t index = 0; index < bytes; index += 999) {
+            items[index] = static_cast<unsigned char>(index);
+        }
+        items.push_back(7);  // grows into a new block, the old items moved
+        for (std::size_t index = 0; index < bytes; index += 999) {
+            ASSERT_EQ(items[index], static_cast<unsigned char>(index));
+        }
+        EXPECT_EQ(items.back(), 7);
+    }
+    TLargeString text;
+    text.reserve(ParallelTouchFromBytes + 1);
+    text.append("Späť");
+    EXPECT_EQ(std::string_view(text), "Späť");
+}
+
+}  // namespace
+}  // namespace katalog
