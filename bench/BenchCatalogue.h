@@ -14,12 +14,12 @@ namespace katalog::bench {
 class BenchCatalogue {
 public:
     explicit BenchCatalogue(std::size_t records);
+    const std::filesystem::path& Folder() const { return folder_; }
+    std::string File() const { return (folder_ / "Types.ktl").string(); }
+
     ~BenchCatalogue();
     BenchCatalogue(const BenchCatalogue&) = delete;
     BenchCatalogue& operator=(const BenchCatalogue&) = delete;
-
-    const std::filesystem::path& Folder() const { return folder_; }
-    std::string File() const { return (folder_ / "Types.ktl").string(); }
 
 private:
     std::filesystem::path folder_;

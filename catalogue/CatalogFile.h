@@ -61,9 +61,9 @@ TScanEnd ScanCatalogue(const TCatalogue& catalogue, TBlockWork& work);
 // closes the file, so every path out of a scan closes it.
 class CatalogReader {
 public:
-    static constexpr std::size_t DefaultBlockSize = RecordSize * 1170;  // just under 512 KiB
+    static constexpr std::size_t DefaultBlockSize = RecordSize * 585;  // just under 256 KiB
     // A scan of this many blocks or more is shared out among workers.
-    static constexpr std::size_t ScanWorkersFromBlocks = 32;
+    static constexpr std::size_t ScanWorkersFromBlocks = 64;
 
     explicit CatalogReader(std::size_t blockSize = DefaultBlockSize);
     ~CatalogReader();

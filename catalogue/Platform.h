@@ -37,14 +37,27 @@ struct TSystemCalls {
                         std::size_t size, std::string& reason);
     bool (*WriteAll)(NativeFile file, const unsigned char* source, std::size_t size,
                      std::string& reason);
-    // Puts source in target's place in one step, also while target is open
-    // for reading elsewhere; target is never missing in between.
+    // Puts source in target's place, also while target is open for reading
+    // elsewhere: in one step where the system can (POSIX, current Windows);
+    // elsewhere (older Windows, Wine) the old target steps aside first, and
+    // its name is free for the instant between the two renames.
     bool (*MoveIntoPlace)(const std::string& source, const std::string& target,
                           std::string& reason);
 };
 
-// The platform's own calls.
-const TSystemCalls& NativeSystemCalls();
+// The platform's own calls, in the platform's file.
+NativeFile NativeOpenForReading(const std::string& name, long long& size, std::string& reason);
+long long NativeReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
+                       std::size_t size, std::string& reason);
+bool NativeWriteAll(NativeFile file, const unsigned char* source, std::size_t size,
+                    std::string& reason);
+bool NativeMoveIntoPlace(const std::string& source, const std::string& target, std::string& reason);
+
+inline const TSystemCalls& NativeSystemCalls() {
+    static const TSystemCalls calls{NativeOpenForReading, NativeReadAt, NativeWriteAll,
+                                    NativeMoveIntoPlace};
+    return calls;
+}
 // The calls in use: the platform's own unless a test put others in place.
 // Change them only while no file is open.
 inline TSystemCalls& SystemCalls() {

@@ -27,8 +27,7 @@ constexpr const char* CodePageIconvName = "WINDOWS-1250";
 
 NativeFile NoFile() { return -1; }
 
-static NativeFile NativeOpenForReading(const std::string& name, long long& size,
-                                       std::string& reason) {
+NativeFile NativeOpenForReading(const std::string& name, long long& size, std::string& reason) {
     int file = -1;
     do {
         file = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -56,8 +55,8 @@ NativeFile CreateExclusive(const std::string& name, std::string& reason) {
     return file;
 }
 
-static long long NativeReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
-                              std::size_t size, std::string& reason) {
+long long NativeReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
+                       std::size_t size, std::string& reason) {
     for (;;) {
         ssize_t count = ::pread(file, target, size, static_cast<off_t>(offset));
         if (count < 0 && errno == ESPIPE) {
@@ -74,8 +73,8 @@ static long long NativeReadAt(NativeFile file, unsigned long long offset, unsign
     }
 }
 
-static bool NativeWriteAll(NativeFile file, const unsigned char* source, std::size_t size,
-                           std::string& reason) {
+bool NativeWriteAll(NativeFile file, const unsigned char* source, std::size_t size,
+                    std::string& reason) {
     while (size > 0) {
         const ssize_t count = ::write(file, source, size);
         if (count < 0) {
@@ -101,8 +100,8 @@ bool SyncFile(NativeFile file, std::string& reason) {
 
 void CloseFile(NativeFile file) { ::close(file); }
 
-static bool NativeMoveIntoPlace(const std::string& source, const std::string& target,
-                                std::string& reason) {
+bool NativeMoveIntoPlace(const std::string& source, const std::string& target,
+                         std::string& reason) {
     if (std::rename(source.c_str(), target.c_str()) != 0) {
         reason = ErrorText(errno);
         return false;
@@ -142,12 +141,6 @@ unsigned Cores() {
     }
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
-}
-
-const TSystemCalls& NativeSystemCalls() {
-    static const TSystemCalls calls{NativeOpenForReading, NativeReadAt, NativeWriteAll,
-                                    NativeMoveIntoPlace};
-    return calls;
 }
 
 }  // namespace katalog::platform

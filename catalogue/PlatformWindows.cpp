@@ -74,8 +74,7 @@ bool IsDirectory(const std::wstring& name) {
 
 NativeFile NoFile() { return INVALID_HANDLE_VALUE; }
 
-static NativeFile NativeOpenForReading(const std::string& name, long long& size,
-                                       std::string& reason) {
+NativeFile NativeOpenForReading(const std::string& name, long long& size, std::string& reason) {
     const std::wstring wide = WideName(name);
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -100,8 +99,8 @@ NativeFile CreateExclusive(const std::string& name, std::string& reason) {
     return file;
 }
 
-static long long NativeReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
-                              std::size_t size, std::string& reason) {
+long long NativeReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
+                       std::size_t size, std::string& reason) {
     OVERLAPPED position{};
     position.Offset = static_cast<DWORD>(offset);
     position.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -118,8 +117,8 @@ static long long NativeReadAt(NativeFile file, unsigned long long offset, unsign
     return count;
 }
 
-static bool NativeWriteAll(NativeFile file, const unsigned char* source, std::size_t size,
-                           std::string& reason) {
+bool NativeWriteAll(NativeFile file, const unsigned char* source, std::size_t size,
+                    std::string& reason) {
     while (size > 0) {
         DWORD count = 0;
         const DWORD request = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
@@ -171,8 +170,8 @@ bool RenameReplacingOpenTarget(const std::wstring& source, const std::wstring& t
 
 }  // namespace
 
-static bool NativeMoveIntoPlace(const std::string& source, const std::string& target,
-                                std::string& reason) {
+bool NativeMoveIntoPlace(const std::string& source, const std::string& target,
+                         std::string& reason) {
     const std::wstring from = WideName(source);
     const std::wstring to = WideName(target);
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -237,12 +236,6 @@ unsigned Cores() {
         return count;
     }
     return std::max(1u, std::thread::hardware_concurrency());
-}
-
-const TSystemCalls& NativeSystemCalls() {
-    static const TSystemCalls calls{NativeOpenForReading, NativeReadAt, NativeWriteAll,
-                                    NativeMoveIntoPlace};
-    return calls;
 }
 
 }  // namespace katalog::platform

@@ -4,48 +4,50 @@
 
 namespace katalog {
 
+namespace {
+
+template <std::int32_t TPanelType::*Field>
+std::string Decimal(const TPanelType& type) {
+    return std::to_string(type.*Field);
+}
+
+template <std::string TPanelType::*Field>
+std::string AsStored(const TPanelType& type) {
+    return type.*Field;
+}
+
+std::string Environment(const TPanelType& type) {
+    return IsInterior(type.Name) ? "interior" : "exterior";
+}
+
+std::string BasicColorText(const TPanelType& type) {
+    return std::string(BasicColor(type.Name).value_or(NoneText));
+}
+
+}  // namespace
+
+// clang-format off
 const std::array<TSheetRow, PropertyCount> SheetRows{{
-    {"Environment:", "HeadEnvironment", "StaticText10",
-     [](const TPanelType& type) {
-         return std::string(IsInterior(type.Name) ? "interior" : "exterior");
-     },
-     "", 0, 30},
-    {"Width:", "HeadWidth", "StaticText11",
-     [](const TPanelType& type) { return std::to_string(type.Width); }, " mm", 0, 49},
-    {"Height:", "HeadHeight", "StaticText12",
-     [](const TPanelType& type) { return std::to_string(type.Height); }, " mm", 0, 69},
-    {"Basic Color:", "HeadBasicColor", "StaticText13",
-     [](const TPanelType& type) { return std::string(BasicColor(type.Name).value_or(NoneText)); },
-     "", 0, 89},
-    {"Number of Colors:", "HeadNumberOfColors", "StaticText14",
-     [](const TPanelType& type) { return std::to_string(type.NumberOfColors); }, "", 0, 108},
-    {"X - Points:", "HeadXPoints", "StaticText15",
-     [](const TPanelType& type) { return std::to_string(type.XPoints); }, "", 0, 128},
-    {"Y - Points:", "HeadYPoints", "StaticText16",
-     [](const TPanelType& type) { return std::to_string(type.YPoints); }, "", 0, 148},
-    {"Total Number Points:", "HeadTotalNumberPoints", "StaticText17",
-     [](const TPanelType& type) { return std::to_string(type.TotalNumberPoints); }, "", 0, 167},
-    {"Points Distance:", "HeadPointsDistance", "StaticText18",
-     [](const TPanelType& type) { return type.PointsDistance; }, " mm", 0, 187},
-    {"LED / Point [R-G-B]:", "HeadLEDPoint", "StaticText28",
-     [](const TPanelType& type) { return type.LEDPoint; }, "", 1, 30},
-    {"Luminous LED [R-G-B]:", "HeadLuminous", "StaticText29",
-     [](const TPanelType& type) { return type.Luminous; }, " mcd", 1, 49},
-    {"Full View Angle:", "HeadFullViewAngle", "StaticText30",
-     [](const TPanelType& type) { return std::to_string(type.FullViewAngle); }, " \u00B0", 1, 69},
-    {"Programing:", "HeadPrograming", "StaticText31",
-     [](const TPanelType& type) { return type.Programing; }, "", 1, 89},
-    {"Number of Fonts:", "HeadNumberOfFonts", "StaticText32",
-     [](const TPanelType& type) { return std::to_string(type.NumberOfFonts); }, "", 1, 108},
-    {"Source for Panel:", "HeadSourceForPanel", "StaticText33",
-     [](const TPanelType& type) { return type.SourceForPanel; }, "", 1, 128},
-    {"Source for Adapter:", "HeadSourceForAdapter", "StaticText34",
-     [](const TPanelType& type) { return type.SourceForAdapter; }, "", 1, 148},
-    {"Cover:", "HeadCover", "StaticText35", [](const TPanelType& type) { return type.Cover; }, "",
-     1, 167},
-    {"Weight:", "HeadWeight", "StaticText36",
-     [](const TPanelType& type) { return std::to_string(type.Weight); }, " kg", 1, 187},
+    {"Environment:", "HeadEnvironment", "StaticText10", Environment, "", 0, 30},
+    {"Width:", "HeadWidth", "StaticText11", Decimal<&TPanelType::Width>, " mm", 0, 49},
+    {"Height:", "HeadHeight", "StaticText12", Decimal<&TPanelType::Height>, " mm", 0, 69},
+    {"Basic Color:", "HeadBasicColor", "StaticText13", BasicColorText, "", 0, 89},
+    {"Number of Colors:", "HeadNumberOfColors", "StaticText14", Decimal<&TPanelType::NumberOfColors>, "", 0, 108},
+    {"X - Points:", "HeadXPoints", "StaticText15", Decimal<&TPanelType::XPoints>, "", 0, 128},
+    {"Y - Points:", "HeadYPoints", "StaticText16", Decimal<&TPanelType::YPoints>, "", 0, 148},
+    {"Total Number Points:", "HeadTotalNumberPoints", "StaticText17", Decimal<&TPanelType::TotalNumberPoints>, "", 0, 167},
+    {"Points Distance:", "HeadPointsDistance", "StaticText18", AsStored<&TPanelType::PointsDistance>, " mm", 0, 187},
+    {"LED / Point [R-G-B]:", "HeadLEDPoint", "StaticText28", AsStored<&TPanelType::LEDPoint>, "", 1, 30},
+    {"Luminous LED [R-G-B]:", "HeadLuminous", "StaticText29", AsStored<&TPanelType::Luminous>, " mcd", 1, 49},
+    {"Full View Angle:", "HeadFullViewAngle", "StaticText30", Decimal<&TPanelType::FullViewAngle>, " \u00B0", 1, 69},
+    {"Programing:", "HeadPrograming", "StaticText31", AsStored<&TPanelType::Programing>, "", 1, 89},
+    {"Number of Fonts:", "HeadNumberOfFonts", "StaticText32", Decimal<&TPanelType::NumberOfFonts>, "", 1, 108},
+    {"Source for Panel:", "HeadSourceForPanel", "StaticText33", AsStored<&TPanelType::SourceForPanel>, "", 1, 128},
+    {"Source for Adapter:", "HeadSourceForAdapter", "StaticText34", AsStored<&TPanelType::SourceForAdapter>, "", 1, 148},
+    {"Cover:", "HeadCover", "StaticText35", AsStored<&TPanelType::Cover>, "", 1, 167},
+    {"Weight:", "HeadWeight", "StaticText36", Decimal<&TPanelType::Weight>, " kg", 1, 187},
 }};
+// clang-format on
 
 TPropertySheet PropertySheet(const TPanelType& type) {
     TPropertySheet sheet;

@@ -9,17 +9,9 @@
 #include <stdexcept>
 #include <thread>
 
-#ifndef _WIN32
-#include <unistd.h>
-#ifdef __linux__
-#include <sched.h>
-#endif
-#endif
-
 #include "CatalogFile.h"
 #include "CodePage.h"
 #include "Fixtures.h"
-#include "Parallel.h"
 #include "Queries.h"
 #include "Record.h"
 

@@ -64,11 +64,10 @@ public:
     // The user selected another entry, by mouse or keyboard.
     TEvent OnChange;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // Lays out the rows the batches have not reached yet.
+    // A key, click or wheel first lays out the rows the batches have not
+    // reached yet.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void CompleteLayout();
 
     QListView* view_;
