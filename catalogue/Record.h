@@ -1,7 +1,9 @@
-// Field-by-field decoding and encoding of 448-byte catalogue records.
+// The layout of a catalogue record's 448 bytes, and its field-by-field
+// decoding and encoding.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +11,66 @@
 #include "PanelType.h"
 
 namespace katalog {
+
+inline constexpr std::size_t RecordSize = 448;
+
+// Where a field lives in a record. Texts are a length byte followed by at
+// most Width - 1 characters; integers are 4 bytes little-endian.
+enum class FieldKind { Integer, Text };
+
+struct FieldLayout {
+    const char* FieldName;
+    std::size_t Offset;
+    std::size_t Width;
+    FieldKind Kind;
+};
+
+namespace layout {
+inline constexpr FieldLayout Name{"Name", 0, 32, FieldKind::Text};
+inline constexpr FieldLayout Width{"Width", 36, 4, FieldKind::Integer};
+inline constexpr FieldLayout Height{"Height", 40, 4, FieldKind::Integer};
+inline constexpr FieldLayout NumberOfColors{"NumberOfColors", 48, 4, FieldKind::Integer};
+inline constexpr FieldLayout XPoints{"XPoints", 52, 4, FieldKind::Integer};
+inline constexpr FieldLayout YPoints{"YPoints", 56, 4, FieldKind::Integer};
+inline constexpr FieldLayout TotalNumberPoints{"TotalNumberPoints", 60, 4, FieldKind::Integer};
+inline constexpr FieldLayout LEDPoint{"LEDPoint", 68, 32, FieldKind::Text};
+inline constexpr FieldLayout Luminous{"Luminous", 100, 32, FieldKind::Text};
+inline constexpr FieldLayout FullViewAngle{"FullViewAngle", 132, 4, FieldKind::Integer};
+inline constexpr FieldLayout Programing{"Programing", 136, 64, FieldKind::Text};
+inline constexpr FieldLayout NumberOfFonts{"NumberOfFonts", 200, 4, FieldKind::Integer};
+inline constexpr FieldLayout SourceForPanel{"SourceForPanel", 204, 32, FieldKind::Text};
+inline constexpr FieldLayout SourceForAdapter{"SourceForAdapter", 236, 104, FieldKind::Text};
+inline constexpr FieldLayout Cover{"Cover", 340, 32, FieldKind::Text};
+inline constexpr FieldLayout Weight{"Weight", 372, 4, FieldKind::Integer};
+inline constexpr FieldLayout PointsDistance{"PointsDistance", 384, 32, FieldKind::Text};
+}  // namespace layout
+
+// Every named field in record order, with the member that holds it.
+struct FieldBinding {
+    FieldLayout Layout;
+    std::string TPanelType::*Text = nullptr;
+    std::int32_t TPanelType::*Integer = nullptr;
+};
+
+inline constexpr FieldBinding RecordFields[] = {
+    {layout::Name, &TPanelType::Name, nullptr},
+    {layout::Width, nullptr, &TPanelType::Width},
+    {layout::Height, nullptr, &TPanelType::Height},
+    {layout::NumberOfColors, nullptr, &TPanelType::NumberOfColors},
+    {layout::XPoints, nullptr, &TPanelType::XPoints},
+    {layout::YPoints, nullptr, &TPanelType::YPoints},
+    {layout::TotalNumberPoints, nullptr, &TPanelType::TotalNumberPoints},
+    {layout::LEDPoint, &TPanelType::LEDPoint, nullptr},
+    {layout::Luminous, &TPanelType::Luminous, nullptr},
+    {layout::FullViewAngle, nullptr, &TPanelType::FullViewAngle},
+    {layout::Programing, &TPanelType::Programing, nullptr},
+    {layout::NumberOfFonts, nullptr, &TPanelType::NumberOfFonts},
+    {layout::SourceForPanel, &TPanelType::SourceForPanel, nullptr},
+    {layout::SourceForAdapter, &TPanelType::SourceForAdapter, nullptr},
+    {layout::Cover, &TPanelType::Cover, nullptr},
+    {layout::Weight, nullptr, &TPanelType::Weight},
+    {layout::PointsDistance, &TPanelType::PointsDistance, nullptr},
+};
 
 using RecordBytes = std::array<unsigned char, RecordSize>;
 
