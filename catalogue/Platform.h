@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace katalog::platform {
 
@@ -91,6 +92,11 @@ void CloseFile(NativeFile file);
 char32_t CodePageCharacter(unsigned char byte);
 // "Windows-1250", "Windows-1252", ...
 std::string CodePageName();
+
+// The program's arguments as UTF-8, the program's name first: on Windows
+// from the wide command line, since the narrow one is in the ANSI code page
+// and loses every letter it lacks.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // The cores this process may run on, at least 1: fewer than the machine has
 // where the process is confined to some (a container, taskset, start /affinity).

@@ -132,6 +132,10 @@ char32_t CodePageCharacter(unsigned char byte) {
 
 std::string CodePageName() { return "Windows-1250"; }
 
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 unsigned Cores() {
 #ifdef __linux__
     cpu_set_t allowed;

@@ -1,6 +1,8 @@
 // Windows: the wide file API, so that names may hold any letters, and the
 // system's ANSI code page.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -204,10 +206,28 @@ bool NativeMoveIntoPlace(const std::string& source, const std::string& target,
     return false;
 }
 
+namespace {
+
+// The system's ANSI code page where it has a character for each byte;
+// where it is UTF-8 (a user's choice on current Windows) or has characters
+// of two bytes (East Asian Windows), the catalogue's texts would not decode
+// byte by byte, and they are Slovak: Windows-1250, as on other systems.
+UINT CatalogueCodePage() {
+    static const UINT codePage = [] {
+        const UINT system = GetACP();
+        CPINFO info{};
+        return GetCPInfo(system, &info) && info.MaxCharSize == 1 ? system : 1250u;
+    }();
+    return codePage;
+}
+
+}  // namespace
+
 char32_t CodePageCharacter(unsigned char byte) {
     const char source = static_cast<char>(byte);
     wchar_t wide[2] = {};
-    const int count = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &source, 1, wide, 2);
+    const int count =
+        MultiByteToWideChar(CatalogueCodePage(), MB_ERR_INVALID_CHARS, &source, 1, wide, 2);
     // Windows hands an undefined byte back as the C1 control of the same
     // number (0x81 as U+0081); iconv calls it undefined, and so do we.
     if (count != 1 || (byte >= 0x80 && wide[0] >= 0x80 && wide[0] <= 0x9F) ||
@@ -218,11 +238,41 @@ char32_t CodePageCharacter(unsigned char byte) {
 }
 
 std::string CodePageName() {
-    const UINT codePage = GetACP();
+    const UINT codePage = CatalogueCodePage();
     if (codePage == 874 || (codePage >= 1250 && codePage <= 1258)) {
         return "Windows-" + std::to_string(codePage);
     }
     return "CP" + std::to_string(codePage);
+}
+
+namespace {
+
+std::string Utf8(const wchar_t* wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) {
+        return {};
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+    text.pop_back();  // the terminating NUL
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> arguments;
+    arguments.reserve(static_cast<std::size_t>(count));
+    for (int index = 0; index < count; ++index) {
+        arguments.push_back(Utf8(wide[index]));
+    }
+    LocalFree(wide);
+    return arguments;
 }
 
 unsigned Cores() {

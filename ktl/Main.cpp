@@ -7,6 +7,7 @@
 #include "Catalogue.h"
 #include "Commands.h"
 #include "Console.h"
+#include "Platform.h"
 
 #ifndef KATALOG_VERSION
 #define KATALOG_VERSION "0"
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     ktl::PrepareStandardStreams();
     std::ios::sync_with_stdio(false);
     try {
-        return Run(ktl::CommandLineArguments(argc, argv));
+        return Run(katalog::platform::CommandLineArguments(argc, argv));
     } catch (const std::exception& error) {
         std::cerr << "ktl: " << error.what() << '\n';
     } catch (...) {

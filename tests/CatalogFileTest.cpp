@@ -148,6 +148,15 @@ TEST(CodePageTest, DecodesTheCodePageInUse) {
     EXPECT_THROW(EncodeText("\uFFFD"), std::invalid_argument);
 }
 
+// The system's code page where it has a character for each byte; else,
+// and where there is no system-wide one, Windows-1250.
+TEST(CodePageTest, TheSystemsCodePageWhereItIsOneOfSingleBytes) {
+    const unsigned system = testing::SystemCodePage();
+    const bool singleBytes = system == 874 || (system >= 1250 && system <= 1258);
+    EXPECT_EQ(CodePageName(), singleBytes ? "Windows-" + std::to_string(system) : "Windows-1250")
+        << system;
+}
+
 TEST(CatalogReaderTest, OpenFailuresNameTheFileAndLeaveNothingOpen) {
     TemporaryDirectory directory;
     std::filesystem::create_directory(directory.Path() / "Types.ktl");

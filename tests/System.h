@@ -21,6 +21,10 @@ struct Outcome {
 // directory, with no input; collects its exit status and both outputs.
 Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory);
 
+// The system's 8-bit code page (Windows' ANSI code page), 0 where the
+// system has none.
+unsigned SystemCodePage();
+
 // The path written with "/" alone and no drive, as a user may type it.
 std::string SlashPath(const std::string& path);
 

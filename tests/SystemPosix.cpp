@@ -52,6 +52,8 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     return outcome;
 }
 
+unsigned SystemCodePage() { return 0; }
+
 std::string SlashPath(const std::string& path) { return path; }
 
 }  // namespace katalog::testing

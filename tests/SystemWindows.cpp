@@ -55,6 +55,8 @@ std::size_t OpenDescriptorCount() {
     return count;
 }
 
+unsigned SystemCodePage() { return GetACP(); }
+
 Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory) {
     TemporaryDirectory output;
     const std::filesystem::path outFile = output.Path() / "out";

@@ -106,7 +106,10 @@ TEST_F(WindowTest, ALargeCatalogueListsAndShowsAsASmallOneDoes) {
         (CatalogReader::ScanWorkersFromBlocks + 2) * CatalogReader::DefaultBlockSize / RecordSize;
     for (std::size_t index = 0; index < count; ++index) {
         TPanelType type = mixed[index % mixed.size()];
-        type.Name += index % 3 == 0 ? "" : "-" + std::to_string(index % 1000);
+        if (index % 3 != 0) {
+            type.Name += '-';
+            type.Name += std::to_string(index % 1000);
+        }
         types.push_back(type);
     }
     types[count / 2].Name = "Šest";  // the first of two, far apart
@@ -239,10 +242,13 @@ TEST_F(WindowTest, WithoutACatalogueOnlyTheErrorIsShown) {
         {"nothing", [](const std::filesystem::path&) {}},
         {"a directory",
          [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+    // Windows lets only privileged users make symbolic links, and Wine none.
+#ifndef _WIN32
         {"a dangling link",
          [](const std::filesystem::path& file) {
              std::filesystem::create_symlink("nowhere", file);
          }},
+#endif
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);

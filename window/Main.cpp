@@ -1,11 +1,15 @@
-// katalog [PATH]: the catalogue window, over Types.ktl in the current
-// directory, in the folder PATH, or over the file PATH.
+// katalog [Qt's options] [PATH]: the catalogue window, over Types.ktl in the
+// current directory, in the folder PATH, or over the file PATH.
 #include <CLI/CLI.hpp>
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "Platform.h"
 #include "SelectPanelModelForm.h"
 #ifdef KATALOG_QUIT_AT_FIRST_FRAME
 #include "FirstFrame.h"
@@ -18,40 +22,87 @@
 namespace {
 
 // Without a display Qt would abort; say so in one line instead.
-bool DisplayAvailable() {
+bool DisplayAvailable(const std::vector<std::string>& arguments) {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+    const bool platformGiven =
+        std::find_if(arguments.begin(), arguments.end(), [](const std::string& argument) {
+            return argument == "-platform" || argument == "--platform";
+        }) != arguments.end();
+    return platformGiven || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
            !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #else
+    (void)arguments;
     return true;
 #endif
+}
+
+struct TOptions {
+    CLI::App Parser{
+        "katalog: the catalogue of LED information panels, in a window.\n"
+        "Qt's own options (-style, -platform, -reverse, ...) are taken too.",
+        "katalog"};
+    std::string Path;
+
+    TOptions() {
+        Parser.set_version_flag("--version", "katalog " KATALOG_VERSION);
+        Parser.add_option("PATH", Path,
+                          "A catalogue file, or a folder holding Types.ktl (default: the "
+                          "current directory)");
+    }
+};
+
+// Parses the arguments; an exit status where the program ends here (help,
+// version, a usage error), after saying why.
+std::optional<int> Parse(TOptions& options, const std::vector<std::string>& arguments) {
+    // Without the program's name, and last first, as CLI11 takes them.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    if (!reversed.empty()) {
+        reversed.pop_back();
+    }
+    try {
+        options.Parser.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        return options.Parser.exit(error) == 0 ? 0 : 2;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App arguments{"katalog: the catalogue of LED information panels, in a window.", "katalog"};
-    arguments.set_version_flag("--version", "katalog " KATALOG_VERSION);
-    std::string path;
-    arguments.add_option("PATH", path,
-                         "A catalogue file, or a folder holding Types.ktl (default: the "
-                         "current directory)");
-    try {
-        arguments.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        return arguments.exit(error) == 0 ? 0 : 2;
+    // The arguments as UTF-8, before Qt takes its own out of argv.
+    const std::vector<std::string> arguments = katalog::platform::CommandLineArguments(argc, argv);
+    const std::vector<char*> given(argv, argv + argc);
+    {
+        // Help and version need no display; Qt's options are left to Qt.
+        TOptions early;
+        early.Parser.allow_extras();
+        if (const std::optional<int> status = Parse(early, arguments)) {
+            return *status;
+        }
     }
-    if (!DisplayAvailable()) {
+    if (!DisplayAvailable(arguments)) {
         std::fputs("katalog: no display to show the window on (DISPLAY is not set)\n", stderr);
         return 1;
     }
     try {
         QApplication application(argc, argv);
         QApplication::setApplicationName(katalog::window::ApplicationTitle);
+        // What Qt left of argv, each as it came on the command line.
+        std::vector<std::string> remaining;
+        for (int index = 0; index < argc; ++index) {
+            const auto place = std::find(given.begin(), given.end(), argv[index]);
+            const auto original = static_cast<std::size_t>(place - given.begin());
+            remaining.push_back(original < arguments.size() ? arguments[original] : argv[index]);
+        }
+        TOptions options;
+        if (const std::optional<int> status = Parse(options, remaining)) {
+            return *status;
+        }
         katalog::window::TSelectPanelModelForm form;
-        if (!path.empty()) {
-            form.Catalogue.FileName = katalog::window::EnterCatalogue(path);
+        if (!options.Path.empty()) {
+            form.Catalogue.FileName = katalog::window::EnterCatalogue(options.Path);
         }
 #ifdef KATALOG_QUIT_AT_FIRST_FRAME
         katalog::window::TQuitAtFirstFrame quit(&form);
