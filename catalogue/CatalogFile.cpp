@@ -46,7 +46,8 @@ void CatalogReader::Open(const TCatalogue& catalogue) {
     recordsRead_ = 0;
     std::string reason;
     sizeAtOpen_ = -1;
-    file_ = platform::OpenForReading(fileName_, sizeAtOpen_, reason);
+    file_ = catalogue.Standard ? platform::OpenStandardInput(reason)
+                               : platform::OpenForReading(fileName_, sizeAtOpen_, reason);
     if (file_ == NoFile()) {
         throw CatalogError(fileName_, reason);
     }
@@ -195,6 +196,8 @@ bool CatalogReader::Scan(TBlockWork& work) {
 void CatalogReader::LookHere(TBlockWork& work, std::size_t first, std::size_t count) {
     try {
         work.Look(buffer_.get() + first, count, 0);
+    } catch (const std::bad_alloc&) {
+        Fail(TReadAhead::NoMemory);  // as a worker's failing look does
     } catch (const std::exception& failure) {
         Fail(failure.what());  // as a worker's failing look does
     }
@@ -233,15 +236,95 @@ TScanEnd ScanCatalogue(const TCatalogue& catalogue, TBlockWork& work) {
     return end;
 }
 
-CatalogWriter::CatalogWriter(std::string targetName)
-    : targetName_(std::move(targetName)), file_(NoFile()) {
+namespace {
+
+// The file a name leads to through any links, so that a link to a
+// catalogue stays a link and its catalogue is replaced.
+std::filesystem::path FinalTarget(const std::string& name) {
+    namespace fs = std::filesystem;
+    fs::path path = PathOf(name);
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) {
+            return path;
+        }
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) {
+            throw CatalogError(name, error.message() + "; it was not written");
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    throw CatalogError(name, "Too many levels of symbolic links; it was not written");
+}
+
+// What stands in the way of a catalogue at path, if anything: only a
+// regular file is replaced.
+std::string NotAFile(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    switch (fs::status(path, error).type()) {
+        case fs::file_type::not_found:
+        case fs::file_type::regular:
+            return {};
+        case fs::file_type::directory:
+            return "Is a directory";
+        case fs::file_type::character:
+        case fs::file_type::block:
+            return "Is a device";
+        case fs::file_type::fifo:
+            return "Is a named pipe";
+        case fs::file_type::socket:
+            return "Is a socket";
+        default:
+            return error ? error.message() : "Is not a regular file";
+    }
+}
+
+// The name of the new file beside the target: the target's own, cut where
+// it must be so that the whole fits wherever the target's name fits.
+std::string TemporaryName(const std::filesystem::path& target) {
+    constexpr std::size_t NameMaximum = 255;
+    const std::string suffix = ".tmp-" + RandomSuffix();
+    std::string name = Utf8Name(target.filename());
+    if (name.size() + suffix.size() > NameMaximum) {
+        std::size_t keep = NameMaximum - suffix.size();
+        // Not inside a character of several bytes.
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) {
+            --keep;
+        }
+        name.resize(keep);
+    }
+    return Utf8Name(target.parent_path() / PathOf(name + suffix));
+}
+
+}  // namespace
+
+CatalogWriter::CatalogWriter(TCatalogue target) : target_(std::move(target)), file_(NoFile()) {
+    namespace fs = std::filesystem;
+    fs::path place;
+    if (target_.Standard) {
+        // Held aside until every record is in, so that a failure writes nothing.
+        std::error_code error;
+        place = fs::temp_directory_path(error) / "katalog.ktl";
+    } else {
+        place = FinalTarget(target_.FileName);
+        if (const std::string refused = NotAFile(place); !refused.empty()) {
+            throw CatalogError(target_.FileName, refused + "; it was not written");
+        }
+        finalName_ = Utf8Name(place);
+    }
     std::string reason;
     for (int attempt = 0; attempt < 16 && file_ == NoFile(); ++attempt) {
-        temporaryName_ = targetName_ + ".tmp-" + RandomSuffix();
+        temporaryName_ = TemporaryName(place);
         file_ = platform::CreateExclusive(temporaryName_, reason);
     }
     if (file_ == NoFile()) {
-        throw CatalogError(targetName_, reason);
+        temporaryName_.clear();
+        throw CatalogError(target_.FileName, reason + "; it was not written");
+    }
+    platform::RemoveOnInterrupt(temporaryName_);
+    if (!target_.Standard && FileExists(finalName_)) {
+        platform::KeepOwnerAndMode(file_, finalName_);
     }
     pending_.reserve(WriteBlockSize);
 }
@@ -254,28 +337,29 @@ void CatalogWriter::Discard() {
         file_ = NoFile();
     }
     if (!temporaryName_.empty()) {
+        platform::RemoveOnInterrupt("");
         std::error_code ignored;
         std::filesystem::remove(PathOf(temporaryName_), ignored);
         temporaryName_.clear();
     }
 }
 
-void CatalogWriter::Fail(const std::string& name, const std::string& reason) {
+void CatalogWriter::Fail(const std::string& reason) {
     Discard();
-    throw CatalogError(name, reason);
+    throw CatalogError(target_.FileName, reason + "; it was not written");
 }
 
 void CatalogWriter::Flush() {
     std::string reason;
     if (!platform::WriteAll(file_, pending_.data(), pending_.size(), reason)) {
-        Fail(temporaryName_, reason);
+        Fail(reason);
     }
     pending_.clear();
 }
 
 void CatalogWriter::Append(const RecordBytes& record) {
     if (file_ == NoFile()) {
-        throw CatalogError(targetName_, "the catalogue is already written");
+        throw CatalogError(target_.FileName, "the catalogue is already written");
     }
     pending_.insert(pending_.end(), record.begin(), record.end());
     if (pending_.size() >= WriteBlockSize) {
@@ -285,19 +369,49 @@ void CatalogWriter::Append(const RecordBytes& record) {
 
 void CatalogWriter::Commit() {
     if (file_ == NoFile()) {
-        throw CatalogError(targetName_, "the catalogue is already written");
+        throw CatalogError(target_.FileName, "the catalogue is already written");
     }
     Flush();
     std::string reason;
     if (!platform::SyncFile(file_, reason)) {
-        Fail(temporaryName_, reason);
+        Fail(reason);
     }
     CloseFile(file_);
     file_ = NoFile();
-    if (!platform::MoveIntoPlace(temporaryName_, targetName_, reason)) {
-        Fail(targetName_, reason);
+    if (target_.Standard) {
+        CopyToStandardOutput();
+        Discard();
+        return;
     }
+    if (!platform::MoveIntoPlace(temporaryName_, finalName_, reason)) {
+        Fail(reason);
+    }
+    platform::RemoveOnInterrupt("");
     temporaryName_.clear();
+}
+
+void CatalogWriter::CopyToStandardOutput() {
+    std::string reason;
+    long long size = -1;
+    file_ = platform::OpenForReading(temporaryName_, size, reason);
+    if (file_ == NoFile()) {
+        Fail(reason);
+    }
+    std::vector<unsigned char> block(WriteBlockSize);
+    for (unsigned long long offset = 0;;) {
+        const long long count = platform::ReadAt(file_, offset, block.data(), block.size(), reason);
+        if (count < 0) {
+            Fail(reason);
+        }
+        if (count == 0) {
+            break;
+        }
+        if (!platform::WriteAll(platform::StandardOutput(), block.data(),
+                                static_cast<std::size_t>(count), reason)) {
+            Fail(reason);
+        }
+        offset += static_cast<unsigned long long>(count);
+    }
 }
 
 void WriteCatalog(const std::string& name, const std::vector<TPanelType>& types) {

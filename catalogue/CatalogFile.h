@@ -115,12 +115,17 @@ private:
 };
 
 // Writes a catalogue as a whole: records go to a new file beside the target,
-// which replaces the target only at Commit. A writer destroyed before Commit
-// removes its file, so a failed or interrupted write never leaves the target
-// half-written or missing.
+// which replaces the target only at Commit, keeping its owner, group and
+// mode; a target reached through links is the file they lead to, and the
+// links stay. A writer destroyed before Commit, or interrupted, removes its
+// file, so a failed or interrupted write never leaves the target
+// half-written or missing. Only a regular file is replaced: any other
+// target is refused. A Standard target is the standard output, written at
+// Commit. Every failure names the target and says it was not written.
 class CatalogWriter {
 public:
-    explicit CatalogWriter(std::string targetName);
+    explicit CatalogWriter(TCatalogue target);
+    explicit CatalogWriter(const std::string& targetName) : CatalogWriter(TCatalogue{targetName}) {}
     ~CatalogWriter();
     CatalogWriter(const CatalogWriter&) = delete;
     CatalogWriter& operator=(const CatalogWriter&) = delete;
@@ -132,9 +137,11 @@ public:
 private:
     void Flush();
     void Discard();
-    [[noreturn]] void Fail(const std::string& name, const std::string& reason);
+    void CopyToStandardOutput();
+    [[noreturn]] void Fail(const std::string& reason);
 
-    std::string targetName_;
+    TCatalogue target_;
+    std::string finalName_;  // the file the target's name leads to
     std::string temporaryName_;
     platform::NativeFile file_;
     std::vector<unsigned char> pending_;

@@ -13,6 +13,9 @@ namespace katalog {
 // against the current directory.
 struct TCatalogue {
     std::string FileName;
+    // The program's standard input, read in order, or its standard output
+    // when written; FileName then names it in messages.
+    bool Standard = false;
 };
 
 // Names are UTF-8 throughout the program: a name as the platform's path,

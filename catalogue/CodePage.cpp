@@ -115,6 +115,11 @@ bool NextCodePoint(std::string_view text, std::size_t& position, char32_t& codeP
 
 std::string CodePageName() { return platform::CodePageName(); }
 
+bool IsUndefinedByte(unsigned char byte) {
+    const Utf8Form& form = Table().Utf8[byte];
+    return form.Length == 3 && std::memcmp(form.Bytes, "\xEF\xBF\xBD", 3) == 0;
+}
+
 void AppendDecodedText(std::string& out, const unsigned char* bytes, std::size_t count) {
     // ASCII, the common case, is the same in UTF-8: copied as it stands, up
     // to the first byte that is not.

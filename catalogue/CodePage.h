@@ -18,6 +18,9 @@ std::string CodePageName();
 // page leaves undefined becomes U+FFFD.
 void AppendDecodedText(std::string& out, const unsigned char* bytes, std::size_t count);
 
+// True for a byte the code page has no character for: it decodes to U+FFFD.
+bool IsUndefinedByte(unsigned char byte);
+
 // Converts UTF-8 text to the code page. Throws std::invalid_argument when the
 // text is not valid UTF-8 or holds a character the code page cannot encode.
 std::string EncodeText(std::string_view utf8);

@@ -132,6 +132,9 @@ void TReadAhead::Run(std::stop_token stop) {
         if (!failed && size > 0 && look_) {
             try {
                 look_(block % Parts(), bytes.get(), size);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+                reason = NoMemory;
             } catch (const std::exception& failure) {
                 failed = true;
                 reason = failure.what();
@@ -156,6 +159,8 @@ void TReadAhead::Run(std::stop_token stop) {
         Changed();
     }
 }
+
+const char* const TReadAhead::NoMemory = "not enough memory";
 
 void TReadAhead::Changed() {
     events_.fetch_add(1, std::memory_order_release);

@@ -212,7 +212,7 @@ public:
     using TBytes = std::unique_ptr<unsigned char[]>;
     // Per-block work: the block's part (see Parts), its bytes and their
     // count. A failure it throws fails the block as a read failure would,
-    // with its reason.
+    // with its reason (NoMemory where the memory ran out).
     using TBlockLook =
         std::function<void(std::size_t part, const unsigned char* bytes, std::size_t size)>;
 
@@ -229,6 +229,8 @@ public:
     ~TReadAhead();
     TReadAhead(const TReadAhead&) = delete;
     TReadAhead& operator=(const TReadAhead&) = delete;
+
+    static const char* const NoMemory;
 
     // Block i's part is i % Parts(). The blocks being read, those read and
     // not yet taken, and the one the scan holds never span more block

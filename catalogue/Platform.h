@@ -82,8 +82,23 @@ inline bool MoveIntoPlace(const std::string& source, const std::string& target,
     return SystemCalls().MoveIntoPlace(source, target, reason);
 }
 
+// The program's standard input, read as OpenForReading reads a file whose
+// size cannot be told; the handle is a copy, closed as a file's is.
+NativeFile OpenStandardInput(std::string& reason);
+// The program's standard output, written as a file is; never closed.
+NativeFile StandardOutput();
+
 // A new file that must not exist yet, for writing.
 NativeFile CreateExclusive(const std::string& name, std::string& reason);
+// Gives a new file the owner, the group and the mode of the file named
+// original; where the owner cannot be kept (for a user who does not own
+// it), the group and mode as far as they can be. Nothing on a system
+// without them (Windows: a new file takes its folder's access rules).
+void KeepOwnerAndMode(NativeFile file, const std::string& original);
+// Until called again, an interrupt (Ctrl+C, a hang-up or a request to end)
+// removes the file of that name before the program ends as the interrupt
+// ends it; "" for none. For the one file being written at a time.
+void RemoveOnInterrupt(const std::string& name);
 bool SyncFile(NativeFile file, std::string& reason);
 void CloseFile(NativeFile file);
 

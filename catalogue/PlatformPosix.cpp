@@ -1,5 +1,6 @@
 // Linux, macOS and the other POSIX systems.
 #include <fcntl.h>
+#include <signal.h>
 #include <iconv.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <system_error>
@@ -19,6 +21,8 @@ namespace {
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
+constexpr const char* DeviceReason = "Is a device";
+
 // There is no system-wide 8-bit code page here; the catalogue's texts are
 // Slovak, so Central European it is.
 constexpr const char* CodePageIconvName = "WINDOWS-1250";
@@ -26,6 +30,30 @@ constexpr const char* CodePageIconvName = "WINDOWS-1250";
 }  // namespace
 
 NativeFile NoFile() { return -1; }
+
+namespace {
+
+// A file just opened for reading, if it is one a catalogue can be read
+// from: a directory opens here but fails at the first read, and a device
+// gives bytes without end; say what each is. Only a regular file's size
+// can be told.
+NativeFile Opened(int file, long long& size, std::string& reason) {
+    struct stat status {};
+    if (::fstat(file, &status) != 0) {
+        reason = ErrorText(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        reason = ErrorText(EISDIR);
+    } else if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+        reason = DeviceReason;
+    } else {
+        size = S_ISREG(status.st_mode) ? static_cast<long long>(status.st_size) : -1;
+        return file;
+    }
+    ::close(file);
+    return NoFile();
+}
+
+}  // namespace
 
 NativeFile NativeOpenForReading(const std::string& name, long long& size, std::string& reason) {
     int file = -1;
@@ -36,16 +64,20 @@ NativeFile NativeOpenForReading(const std::string& name, long long& size, std::s
         reason = ErrorText(errno);
         return NoFile();
     }
-    // A directory opens here but fails at the first read; say what it is.
-    struct stat status {};
-    if (::fstat(file, &status) != 0 || S_ISDIR(status.st_mode)) {
-        reason = ErrorText(S_ISDIR(status.st_mode) ? EISDIR : errno);
-        ::close(file);
+    return Opened(file, size, reason);
+}
+
+NativeFile OpenStandardInput(std::string& reason) {
+    const int file = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (file < 0) {
+        reason = ErrorText(errno);
         return NoFile();
     }
-    size = static_cast<long long>(status.st_size);
-    return file;
+    long long size = -1;
+    return Opened(file, size, reason);
 }
+
+NativeFile StandardOutput() { return STDOUT_FILENO; }
 
 NativeFile CreateExclusive(const std::string& name, std::string& reason) {
     const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -99,6 +131,53 @@ bool SyncFile(NativeFile file, std::string& reason) {
 }
 
 void CloseFile(NativeFile file) { ::close(file); }
+
+void KeepOwnerAndMode(NativeFile file, const std::string& original) {
+    struct stat status {};
+    if (::stat(original.c_str(), &status) != 0) {
+        return;
+    }
+    // The owner first: a change of owner may clear the set-user bits.
+    if (::fchown(file, status.st_uid, status.st_gid) != 0) {
+        [[maybe_unused]] const int groupOnly = ::fchown(file, static_cast<uid_t>(-1), status.st_gid);
+    }
+    ::fchmod(file, status.st_mode & 07777);
+}
+
+namespace {
+
+// The name, where the handler can read it without a lock or an allocation.
+char interruptRemoves[4096];
+volatile std::sig_atomic_t interruptArmed = 0;
+
+extern "C" void RemoveAndEnd(int signal) {
+    if (interruptArmed != 0) {
+        ::unlink(interruptRemoves);
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+}  // namespace
+
+void RemoveOnInterrupt(const std::string& name) {
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_handler = RemoveAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            ::sigaction(signal, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+    interruptArmed = 0;
+    if (!name.empty() && name.size() < sizeof interruptRemoves) {
+        std::copy(name.begin(), name.end(), interruptRemoves);
+        interruptRemoves[name.size()] = '\0';
+        interruptArmed = 1;
+    }
+}
 
 bool NativeMoveIntoPlace(const std::string& source, const std::string& target,
                          std::string& reason) {

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cerrno>
 #include <system_error>
 #include <thread>
@@ -76,6 +77,27 @@ bool IsDirectory(const std::wstring& name) {
 
 NativeFile NoFile() { return INVALID_HANDLE_VALUE; }
 
+namespace {
+
+// A file just opened for reading, if it is one a catalogue can be read
+// from: a device (NUL, CON, ...) gives bytes without end. Only a disk
+// file's size can be told.
+NativeFile Opened(HANDLE file, long long& size, std::string& reason) {
+    const DWORD type = GetFileType(file);
+    if (type == FILE_TYPE_CHAR) {
+        reason = "Is a device";
+        CloseHandle(file);
+        return INVALID_HANDLE_VALUE;
+    }
+    LARGE_INTEGER bytes{};
+    size = type == FILE_TYPE_DISK && GetFileSizeEx(file, &bytes)
+               ? static_cast<long long>(bytes.QuadPart)
+               : -1;
+    return file;
+}
+
+}  // namespace
+
 NativeFile NativeOpenForReading(const std::string& name, long long& size, std::string& reason) {
     const std::wstring wide = WideName(name);
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
@@ -87,14 +109,26 @@ NativeFile NativeOpenForReading(const std::string& name, long long& size, std::s
         reason = IsDirectory(wide) ? std::generic_category().message(EISDIR) : ErrorText(error);
         return file;
     }
-    LARGE_INTEGER bytes{};
-    size = GetFileSizeEx(file, &bytes) ? static_cast<long long>(bytes.QuadPart) : -1;
-    return file;
+    return Opened(file, size, reason);
 }
 
+NativeFile OpenStandardInput(std::string& reason) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE), GetCurrentProcess(),
+                         &file, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        reason = ErrorText(GetLastError());
+        return INVALID_HANDLE_VALUE;
+    }
+    long long size = -1;
+    return Opened(file, size, reason);
+}
+
+NativeFile StandardOutput() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+
 NativeFile CreateExclusive(const std::string& name, std::string& reason) {
-    HANDLE file = CreateFileW(WideName(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Others may delete it: an interrupt removes it while it is open.
+    HANDLE file = CreateFileW(WideName(name).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         reason = ErrorText(GetLastError());
     }
@@ -108,9 +142,11 @@ long long NativeReadAt(NativeFile file, unsigned long long offset, unsigned char
     position.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD count = 0;
     const DWORD request = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!ReadFile(file, target, request, &count, &position)) {
+    // A pipe has no positions; its one reader takes it in order.
+    const bool pipe = GetFileType(file) == FILE_TYPE_PIPE;
+    if (!ReadFile(file, target, request, &count, pipe ? nullptr : &position)) {
         const DWORD error = GetLastError();
-        if (error == ERROR_HANDLE_EOF) {
+        if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) {
             return 0;
         }
         reason = ErrorText(error);
@@ -143,6 +179,30 @@ bool SyncFile(NativeFile file, std::string& reason) {
 }
 
 void CloseFile(NativeFile file) { CloseHandle(file); }
+
+void KeepOwnerAndMode(NativeFile, const std::string&) {}
+
+namespace {
+
+std::mutex interruptMutex;
+std::wstring interruptRemoves;
+
+BOOL WINAPI RemoveAndEnd(DWORD) {
+    std::lock_guard lock(interruptMutex);
+    if (!interruptRemoves.empty()) {
+        DeleteFileW(interruptRemoves.c_str());
+    }
+    return FALSE;  // on to the default handler, which ends the program
+}
+
+}  // namespace
+
+void RemoveOnInterrupt(const std::string& name) {
+    static const bool installed = SetConsoleCtrlHandler(RemoveAndEnd, TRUE);
+    (void)installed;
+    std::lock_guard lock(interruptMutex);
+    interruptRemoves = WideName(name);
+}
 
 namespace {
 

@@ -1,12 +1,17 @@
 // check: what a catalogue's maker would want to fix, with record numbers.
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
+#include <optional>
 #include <unordered_map>
 
 #include "CatalogFile.h"
 #include "Commands.h"
 #include "Letters.h"
 #include "Output.h"
+#include "CodePage.h"
 #include "Parallel.h"
+#include "Visible.h"
 
 namespace ktl {
 namespace {
@@ -37,8 +42,10 @@ public:
             std::string& name = into.Names[index];
             katalog::DecodeText(record, katalog::layout::Name, name);
             if (!katalog::BasicColor(name)) {
-                into.Findings.push_back({index, true, "name \"" + name + "\" has none of R, C, F"});
+                into.Findings.push_back(
+                    {index, true, "name \"" + Visible(name) + "\" has none of R, C, F"});
             }
+            CheckTexts(record, name, index, into);
         }
     }
     bool Take(std::size_t part) override {
@@ -75,6 +82,36 @@ public:
     }
 
 private:
+    struct TFinding;
+    struct TPart;
+    // Texts that would not come back the same through dump and build: a
+    // control character, or a byte the code page has no character for.
+    static void CheckTexts(const unsigned char* record, const std::string& name,
+                           std::size_t index, TPart& into) {
+        std::string text;
+        for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+            if (binding.Text == nullptr) {
+                continue;
+            }
+            const katalog::FieldLayout& field = binding.Layout;
+            const std::string of = std::string(field.FieldName) + " of \"" + Visible(name) + "\": ";
+            const unsigned char* bytes = record + field.Offset + 1;
+            const std::size_t length = katalog::TextLength(record, field);
+            if (const auto undefined = std::find_if(bytes, bytes + length, katalog::IsUndefinedByte);
+                undefined != bytes + length) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "0x%02X", *undefined);
+                into.Findings.push_back({index, true,
+                                         of + "byte " + hex + " has no character in " +
+                                             katalog::CodePageName()});
+            }
+            katalog::DecodeText(record, field, text);
+            if (const std::optional<std::string> control = FirstControl(text)) {
+                into.Findings.push_back({index, true, of + "control character " + *control});
+            }
+        }
+    }
+
     struct TFinding {
         std::size_t Record;    // in its block
         bool AfterDuplicates;  // reported after the record's duplicate name, if any
@@ -104,7 +141,7 @@ std::size_t Check(const katalog::TCatalogue& catalogue) {
                     " bytes after record " + std::to_string(end.Records));
     }
     const std::size_t findings = work.Findings();
-    output.Write(catalogue.FileName + ": " + std::to_string(end.Records) + " records, " +
+    output.Write(Visible(catalogue.FileName) + ": " + std::to_string(end.Records) + " records, " +
                  (findings == 0
                       ? std::string("no findings")
                       : std::to_string(findings) + (findings == 1 ? " finding" : " findings")) +
@@ -117,7 +154,8 @@ std::size_t Check(const katalog::TCatalogue& catalogue) {
 void AddCheckCommand(CLI::App& app, CommandContext& context) {
     CLI::App* command = app.add_subcommand("check",
                                            "Report trailing fragments, over-long texts, duplicate "
-                                           "names and names without a colour class");
+                                           "names, names without a colour class, and texts "
+                                           "that would not survive dump and build");
     AddFileOption(*command, context);
     command->callback([&context] {
         if (Check(context.Catalogue) > 0) {

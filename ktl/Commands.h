@@ -3,6 +3,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -28,8 +29,12 @@ struct CommandContext {
     katalog::TCatalogue Catalogue{"Types.ktl"};
 };
 
-// -f/--file for the subcommands that read a catalogue.
+// -f/--file for the subcommands that read a catalogue; "-" reads standard input.
 void AddFileOption(CLI::App& command, CommandContext& context);
+// An option of a whole number in decimal digits alone: "010" is ten, and
+// "0x50", "1e3" or "1,000" are refused.
+void AddDecimalOption(CLI::App& command, const std::string& name, std::int32_t& value,
+                      const std::string& description);
 
 void AddListCommand(CLI::App& app, CommandContext& context);
 void AddSearchCommand(CLI::App& app, CommandContext& context);

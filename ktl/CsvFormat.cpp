@@ -3,11 +3,11 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
-#include <system_error>
 
-#include "Commands.h"
 #include "Platform.h"
+#include "Visible.h"
 
 namespace ktl {
 
@@ -23,13 +23,25 @@ void AppendCsvRow(std::string& out, const std::vector<std::string>& fields) {
         }
         const std::size_t start = out.size();
         out.resize(start + 2 * field.size() + 2);
-        out.resize(start +
-                   csv_write(out.data() + start, 2 * field.size() + 2, field.data(), field.size()));
+        out.resize(start + csv_write(out.data() + start, 2 * field.size() + 2, field.data(),
+                                     field.size()));
     }
     out += "\r\n";
 }
 
 namespace {
+
+// Line breaks in text: CR LF, CR and LF each count once.
+std::size_t LineBreaks(std::string_view text) {
+    std::size_t breaks = 0;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (text[index] == '\n' || (text[index] == '\r' && (index + 1 == text.size() ||
+                                                            text[index + 1] != '\n'))) {
+            ++breaks;
+        }
+    }
+    return breaks;
+}
 
 struct ParseState {
     std::size_t CurrentLine = 0;
@@ -40,17 +52,25 @@ struct ParseState {
 
 int NoSpaces(unsigned char) { return 0; }
 
+// The parser's field buffer grows to CsvFieldLimit and no further: a field
+// that would need more fails the parse there.
+void* LimitedRealloc(void* memory, std::size_t size) {
+    return size > CsvFieldLimit ? nullptr : std::realloc(memory, size);
+}
+
 void OnField(void* data, std::size_t size, void* state) {
     auto& parse = *static_cast<ParseState*>(state);
     const char* text = static_cast<const char*>(data);
     std::string field(text != nullptr ? text : "", text != nullptr ? size : 0);
     if (!parse.RowStarted) {
         // A quoted first field may span lines; the row starts where it does.
-        parse.Row.Line = parse.CurrentLine -
-                         static_cast<std::size_t>(std::count(field.begin(), field.end(), '\n'));
+        parse.Row.Line = parse.CurrentLine - LineBreaks(field);
         parse.RowStarted = true;
     }
-    parse.Row.Fields.push_back(std::move(field));
+    // Fields beyond any row's are only counted.
+    if (++parse.Row.Columns <= CsvColumnLimit) {
+        parse.Row.Fields.push_back(std::move(field));
+    }
 }
 
 void OnRowEnd(int, void* state) {
@@ -70,91 +90,133 @@ public:
             throw CommandFailure("cannot start the CSV parser");
         }
         csv_set_space_func(&parser_, NoSpaces);
+        csv_set_realloc_func(&parser_, LimitedRealloc);
+        csv_set_blk_size(&parser_, 64);
     }
     ~Parser() { csv_free(&parser_); }
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
 
-    csv_parser* operator->() { return &parser_; }
     csv_parser* get() { return &parser_; }
 
 private:
     csv_parser parser_{};
 };
 
+// An open file, closed on every path out.
+class TInput {
+public:
+    TInput(const std::string& fileName, bool standardInput) {
+        long long size = -1;
+        std::string reason;
+        file_ = standardInput ? katalog::platform::OpenStandardInput(reason)
+                              : katalog::platform::OpenForReading(fileName, size, reason);
+        if (file_ == katalog::platform::NoFile()) {
+            throw CsvError(fileName + ": " + reason);
+        }
+    }
+    ~TInput() { katalog::platform::CloseFile(file_); }
+    TInput(const TInput&) = delete;
+    TInput& operator=(const TInput&) = delete;
+
+    katalog::platform::NativeFile File() const { return file_; }
+
+private:
+    katalog::platform::NativeFile file_;
+};
+
 }  // namespace
 
-void ReadCsvFile(const std::string& fileName, const std::function<void(const CsvRow&)>& onRow) {
-    long long size = -1;
-    std::string reason;
-    const katalog::platform::NativeFile file =
-        katalog::platform::OpenForReading(fileName, size, reason);
-    if (file == katalog::platform::NoFile()) {
-        throw CommandFailure(fileName + ": " + reason);
-    }
-    struct TClose {
-        katalog::platform::NativeFile File;
-        ~TClose() { katalog::platform::CloseFile(File); }
-    } close{file};
-
+void ReadCsvFile(const std::string& fileName, bool standardInput,
+                 const std::function<void(const CsvRow&)>& onRow) {
+    const TInput input(fileName, standardInput);
     Parser parser;
     ParseState state;
-    auto failAt = [&](std::size_t line) {
-        throw CommandFailure(fileName + ":" + std::to_string(line) + ": " +
-                             csv_strerror(csv_error(parser.get())));
+    const auto failAt = [&](std::size_t line, bool atEnd) {
+        csv_parser& raw = *parser.get();
+        const std::string where = fileName + ":" + std::to_string(line) + ": ";
+        const std::string field = "field " + std::to_string(state.Row.Columns + 1);
+        if (csv_error(&raw) == CSV_ENOMEM) {
+            const std::string_view start(reinterpret_cast<const char*>(raw.entry_buf),
+                                         std::min<std::size_t>(raw.entry_pos, 40));
+            throw CsvError(where + field + ": longer than any column holds: \"" +
+                           std::string(start) + "\"...");
+        }
+        if (atEnd) {
+            throw CsvError(where + "the file ends inside a quoted field, which has no closing "
+                                   "quote");
+        }
+        throw CsvError(where + field +
+                       ": a quote inside a field that is not quoted, or text after a field's "
+                       "closing quote (a field that holds quotes is quoted whole, with each of "
+                       "its quotes doubled)");
     };
-    auto deliver = [&] {
+    const auto deliver = [&] {
         while (!state.Completed.empty()) {
             onRow(state.Completed.front());
             state.Completed.pop_front();
         }
     };
-    // The parser is fed a line at a time, its line end included, so that
-    // each row knows the line it starts on.
-    auto parseLine = [&](std::string_view line) {
-        ++state.CurrentLine;
-        if (state.CurrentLine == 1 && line.starts_with("\xEF\xBB\xBF")) {
-            line.remove_prefix(3);
+    // Bytes go to the parser as they come; the lines are counted on the
+    // way, so that a row knows the line it starts on and an error its own.
+    std::size_t lastLine = 1;  // of the last byte parsed
+    const auto parse = [&](std::string_view bytes) {
+        if (!bytes.empty()) {
+            lastLine = state.CurrentLine;
         }
-        if (csv_parse(parser.get(), line.data(), line.size(), OnField, OnRowEnd, &state) !=
-            line.size()) {
-            failAt(state.CurrentLine);
+        if (csv_parse(parser.get(), bytes.data(), bytes.size(), OnField, OnRowEnd, &state) !=
+            bytes.size()) {
+            failAt(state.CurrentLine, false);
         }
         deliver();
     };
 
     constexpr std::size_t BlockSize = 1 << 20;
     std::vector<unsigned char> block(BlockSize);
-    std::string pending;  // a line begun in an earlier block
+    std::string reason;
+    state.CurrentLine = 1;
+    bool carriageReturnEnded = false;  // the last block, where an LF may follow
     for (unsigned long long offset = 0;;) {
         const long long count =
-            katalog::platform::ReadAt(file, offset, block.data(), block.size(), reason);
+            katalog::platform::ReadAt(input.File(), offset, block.data(), block.size(), reason);
         if (count < 0) {
-            throw CommandFailure(fileName + ": " + reason);
+            throw CsvError(fileName + ": " + reason);
         }
         if (count == 0) {
             break;
         }
-        offset += static_cast<unsigned long long>(count);
         std::string_view text(reinterpret_cast<const char*>(block.data()),
                               static_cast<std::size_t>(count));
-        for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
-            if (pending.empty()) {
-                parseLine(text.substr(0, end + 1));
-            } else {
-                pending.append(text.substr(0, end + 1));
-                parseLine(pending);
-                pending.clear();
+        if (offset == 0 && text.starts_with("\xEF\xBB\xBF")) {
+            text.remove_prefix(3);
+        }
+        offset += static_cast<unsigned long long>(count);
+        if (carriageReturnEnded) {
+            if (text.starts_with('\n')) {
+                parse(text.substr(0, 1));
+                text.remove_prefix(1);
             }
+            ++state.CurrentLine;
+            carriageReturnEnded = false;
+        }
+        for (std::size_t end; (end = text.find_first_of("\r\n")) != std::string_view::npos;) {
+            if (text[end] == '\r' && end + 1 == text.size()) {
+                parse(text);
+                text = {};
+                carriageReturnEnded = true;
+                break;
+            }
+            if (text[end] == '\r' && text[end + 1] == '\n') {
+                ++end;
+            }
+            parse(text.substr(0, end + 1));
+            ++state.CurrentLine;
             text.remove_prefix(end + 1);
         }
-        pending.append(text);
-    }
-    if (!pending.empty()) {
-        parseLine(pending);
+        parse(text);
     }
     if (csv_fini(parser.get(), OnField, OnRowEnd, &state) != 0) {
-        failAt(state.CurrentLine);
+        failAt(lastLine, true);
     }
     deliver();
 }

@@ -1,5 +1,6 @@
 // dump and build: every record in CSV or JSON, and a catalogue from CSV.
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,7 @@
 #include "CsvFormat.h"
 #include "Output.h"
 #include "Parallel.h"
+#include "Visible.h"
 
 namespace ktl {
 namespace {
@@ -105,13 +107,37 @@ void Dump(const katalog::TCatalogue& catalogue, const std::string& format) {
     }
 }
 
+// The problems a build finds: the first of them reported on standard
+// error as they are found, the rest only counted.
+class TBuildErrors {
+public:
+    static constexpr std::size_t Reported = 100;
+
+    void Add(const std::string& message) {
+        if (++count_ <= Reported) {
+            std::cerr << "ktl: " << Visible(message) << '\n';
+        }
+    }
+    bool Any() const { return count_ > 0; }
+    // The line that ends a failed build.
+    std::string Summary(const std::string& outName) const {
+        if (count_ > Reported) {
+            return "... and " + Grouped(count_ - Reported) + " more errors; nothing was written";
+        }
+        return outName + " was not written";
+    }
+
+private:
+    std::size_t count_ = 0;
+};
+
 // Validates one CSV row and encodes it; every problem goes to errors.
 std::optional<katalog::RecordBytes> EncodeRow(const std::string& csvName, const CsvRow& row,
-                                              std::vector<std::string>& errors) {
+                                              TBuildErrors& errors) {
     const std::string where = csvName + ":" + std::to_string(row.Line) + ": ";
-    if (row.Fields.size() != FieldCount) {
-        errors.push_back(where + std::to_string(row.Fields.size()) + " columns, " +
-                         std::to_string(FieldCount) + " expected");
+    if (row.Columns != FieldCount) {
+        errors.Add(where + std::to_string(row.Columns) + " columns, " +
+                   std::to_string(FieldCount) + " expected");
         return std::nullopt;
     }
     katalog::TPanelType type;
@@ -126,7 +152,7 @@ std::optional<katalog::RecordBytes> EncodeRow(const std::string& csvName, const 
                 katalog::EncodeFieldText(field, binding.Layout);
                 type.*binding.Text = field;
             } catch (const std::invalid_argument& error) {
-                errors.push_back(where + columnText + error.what());
+                errors.Add(where + columnText + error.what());
                 valid = false;
             }
             continue;
@@ -135,11 +161,10 @@ std::optional<katalog::RecordBytes> EncodeRow(const std::string& csvName, const 
         const auto [end, result] =
             std::from_chars(field.data(), field.data() + field.size(), value);
         if (result == std::errc::result_out_of_range) {
-            errors.push_back(where + columnText + "\"" + field +
-                             "\" is outside the 32-bit signed range");
+            errors.Add(where + columnText + "\"" + field + "\" is outside the 32-bit signed range");
             valid = false;
         } else if (result != std::errc{} || end != field.data() + field.size()) {
-            errors.push_back(where + columnText + "\"" + field + "\" is not a whole number");
+            errors.Add(where + columnText + "\"" + field + "\" is not a whole number");
             valid = false;
         } else {
             type.*binding.Integer = value;
@@ -151,39 +176,54 @@ std::optional<katalog::RecordBytes> EncodeRow(const std::string& csvName, const 
     return katalog::EncodeRecord(type);
 }
 
-void Build(const std::string& csvName, const std::string& outName) {
+// A name of standard input or output, "-", as it is named in messages.
+constexpr const char* StandardInputName = "standard input";
+constexpr const char* StandardOutputName = "standard output";
+
+void Build(const std::string& csvArgument, const std::string& outArgument) {
+    const bool csvStandard = csvArgument == "-";
+    const std::string csvName = csvStandard ? StandardInputName : csvArgument;
+    const katalog::TCatalogue target = outArgument == "-"
+                                           ? katalog::TCatalogue{StandardOutputName, true}
+                                           : katalog::TCatalogue{outArgument};
+    if (!csvStandard && !target.Standard) {
+        std::error_code error;
+        if (std::filesystem::equivalent(katalog::PathOf(csvArgument),
+                                        katalog::PathOf(outArgument), error)) {
+            throw CommandFailure(outArgument + ": is the CSV being read; it was not written");
+        }
+    }
     // Records go to a temporary file beside OUT as they are validated; OUT is
     // replaced only when every row passed.
-    katalog::CatalogWriter writer(outName);
-    std::vector<std::string> errors;
+    katalog::CatalogWriter writer(target);
+    TBuildErrors errors;
     bool headerSeen = false;
-    ReadCsvFile(csvName, [&](const CsvRow& row) {
-        if (!headerSeen) {
-            headerSeen = true;
-            if (row.Fields != HeaderRow()) {
-                std::string expected;
-                for (const std::string& name : HeaderRow()) {
-                    expected += (expected.empty() ? "" : ",") + name;
+    try {
+        ReadCsvFile(csvName, csvStandard, [&](const CsvRow& row) {
+            if (!headerSeen) {
+                headerSeen = true;
+                if (row.Fields != HeaderRow()) {
+                    std::string expected;
+                    for (const std::string& name : HeaderRow()) {
+                        expected += (expected.empty() ? "" : ",") + name;
+                    }
+                    errors.Add(csvName + ":" + std::to_string(row.Line) +
+                               ": the header must be exactly " + expected);
                 }
-                errors.push_back(csvName + ":" + std::to_string(row.Line) +
-                                 ": the header must be exactly " + expected);
+                return;
             }
-            return;
-        }
-        if (const auto record = EncodeRow(csvName, row, errors); record && errors.empty()) {
-            writer.Append(*record);
-        }
-    });
-    if (!headerSeen) {
-        errors.push_back(csvName + ":1: the header row is missing");
+            if (const auto record = EncodeRow(csvName, row, errors); record && !errors.Any()) {
+                writer.Append(*record);
+            }
+        });
+    } catch (const CsvError& error) {
+        errors.Add(error.what());
     }
-    if (!errors.empty()) {
-        std::string message;
-        for (const std::string& error : errors) {
-            message += (message.empty() ? "" : "\nktl: ") + error;
-        }
-        message += "\nktl: " + outName + " was not written";
-        throw CommandFailure(message);
+    if (!headerSeen && !errors.Any()) {
+        errors.Add(csvName + ":1: the header row is missing");
+    }
+    if (errors.Any()) {
+        throw CommandFailure(errors.Summary(target.FileName));
     }
     writer.Commit();
 }
@@ -205,8 +245,10 @@ void AddBuildCommand(CLI::App& app, CommandContext&) {
         app.add_subcommand("build", "Write a catalogue from CSV in the format dump writes");
     auto csvName = std::make_shared<std::string>();
     auto outName = std::make_shared<std::string>();
-    command->add_option("CSV", *csvName, "CSV source")->required();
-    command->add_option("OUT", *outName, "Catalogue to write; replaced only on success")
+    command->add_option("CSV", *csvName, "CSV source; - reads standard input")->required();
+    command
+        ->add_option("OUT", *outName,
+                     "Catalogue to write; replaced only on success; - writes standard output")
         ->required();
     command->callback([csvName, outName] { Build(*csvName, *outName); });
 }

@@ -6,18 +6,20 @@
 #include "Commands.h"
 #include "Output.h"
 #include "Queries.h"
+#include "Visible.h"
 
 namespace ktl {
 namespace {
 
 // Each name a line, made on the worker that found it and written in file
-// order; the names before a failure are written too.
+// order; the names before a failure are written too. A name is always one
+// line: its control characters are shown as escapes.
 class TLineSink : public katalog::TNameSink {
 public:
     void Begin(std::size_t parts, std::size_t) override { lines_.Make(parts); }
     void Add(std::size_t part, std::string_view name) override {
         std::string& lines = lines_[part];
-        lines += name;
+        AppendVisible(lines, name);
         lines += '\n';
     }
     bool Take(std::size_t part) override {
@@ -51,8 +53,8 @@ void AddSearchCommand(CLI::App& app, CommandContext& context) {
                         "Text the name must contain (R, C, F, FH)");
     command->add_option("--brightness", criteria->Brightness, "Brightness class")
         ->check(CLI::IsMember({"HIGH", "LOW"}));
-    command->add_option("--x-points", criteria->XPointsFilter, "Points across")->type_name("N");
-    command->add_option("--y-points", criteria->YPointsFilter, "Points down")->type_name("N");
+    AddDecimalOption(*command, "--x-points", criteria->XPointsFilter, "Points across");
+    AddDecimalOption(*command, "--y-points", criteria->YPointsFilter, "Points down");
     command->callback([criteria, &context] {
         TLineSink lines;
         katalog::SearchTypes(context.Catalogue, *criteria, lines);

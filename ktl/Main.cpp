@@ -1,5 +1,6 @@
 // ktl: the catalogue's command-line face, for the people who make and check
 // catalogues and for scripts.
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include "Commands.h"
 #include "Console.h"
 #include "Platform.h"
+#include "Visible.h"
 
 #ifndef KATALOG_VERSION
 #define KATALOG_VERSION "0"
@@ -17,9 +19,38 @@ namespace ktl {
 
 void AddFileOption(CLI::App& command, CommandContext& context) {
     command
-        .add_option("-f,--file", context.Catalogue.FileName,
-                    "Catalogue file (default: Types.ktl in the current directory)")
+        .add_option_function<std::string>(
+            "-f,--file",
+            [&context](const std::string& file) {
+                context.Catalogue = file == "-" ? katalog::TCatalogue{"standard input", true}
+                                                : katalog::TCatalogue{file};
+            },
+            "Catalogue file (default: Types.ktl in the current directory; - reads standard "
+            "input)")
         ->type_name("PATH");
+}
+
+void AddDecimalOption(CLI::App& command, const std::string& name, std::int32_t& value,
+                      const std::string& description) {
+    command
+        .add_option_function<std::string>(
+            name,
+            [name, &value](const std::string& text) {
+                std::int32_t parsed = 0;
+                const auto [end, result] =
+                    std::from_chars(text.data(), text.data() + text.size(), parsed);
+                if (result == std::errc::result_out_of_range) {
+                    throw CLI::ValidationError(name, "'" + Visible(text) +
+                                                         "' is outside the 32-bit signed range");
+                }
+                if (result != std::errc{} || end != text.data() + text.size()) {
+                    throw CLI::ValidationError(
+                        name, "'" + Visible(text) + "' is not a whole number in decimal digits");
+                }
+                value = parsed;
+            },
+            description)
+        ->type_name("N");
 }
 
 }  // namespace ktl
@@ -56,11 +87,11 @@ int Run(const std::vector<std::string>& arguments) {
         return status == 0 ? ktl::ExitSuccess : ktl::ExitFailure;
     } catch (const katalog::CatalogError& error) {
         std::cout.flush();
-        std::cerr << "ktl: " << error.what() << '\n';
+        std::cerr << "ktl: " << ktl::Visible(error.what()) << '\n';
         return ktl::ExitFailure;
     } catch (const ktl::CommandFailure& error) {
         std::cout.flush();
-        std::cerr << "ktl: " << error.what() << '\n';
+        std::cerr << "ktl: " << ktl::Visible(error.what()) << '\n';
         return ktl::ExitFailure;
     }
     std::cout.flush();
@@ -79,7 +110,7 @@ int main(int argc, char** argv) {
     try {
         return Run(katalog::platform::CommandLineArguments(argc, argv));
     } catch (const std::exception& error) {
-        std::cerr << "ktl: " << error.what() << '\n';
+        std::cerr << "ktl: " << ktl::Visible(error.what()) << '\n';
     } catch (...) {
         std::cerr << "ktl: unexpected failure\n";
     }

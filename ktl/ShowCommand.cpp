@@ -5,14 +5,16 @@
 #include "Commands.h"
 #include "PropertySheet.h"
 #include "Queries.h"
+#include "Visible.h"
 
 namespace ktl {
 namespace {
 
 void PrintText(const katalog::TPropertySheet& sheet) {
-    std::cout << sheet.Caption << '\n';
+    std::cout << Visible(sheet.Caption) << '\n';
     for (std::size_t index = 0; index < katalog::PropertyCount; ++index) {
-        std::cout << katalog::SheetRows[index].Heading << '\t' << sheet.Values[index] << '\n';
+        std::cout << katalog::SheetRows[index].Heading << '\t' << Visible(sheet.Values[index])
+                  << '\n';
     }
 }
 
@@ -39,8 +41,8 @@ void AddShowCommand(CLI::App& app, CommandContext& context) {
         const std::optional<katalog::TPanelType> type =
             katalog::FindFirstType(context.Catalogue, *name);
         if (!type) {
-            std::cerr << "ktl: " << context.Catalogue.FileName << ": no type named \"" << *name
-                      << "\"\n";
+            std::cerr << "ktl: " << Visible(context.Catalogue.FileName) << ": no type named \""
+                      << Visible(*name) << "\"\n";
             context.ExitStatus = ExitFindings;
             return;
         }

@@ -334,8 +334,10 @@ TEST(KtlTest, CheckReportsWhatAMakerWouldFix) {
               (std::vector<std::string>{"record 2: name \"X16\" has none of R, C, F",
                                         "record 3: duplicate name \"R80\", first at record 1",
                                         "record 4: Cover: length byte 40 is over the capacity 31",
+                                        // the zeros after "aluminium", read as its text
+                                        "record 4: Cover of \"C96\": control character \\x00",
                                         "trailing fragment of 100 bytes after record 4",
-                                        "Types.ktl: 4 records, 4 findings"}));
+                                        "Types.ktl: 4 records, 5 findings"}));
 
     const Outcome clean = Ktl({"check", "-f", Sample});
     EXPECT_EQ(clean.Status, 0) << clean.Out;

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 #include <charconv>
 #include <exception>
@@ -411,7 +412,7 @@ void TSelectPanelModelForm::Refresh() {
     ShowTypeProperties(TypesListBox.ItemIndex());
 }
 
-void TSelectPanelModelForm::ShowTypeProperties(int index) {
+void TSelectPanelModelForm::ShowTypeProperties(int index, bool listAgain) {
     if (index < 0) {
         // No entry: the none sheet, if the catalogue holds a record.
         if (HoldsAnyRecord(Catalogue)) {
@@ -428,9 +429,82 @@ void TSelectPanelModelForm::ShowTypeProperties(int index) {
         }
         return;
     }
-    if (const std::optional<TPanelType> type = FindFirstType(Catalogue, TypesListBox.View(index))) {
+    const std::string_view entry = TypesListBox.View(index);
+    if (const std::optional<TPanelType> type = FindFirstType(Catalogue, entry)) {
         ApplySheet(PropertySheet(*type));
+        shownType_ = type->Name;
+        return;
     }
+    // An entry of a type the catalogue no longer holds (it changed since
+    // it was listed) would leave another type's sheet under it: the list is
+    // made again as the catalogue is now. "(none)" names no type.
+    if (listAgain && entry != NoneText) {
+        ListAgain(false);
+    }
+}
+
+void TSelectPanelModelForm::ListAgain(bool listAgain) {
+    // The new listing in full before the old goes, so that a failure leaves
+    // the list as it was.
+    TNameBatch names;
+    listing_.Into(names);
+    SearchTypes(Catalogue, SearchCriteria, listing_);
+    EmptyTheList();
+    TypesListBox.AppendAll(std::move(names));
+    int index = 0;
+    for (int entry = 0; shownType_ && entry < TypesListBox.Count(); ++entry) {
+        if (TypesListBox.View(entry) == *shownType_) {
+            index = entry;
+            break;
+        }
+    }
+    TypesListBox.Select(index);
+    ShowTypeProperties(TypesListBox.ItemIndex(), listAgain);
+}
+
+void TSelectPanelModelForm::FollowCatalogue() {
+    const std::filesystem::path path = std::filesystem::absolute(PathOf(Catalogue.FileName));
+    const QString file = QString::fromStdString(Utf8Name(path));
+    // A file replaced by a rename is a new file, watched afresh.
+    if (FileExists(Catalogue.FileName) && !watcher_.files().contains(file)) {
+        watcher_.addPath(file);
+    }
+    const TFileState now = StateOf(Catalogue.FileName);
+    if (!now.Exists || now == followed_) {
+        return;  // gone, or a change to another file of the folder
+    }
+    followed_ = now;
+    // The user has not asked for anything: a failure waits for their next
+    // action to be shown.
+    try {
+        ListAgain(true);
+    } catch (...) {
+    }
+}
+
+void TSelectPanelModelForm::WatchCatalogue() {
+    const std::filesystem::path path = std::filesystem::absolute(PathOf(Catalogue.FileName));
+    watcher_.addPath(QString::fromStdString(Utf8Name(path)));
+    watcher_.addPath(QString::fromStdString(Utf8Name(path.parent_path())));
+    followed_ = StateOf(Catalogue.FileName);
+    followTimer_.setSingleShot(true);
+    followTimer_.setInterval(FollowDelay);
+    const auto changed = [this] { followTimer_.start(); };
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, changed);
+    connect(&followTimer_, &QTimer::timeout, this, [this] { FollowCatalogue(); });
+}
+
+TSelectPanelModelForm::TFileState TSelectPanelModelForm::StateOf(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path path = PathOf(name);
+    TFileState state;
+    state.Exists = std::filesystem::is_regular_file(path, error);
+    if (state.Exists) {
+        state.Size = std::filesystem::file_size(path, error);
+        state.Written = std::filesystem::last_write_time(path, error);
+    }
+    return state;
 }
 
 void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {
@@ -438,6 +512,7 @@ void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {
         ValueFields[index].SetCaption(sheet.Values[index]);
     }
     PropertiesGroupBox.SetCaption(sheet.Caption);
+    shownType_.reset();
 }
 
 // Event handlers.
@@ -453,6 +528,7 @@ void TSelectPanelModelForm::FormShow() {
         return;
     }
     TypesListBox.MakeSorted();
+    WatchCatalogue();
     ListAllTypes();
     ShowTypeProperties(0);
 }

@@ -2,8 +2,13 @@
 // handlers that turn the user's actions into queries and shown texts.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QFont>
+#include <QTimer>
 #include <QWidget>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,7 +79,15 @@ private:
     void EmptyTheList();
     void ListAllTypes();
     void Refresh();
-    void ShowTypeProperties(int index);
+    // The sheet of the first record of list entry index. listAgain: where
+    // the entry names no record, the list is made again first.
+    void ShowTypeProperties(int index, bool listAgain = true);
+    // Lists again with the criteria as they are, keeping the shown type
+    // selected where it is still listed, else entry 0, as a refresh does.
+    void ListAgain(bool listAgain);
+    // The catalogue followed: each change of it lists again within a second.
+    void WatchCatalogue();
+    void FollowCatalogue();
     void ApplySheet(const TPropertySheet& sheet);
     // Appends what one listing delivers in one step, also when it fails.
     template <typename Listing>
@@ -94,7 +107,23 @@ private:
     void ConnectEvents();
     void CentreOnDesktop();
 
+    // A file's size and time of writing, to tell a change of the catalogue
+    // from one of another file in its folder.
+    struct TFileState {
+        bool Exists = false;
+        std::uintmax_t Size = 0;
+        std::filesystem::file_time_type Written{};
+        bool operator==(const TFileState&) const = default;
+    };
+    static TFileState StateOf(const std::string& name);
+    // Changes come in bursts (a file written, then renamed into place).
+    static constexpr int FollowDelay = 300;  // milliseconds
+
     TNameBatchSink listing_;
+    std::optional<std::string> shownType_;  // the type whose sheet is shown
+    QFileSystemWatcher watcher_;
+    QTimer followTimer_;
+    TFileState followed_;
     double scale_ = 1.0;
     bool shownBefore_ = false;
     bool catalogMissing_ = false;

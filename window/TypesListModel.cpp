@@ -44,7 +44,16 @@ std::uint64_t BigEndian(const unsigned char* bytes) {
 
 }  // namespace
 
+void TNameBatch::CheckRoom(std::size_t more) const {
+    if (text_.size() + more > textLimit_) {
+        throw std::length_error("the names of the catalogue take more than " +
+                                std::to_string(textLimit_ >> 20) + " MiB, more than the list holds");
+    }
+}
+
 void TNameBatch::Add(std::string_view name) {
+    name = name.substr(0, 0xFFFF);
+    CheckRoom(name.size());
     // The key holds the first bytes folded as LessIgnoringCase folds them,
     // up to the first byte beyond ASCII, where Qt decides instead; a short
     // name of ASCII alone is padded with zeros, which order as its end does.
@@ -69,11 +78,20 @@ void TNameBatch::Add(std::string_view name) {
     }
     entry.Key[0] = AsciiLowerEight(entry.Key[0]);
     entry.Key[1] = AsciiLowerEight(entry.Key[1]);
-    entries_.push_back(entry);
-    text_.append(name.substr(0, 0xFFFF));
+    text_.append(name);
+    try {
+        entries_.push_back(entry);
+    } catch (...) {
+        text_.resize(entry.Offset);
+        throw;
+    }
 }
 
 void TNameBatch::Add(const TNameBatch& names) {
+    CheckRoom(names.text_.size());
+    // Room first, so that nothing after it fails.
+    entries_.reserve(entries_.size() + names.entries_.size());
+    text_.reserve(text_.size() + names.text_.size());
     const auto shift = static_cast<std::uint32_t>(text_.size());
     text_ += names.text_;
     for (TEntry entry : names.entries_) {
@@ -111,7 +129,8 @@ QVariant TTypesListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const std::string_view text = ViewOf(list_.entries_[static_cast<std::size_t>(index.row())]);
+        const std::string_view text =
+            ViewOf(list_, list_.entries_[static_cast<std::size_t>(index.row())]);
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     return {};
@@ -128,9 +147,10 @@ void TTypesListModel::Clear() {
 
 TNameBatch TTypesListModel::NewBatch() { return std::exchange(spare_, TNameBatch()); }
 
-bool TTypesListModel::LessBeyondKeys(const TEntry& left, const TEntry& right) const {
-    const std::string_view a = ViewOf(left);
-    const std::string_view b = ViewOf(right);
+bool TTypesListModel::LessBeyondKeys(const TNameBatch& names, const TEntry& left,
+                                     const TEntry& right) {
+    const std::string_view a = ViewOf(names, left);
+    const std::string_view b = ViewOf(names, right);
     if (LessIgnoringCase(a, b)) {
         return true;
     }
@@ -140,48 +160,73 @@ bool TTypesListModel::LessBeyondKeys(const TEntry& left, const TEntry& right) co
     return left.Offset < right.Offset;  // equal names keep their order
 }
 
+void TTypesListModel::Sort(TNameBatch& names) {
+    const auto less = [&names](const TEntry& left, const TEntry& right) {
+        return LessOf(names, left, right);
+    };
+    try {
+        ParallelSort(names.entries_, less, sortSpace_);
+    } catch (const std::bad_alloc&) {
+        // Without the memory the merges need: in place, on this core.
+        sortSpace_ = {};
+        std::sort(names.entries_.begin(), names.entries_.end(), less);
+    }
+}
+
 void TTypesListModel::Append(TNameBatch names) {
     if (names.entries_.empty()) {
         return;
     }
-    const auto less = [this](const TEntry& left, const TEntry& right) { return Less(left, right); };
     if (names.entries_.size() == 1 && sorted_) {
         // One name: a row inserted at its place.
         TEntry entry = names.entries_[0];
+        list_.CheckRoom(names.text_.size());
+        list_.entries_.reserve(list_.entries_.size() + 1);
         entry.Offset = static_cast<std::uint32_t>(list_.text_.size());
         list_.text_ += names.text_;
-        const auto place =
-            std::upper_bound(list_.entries_.begin(), list_.entries_.end(), entry, less);
+        const auto place = std::upper_bound(
+            list_.entries_.begin(), list_.entries_.end(), entry,
+            [this](const TEntry& left, const TEntry& right) { return LessOf(list_, left, right); });
         const int row = static_cast<int>(place - list_.entries_.begin());
         beginInsertRows(QModelIndex(), row, row);
         list_.entries_.insert(place, entry);
         endInsertRows();
         return;
     }
-    beginResetModel();
-    const auto middle = static_cast<std::ptrdiff_t>(list_.entries_.size());
-    if (list_.entries_.empty()) {
-        std::swap(list_, names);  // no second copy of a large listing
-    } else {
-        list_.Add(names);
-    }
+    // Everything that can fail before the model changes: the new names
+    // sorted among themselves, and room for them in the list.
     if (sorted_) {
-        if (middle == 0) {
-            ParallelSort(list_.entries_, less, sortSpace_);
-        } else {
-            std::sort(list_.entries_.begin() + middle, list_.entries_.end(), less);
-            std::inplace_merge(list_.entries_.begin(), list_.entries_.begin() + middle,
-                               list_.entries_.end(), less);
-        }
+        Sort(names);
     }
-    endResetModel();
+    const auto middle = static_cast<std::ptrdiff_t>(list_.entries_.size());
+    if (middle > 0) {
+        list_.CheckRoom(names.text_.size());
+        list_.entries_.reserve(list_.entries_.size() + names.entries_.size());
+        list_.text_.reserve(list_.text_.size() + names.text_.size());
+    }
+    beginResetModel();
+    struct TResetEnd {
+        TTypesListModel& Model;
+        ~TResetEnd() { Model.endResetModel(); }
+    } resetEnd{*this};
+    if (middle == 0) {
+        std::swap(list_, names);  // no second copy of a large listing
+        return;
+    }
+    list_.Add(names);  // in the room made for it
+    if (sorted_) {
+        // Merges without extra memory where none is to be had.
+        std::inplace_merge(
+            list_.entries_.begin(), list_.entries_.begin() + middle, list_.entries_.end(),
+            [this](const TEntry& left, const TEntry& right) { return LessOf(list_, left, right); });
+    }
 }
 
 std::string_view TTypesListModel::View(int index) const {
     if (index < 0 || index >= Count()) {
         throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
     }
-    return ViewOf(list_.entries_[static_cast<std::size_t>(index)]);
+    return ViewOf(list_, list_.entries_[static_cast<std::size_t>(index)]);
 }
 
 }  // namespace katalog::window

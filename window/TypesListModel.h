@@ -20,8 +20,14 @@ bool LessIgnoringCase(std::string_view left, std::string_view right);
 // that settles most comparisons of the sort.
 class TNameBatch {
 public:
+    // The most text a batch holds: its entries give their place in it in
+    // 32 bits. A name beyond it is refused, with std::length_error.
+    static constexpr std::size_t DefaultTextLimit = 0xFFFFFFFFu;
+    explicit TNameBatch(std::size_t textLimit = DefaultTextLimit) : textLimit_(textLimit) {}
+
     void Add(std::string_view name);
-    // Adds every name of another batch, after those here.
+    // Adds every name of another batch, after those here; all of them, or
+    // where that fails, none.
     void Add(const TNameBatch& names);
     // Empties the batch, keeping its memory.
     void Clear();
@@ -38,6 +44,9 @@ private:
         std::uint16_t Length;
         std::uint8_t KeyLength;  // how many leading bytes of the key are ASCII
     };
+    void CheckRoom(std::size_t more) const;
+
+    std::size_t textLimit_;
     TLargeString text_;
     TLargeVector<TEntry> entries_;
 };
@@ -68,6 +77,8 @@ public:
     void MakeSorted() { sorted_ = true; }
     void Clear();
     // Inserts every name in one step, each at its sorted place once sorted.
+    // Where that fails (the memory runs out), the list stays as it was,
+    // and in order.
     void Append(TNameBatch names);
     int Count() const { return static_cast<int>(list_.entries_.size()); }
     std::string_view View(int index) const;
@@ -79,7 +90,7 @@ private:
     using TEntry = TNameBatch::TEntry;
     // Most comparisons end at the first differing byte of the keys, where
     // both names are still ASCII; the rest compare the names themselves.
-    bool Less(const TEntry& left, const TEntry& right) const {
+    static bool LessOf(const TNameBatch& names, const TEntry& left, const TEntry& right) {
         const unsigned known = std::min(left.KeyLength, right.KeyLength);
         for (unsigned half = 0; half < 2; ++half) {
             if (const std::uint64_t differ = left.Key[half] ^ right.Key[half]; differ != 0) {
@@ -89,12 +100,15 @@ private:
                 break;
             }
         }
-        return LessBeyondKeys(left, right);
+        return LessBeyondKeys(names, left, right);
     }
-    [[gnu::noinline]] bool LessBeyondKeys(const TEntry& left, const TEntry& right) const;
-    std::string_view ViewOf(const TEntry& entry) const {
-        return {list_.text_.data() + entry.Offset, entry.Length};
+    [[gnu::noinline]] static bool LessBeyondKeys(const TNameBatch& names, const TEntry& left,
+                                                 const TEntry& right);
+    static std::string_view ViewOf(const TNameBatch& names, const TEntry& entry) {
+        return {names.text_.data() + entry.Offset, entry.Length};
     }
+    // Sorts the batch's entries, on all cores where there is memory for it.
+    void Sort(TNameBatch& names);
 
     TNameBatch list_;
     bool sorted_ = false;

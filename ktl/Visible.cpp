@@ -1,0 +1,124 @@
+#include "Visible.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ktl {
+namespace {
+
+// The length of the UTF-8 character at text[index], or 0 where none begins.
+std::size_t CharacterLength(std::string_view text, std::size_t index) {
+    const auto lead = static_cast<unsigned char>(text[index]);
+    std::size_t length = 0;
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+    } else {
+        return 0;
+    }
+    if (index + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t next = 1; next < length; ++next) {
+        if ((static_cast<unsigned char>(text[index + next]) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    const auto second = static_cast<unsigned char>(text[index + 1]);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+        return 0;  // too long a form, a surrogate, or beyond U+10FFFF
+    }
+    return length;
+}
+
+std::string Hex(const char* format, unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The escape of the control character of that length at text[index], or
+// nothing where it is none.
+std::optional<std::string> Escape(std::string_view text, std::size_t index, std::size_t length) {
+    const auto lead = static_cast<unsigned char>(text[index]);
+    if (length == 1 && (lead < 0x20 || lead == 0x7F)) {
+        switch (lead) {
+            case '\t':
+                return "\\t";
+            case '\n':
+                return "\\n";
+            case '\r':
+                return "\\r";
+            default:
+                return Hex("\\x%02X", lead);
+        }
+    }
+    if (length == 2 && lead == 0xC2) {
+        const auto second = static_cast<unsigned char>(text[index + 1]);
+        if (second >= 0x80 && second <= 0x9F) {
+            return Hex("\\u%04X", second);  // U+0080 to U+009F
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string Visible(std::string_view text) {
+    std::string shown;
+    AppendVisible(shown, text);
+    return shown;
+}
+
+void AppendVisible(std::string& shown, std::string_view text) {
+    // Most texts are plain ASCII, and go over as they are.
+    if (std::all_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte >= 0x20 && byte < 0x7F;
+        })) {
+        shown += text;
+        return;
+    }
+    for (std::size_t index = 0; index < text.size();) {
+        const std::size_t length = CharacterLength(text, index);
+        if (length == 0) {
+            shown += Hex("\\x%02X", static_cast<unsigned char>(text[index]));
+            ++index;
+            continue;
+        }
+        if (const std::optional<std::string> escape = Escape(text, index, length)) {
+            shown += *escape;
+        } else {
+            shown.append(text, index, length);
+        }
+        index += length;
+    }
+}
+
+std::optional<std::string> FirstControl(std::string_view text) {
+    for (std::size_t index = 0; index < text.size();) {
+        const std::size_t length = std::max<std::size_t>(CharacterLength(text, index), 1);
+        if (std::optional<std::string> escape = Escape(text, index, length)) {
+            return escape;
+        }
+        index += length;
+    }
+    return std::nullopt;
+}
+
+std::string Grouped(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t place = digits.size(); place > 3; place -= 3) {
+        digits.insert(place - 3, ",");
+    }
+    return digits;
+}
+
+}  // namespace ktl
