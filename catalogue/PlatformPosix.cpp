@@ -1,8 +1,8 @@
 // Linux, macOS and the other POSIX systems.
 #include <fcntl.h>
-#include <signal.h>
 #include <iconv.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,7 +139,8 @@ void KeepOwnerAndMode(NativeFile file, const std::string& original) {
     }
     // The owner first: a change of owner may clear the set-user bits.
     if (::fchown(file, status.st_uid, status.st_gid) != 0) {
-        [[maybe_unused]] const int groupOnly = ::fchown(file, static_cast<uid_t>(-1), status.st_gid);
+        [[maybe_unused]] const int groupOnly =
+            ::fchown(file, static_cast<uid_t>(-1), status.st_gid);
     }
     ::fchmod(file, status.st_mode & 07777);
 }

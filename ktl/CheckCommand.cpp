@@ -6,10 +6,10 @@
 #include <unordered_map>
 
 #include "CatalogFile.h"
+#include "CodePage.h"
 #include "Commands.h"
 #include "Letters.h"
 #include "Output.h"
-#include "CodePage.h"
 #include "Parallel.h"
 #include "Visible.h"
 
@@ -86,8 +86,8 @@ private:
     struct TPart;
     // Texts that would not come back the same through dump and build: a
     // control character, or a byte the code page has no character for.
-    static void CheckTexts(const unsigned char* record, const std::string& name,
-                           std::size_t index, TPart& into) {
+    static void CheckTexts(const unsigned char* record, const std::string& name, std::size_t index,
+                           TPart& into) {
         std::string text;
         for (const katalog::FieldBinding& binding : katalog::RecordFields) {
             if (binding.Text == nullptr) {
@@ -97,13 +97,14 @@ private:
             const std::string of = std::string(field.FieldName) + " of \"" + Visible(name) + "\": ";
             const unsigned char* bytes = record + field.Offset + 1;
             const std::size_t length = katalog::TextLength(record, field);
-            if (const auto undefined = std::find_if(bytes, bytes + length, katalog::IsUndefinedByte);
+            if (const auto undefined =
+                    std::find_if(bytes, bytes + length, katalog::IsUndefinedByte);
                 undefined != bytes + length) {
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "0x%02X", *undefined);
-                into.Findings.push_back({index, true,
-                                         of + "byte " + hex + " has no character in " +
-                                             katalog::CodePageName()});
+                into.Findings.push_back(
+                    {index, true,
+                     of + "byte " + hex + " has no character in " + katalog::CodePageName()});
             }
             katalog::DecodeText(record, field, text);
             if (const std::optional<std::string> control = FirstControl(text)) {

@@ -23,8 +23,8 @@ void AppendCsvRow(std::string& out, const std::vector<std::string>& fields) {
         }
         const std::size_t start = out.size();
         out.resize(start + 2 * field.size() + 2);
-        out.resize(start + csv_write(out.data() + start, 2 * field.size() + 2, field.data(),
-                                     field.size()));
+        out.resize(start +
+                   csv_write(out.data() + start, 2 * field.size() + 2, field.data(), field.size()));
     }
     out += "\r\n";
 }
@@ -35,8 +35,8 @@ namespace {
 std::size_t LineBreaks(std::string_view text) {
     std::size_t breaks = 0;
     for (std::size_t index = 0; index < text.size(); ++index) {
-        if (text[index] == '\n' || (text[index] == '\r' && (index + 1 == text.size() ||
-                                                            text[index + 1] != '\n'))) {
+        if (text[index] == '\n' ||
+            (text[index] == '\r' && (index + 1 == text.size() || text[index + 1] != '\n'))) {
             ++breaks;
         }
     }
@@ -143,8 +143,9 @@ void ReadCsvFile(const std::string& fileName, bool standardInput,
                            std::string(start) + "\"...");
         }
         if (atEnd) {
-            throw CsvError(where + "the file ends inside a quoted field, which has no closing "
-                                   "quote");
+            throw CsvError(where +
+                           "the file ends inside a quoted field, which has no closing "
+                           "quote");
         }
         throw CsvError(where + field +
                        ": a quote inside a field that is not quoted, or text after a field's "

@@ -122,7 +122,7 @@ public:
     // The line that ends a failed build.
     std::string Summary(const std::string& outName) const {
         if (count_ > Reported) {
-            return "... and " + Grouped(count_ - Reported) + " more errors; nothing was written";
+            return "\u2026 and " + Grouped(count_ - Reported) + " more errors; nothing was written";
         }
         return outName + " was not written";
     }
@@ -136,8 +136,8 @@ std::optional<katalog::RecordBytes> EncodeRow(const std::string& csvName, const 
                                               TBuildErrors& errors) {
     const std::string where = csvName + ":" + std::to_string(row.Line) + ": ";
     if (row.Columns != FieldCount) {
-        errors.Add(where + std::to_string(row.Columns) + " columns, " +
-                   std::to_string(FieldCount) + " expected");
+        errors.Add(where + std::to_string(row.Columns) + " columns, " + std::to_string(FieldCount) +
+                   " expected");
         return std::nullopt;
     }
     katalog::TPanelType type;
@@ -188,8 +188,8 @@ void Build(const std::string& csvArgument, const std::string& outArgument) {
                                            : katalog::TCatalogue{outArgument};
     if (!csvStandard && !target.Standard) {
         std::error_code error;
-        if (std::filesystem::equivalent(katalog::PathOf(csvArgument),
-                                        katalog::PathOf(outArgument), error)) {
+        if (std::filesystem::equivalent(katalog::PathOf(csvArgument), katalog::PathOf(outArgument),
+                                        error)) {
             throw CommandFailure(outArgument + ": is the CSV being read; it was not written");
         }
     }

@@ -40,8 +40,8 @@ void AddDecimalOption(CLI::App& command, const std::string& name, std::int32_t& 
                 const auto [end, result] =
                     std::from_chars(text.data(), text.data() + text.size(), parsed);
                 if (result == std::errc::result_out_of_range) {
-                    throw CLI::ValidationError(name, "'" + Visible(text) +
-                                                         "' is outside the 32-bit signed range");
+                    throw CLI::ValidationError(
+                        name, "'" + Visible(text) + "' is outside the 32-bit signed range");
                 }
                 if (result != std::errc{} || end != text.data() + text.size()) {
                     throw CLI::ValidationError(

@@ -126,5 +126,24 @@ TEST(ControlsTest, TheSortedListOrdersAsTheNamesDo) {
     }
 }
 
+// A list holds at most so much name text; the name that would go beyond it
+// is refused, and those before it stay as they were.
+TEST(ControlsTest, AListRefusesNamesBeyondItsRoom) {
+    TNameBatch names(10);
+    names.Add("R1234");
+    EXPECT_THROW(names.Add("C12345"), std::length_error);
+    names.Add("C1234");
+    TNameBatch more(10);
+    more.Add("F1");
+    EXPECT_THROW(names.Add(more), std::length_error);
+    QListView view;
+    TListBox list(&view);
+    list.MakeSorted();
+    list.AppendAll(std::move(names));
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Text(0), "C1234");
+    EXPECT_EQ(list.Text(1), "R1234");
+}
+
 }  // namespace
 }  // namespace katalog::window

@@ -9,6 +9,7 @@
 #include "CatalogFile.h"
 #include "CodePage.h"
 #include "Fixtures.h"
+#include "KtlRunner.h"
 
 namespace katalog {
 namespace {
@@ -19,33 +20,12 @@ using testing::RecordsOf;
 using testing::TemporaryDirectory;
 using testing::WriteBytes;
 
+using testing::Ktl;
+using testing::KtlPath;
+using testing::Lines;
 using testing::Outcome;
+using testing::Sample;
 using testing::SlashPath;
-
-// The Windows stage runs the tests under Wine from elsewhere: it names ktl
-// and the sample in the environment.
-std::string FromEnvironment(const char* variable, const char* fallback) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0' ? value : fallback;
-}
-
-const std::string KtlPath = FromEnvironment("KATALOG_KTL", KTL_PATH);
-const std::string Sample = FromEnvironment("KATALOG_SAMPLE", SAMPLE_CATALOGUE);
-
-Outcome Ktl(const std::vector<std::string>& arguments, const std::string& directory = ".") {
-    std::vector<std::string> command{KtlPath};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return testing::RunProgram(command, directory);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 TEST(KtlTest, ListAndSearchOverTheSample) {
     const Outcome all = Ktl({"list", "-f", Sample});

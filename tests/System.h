@@ -18,8 +18,10 @@ struct Outcome {
 };
 
 // Runs the program arguments[0] with the rest as its arguments, in the
-// directory, with no input; collects its exit status and both outputs.
-Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory);
+// directory, with the input given as its standard input; collects its exit
+// status and both outputs.
+Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
+                   const std::string& input = {});
 
 // The system's 8-bit code page (Windows' ANSI code page), 0 where the
 // system has none.

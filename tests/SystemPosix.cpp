@@ -37,13 +37,16 @@ std::size_t OpenDescriptorCount() {
     return count;
 }
 
-Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory) {
+Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
+                   const std::string& input) {
     TemporaryDirectory output;
+    std::ofstream(output.File("in"), std::ios::binary) << input;
     std::string command = "cd " + Quote(directory) + " &&";
     for (const std::string& argument : arguments) {
         command += " " + Quote(argument);
     }
-    command += " >" + Quote(output.File("out")) + " 2>" + Quote(output.File("err")) + " </dev/null";
+    command += " >" + Quote(output.File("out")) + " 2>" + Quote(output.File("err")) + " <" +
+               Quote(output.File("in"));
     const int status = std::system(command.c_str());
     Outcome outcome;
     outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

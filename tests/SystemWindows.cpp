@@ -57,17 +57,20 @@ std::size_t OpenDescriptorCount() {
 
 unsigned SystemCodePage() { return GetACP(); }
 
-Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory) {
+Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
+                   const std::string& given) {
     TemporaryDirectory output;
     const std::filesystem::path outFile = output.Path() / "out";
     const std::filesystem::path errorFile = output.Path() / "err";
+    const std::filesystem::path inFile = output.Path() / "in";
+    std::ofstream(inFile, std::ios::binary) << given;
     std::wstring commandLine;
     for (const std::string& argument : arguments) {
         commandLine += (commandLine.empty() ? L"" : L" ") + Quote(Wide(argument));
     }
     HANDLE out = InheritableFile(outFile, true);
     HANDLE error = InheritableFile(errorFile, true);
-    HANDLE input = InheritableFile(L"NUL", false);
+    HANDLE input = InheritableFile(inFile, false);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

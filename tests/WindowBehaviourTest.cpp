@@ -335,3 +335,103 @@ TEST_F(WindowTest, StartedOnAFolderOrAFile) {
 
 }  // namespace
 }  // namespace katalog::testing
+
+namespace katalog::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::vector<TPanelType> Without(std::vector<TPanelType> types, const std::string& name) {
+    std::erase_if(types, [&name](const TPanelType& type) { return type.Name == name; });
+    return types;
+}
+
+// How long a change of the catalogue may take to show: within a second.
+constexpr int FollowWait = 1000;
+
+TEST_F(WindowTest, TheWindowFollowsItsCatalogue) {
+    const std::vector<TPanelType> mixed = MixedTypes();
+    WriteTypes(mixed);
+    Start();
+    ClickEntry(6);  // R96
+    // Made again with a type more and C80 gone: R96 stays selected.
+    std::vector<TPanelType> changed = Without(mixed, "C80");
+    changed.push_back(MakeType("CR80", 80, 8));
+    WriteTypes(changed);
+    const Names changedNames{"CH112", "CR80", "CR96I", "F144", "F80H", "FH96",
+                             "R96",   "R96",  "rc80h", "RH80", "X16"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Entries() == changedNames; }, FollowWait));
+    EXPECT_EQ(Selected(), 6);
+    EXPECT_EQ(Caption(), " R96 ");
+
+    // Without R96: the first entry, as a refresh has it.
+    WriteTypes(Without(changed, "R96"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Entries().size() == changedNames.size() - 2; }, FollowWait));
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(Caption(), " CH112 ");
+
+    // Gone: the window stays as it is, and says nothing until asked.
+    const Names before = Entries();
+    std::filesystem::remove(Catalogue());
+    QTest::qWait(FollowWait);
+    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(Caption(), " CH112 ");
+    EXPECT_TRUE(messages_.empty());
+
+    // Back, and followed again, with the filter chosen meanwhile.
+    ClickColor(0);  // Red: fails, the catalogue is gone
+    ASSERT_EQ(messages_.size(), 1u);
+    WriteTypes(mixed);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Entries() == Names{"CR96I", "R96", "R96"};
+        },
+        FollowWait));
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(messages_.size(), 1u);
+}
+
+TEST_F(WindowTest, AnEntryThatNamesNoRecordListsAgain) {
+    WriteTypes(MixedTypes());
+    Start();
+    // Made again without RH80; its entry is chosen before the window follows.
+    WriteTypes(Without(MixedTypes(), "RH80"));
+    ClickEntry(9);  // RH80
+    EXPECT_EQ(Entries(), (Names{"C80", "CH112", "CR96I", "F144", "F80H", "FH96", "R96", "R96",
+                                "rc80h", "X16"}));
+    // The type shown before, C80, is still there: it is selected and shown.
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(Caption(), " C80 ");
+    EXPECT_TRUE(messages_.empty());
+    // "(none)" names no type and changes nothing, as before.
+    ClickColor(1);
+    ClickXPoints(3);
+    ClickEntry(0);
+    EXPECT_EQ(Entries(), Names{"(none)"});
+    EXPECT_EQ(Caption(), " Information ");
+}
+
+TEST_F(WindowTest, AListingThatFailsPartWayLeavesTheListInOrder) {
+    std::vector<TPanelType> types;
+    const std::size_t count =
+        (CatalogReader::ScanWorkersFromBlocks + 4) * CatalogReader::DefaultBlockSize / RecordSize;
+    for (std::size_t index = 0; index < count; ++index) {
+        types.push_back(MakeType("R" + std::to_string((index * 7919) % count)));
+    }
+    WriteTypes(types);
+    Start();
+    {
+        FailingCalls failing(FailingCalls::TCall::ReadAt, 20);
+        ClickAll();
+    }
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].Text, std::string("Types.ktl: ") + FailingCalls::Reason + ".");
+    const Names listed = Entries();
+    EXPECT_LT(listed.size(), count);
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), window::LessIgnoringCase));
+    EXPECT_EQ(Selected(), -1);
+}
+
+}  // namespace
+}  // namespace katalog::testing

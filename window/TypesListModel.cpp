@@ -47,7 +47,8 @@ std::uint64_t BigEndian(const unsigned char* bytes) {
 void TNameBatch::CheckRoom(std::size_t more) const {
     if (text_.size() + more > textLimit_) {
         throw std::length_error("the names of the catalogue take more than " +
-                                std::to_string(textLimit_ >> 20) + " MiB, more than the list holds");
+                                std::to_string(textLimit_ >> 20) +
+                                " MiB, more than the list holds");
     }
 }
 

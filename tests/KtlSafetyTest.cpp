@@ -1,0 +1,436 @@
+// What ktl does with files and texts that are not what they should be:
+// targets that are no catalogue, hostile texts, broken CSV, interruptions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "CatalogFile.h"
+#include "CodePage.h"
+#include "Fixtures.h"
+#include "KtlRunner.h"
+
+namespace katalog {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Ktl;
+using testing::Lines;
+using testing::MakeType;
+using testing::Outcome;
+using testing::ReadBytes;
+using testing::Sample;
+using testing::TemporaryDirectory;
+using testing::WriteBytes;
+
+const std::string Header =
+    "Name,Width,Height,NumberOfColors,XPoints,YPoints,TotalNumberPoints,LEDPoint,Luminous,"
+    "FullViewAngle,Programing,NumberOfFonts,SourceForPanel,SourceForAdapter,Cover,Weight,"
+    "PointsDistance";
+
+std::string Row(const std::string& name, const std::string& width = "840",
+                const std::string& xPoints = "80") {
+    return name + "," + width + ",200,1," + xPoints + ",16,1280,1-0-0,800,90,RS 485,8,12 V," +
+           "230 V,glass,5,10";
+}
+
+std::size_t EntriesIn(const fs::path& folder) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// The sample's CSV, in the folder.
+std::string SampleCsv(const TemporaryDirectory& directory) {
+    const std::string csv = directory.File("in.csv");
+    std::ofstream(testing::PathOf(csv), std::ios::binary) << Ktl({"dump", "-f", Sample}).Out;
+    return csv;
+}
+
+TEST(KtlSafetyTest, BuildReplacesOnlyRegularFilesAndWritesThroughLinks) {
+    struct Case {
+        const char* What;
+        void (*Make)(const fs::path& target, const fs::path& csv);
+        const char* Refusal;  // nothing where the build writes the catalogue
+    };
+    std::vector<Case> cases{
+        {"a new file", [](const fs::path&, const fs::path&) {}, nullptr},
+        {"a catalogue",
+         [](const fs::path& target, const fs::path&) {
+             WriteCatalog(testing::Utf8Name(target), {MakeType("R1")});
+         },
+         nullptr},
+        {"a folder", [](const fs::path& target, const fs::path&) { fs::create_directory(target); },
+         "Is a directory"},
+        {"the CSV being read",
+         [](const fs::path& target, const fs::path& csv) { fs::rename(csv, target); },
+         "is the CSV being read"},
+    };
+#ifndef _WIN32
+    // Windows lets only privileged users make symbolic links, and has no
+    // named pipes or sockets in its folders.
+    cases.insert(
+        cases.end(),
+        {
+            {"a named pipe",
+             [](const fs::path& target, const fs::path&) {
+                 ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
+             },
+             "Is a named pipe"},
+            {"a socket",
+             [](const fs::path& target, const fs::path&) {
+                 const int end = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                 sockaddr_un address{};
+                 address.sun_family = AF_UNIX;
+                 std::strncpy(address.sun_path, target.c_str(), sizeof address.sun_path - 1);
+                 ASSERT_EQ(::bind(end, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+                 ::close(end);
+             },
+             "Is a socket"},
+            {"a link to the CSV",
+             [](const fs::path& target, const fs::path& csv) { fs::create_symlink(csv, target); },
+             "is the CSV being read"},
+            {"a link to a folder",
+             [](const fs::path& target, const fs::path&) {
+                 fs::create_directory(target.parent_path() / "folder");
+                 fs::create_symlink("folder", target);
+             },
+             "Is a directory"},
+        });
+    if (::geteuid() == 0) {  // only the superuser makes devices
+        cases.push_back({"a device",
+                         [](const fs::path& target, const fs::path&) {
+                             ASSERT_EQ(::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+                         },
+                         "Is a device"});
+    }
+#endif
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.What);
+        TemporaryDirectory directory;
+        const std::string csv = SampleCsv(directory);
+        const fs::path target = directory.Path() / "out.ktl";
+        test.Make(target, testing::PathOf(csv));
+        const fs::file_type before = fs::symlink_status(target).type();
+        const std::size_t entries = EntriesIn(directory.Path());
+        const Outcome build =
+            Ktl({"build", fs::exists(csv) ? csv : testing::Utf8Name(target), "out.ktl"},
+                directory.Path().string());
+        if (test.Refusal == nullptr) {
+            EXPECT_EQ(build.Status, 0) << build.Error;
+            EXPECT_EQ(ReadBytes(testing::Utf8Name(target)), ReadBytes(Sample));
+            continue;
+        }
+        EXPECT_EQ(build.Status, 2);
+        EXPECT_EQ(build.Error,
+                  "ktl: out.ktl: " + std::string(test.Refusal) + "; it was not written\n");
+        EXPECT_EQ(fs::symlink_status(target).type(), before);
+        EXPECT_EQ(EntriesIn(directory.Path()), entries);
+    }
+}
+
+#ifndef _WIN32
+TEST(KtlSafetyTest, BuildKeepsTheLinksOwnerAndModeOfWhatItReplaces) {
+    TemporaryDirectory directory;
+    const std::string csv = SampleCsv(directory);
+    const fs::path folder = directory.Path();
+    fs::create_directory(folder / "real");
+    WriteCatalog(testing::Utf8Name(folder / "real" / "Types.ktl"), {MakeType("R1")});
+    fs::create_symlink("real/Types.ktl", folder / "link.ktl");
+    fs::create_symlink("link.ktl", folder / "link-to-link.ktl");
+    fs::create_symlink("real/New.ktl", folder / "dangling.ktl");
+    for (const char* link : {"link.ktl", "link-to-link.ktl", "dangling.ktl"}) {
+        SCOPED_TRACE(link);
+        ASSERT_EQ(Ktl({"build", csv, link}, folder.string()).Status, 0);
+        EXPECT_TRUE(fs::is_symlink(folder / link));
+        EXPECT_EQ(ReadBytes(testing::Utf8Name(folder / link)), ReadBytes(Sample));
+    }
+    EXPECT_EQ(EntriesIn(folder / "real"), 2u);  // Types.ktl and New.ktl, nothing else
+
+    // A new catalogue as the umask has it; one replaced keeps its mode, and
+    // its owner and group where this user may give them (the superuser).
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    ASSERT_EQ(Ktl({"build", csv, "new.ktl"}, folder.string()).Status, 0);
+    struct stat status {};
+    ASSERT_EQ(::stat((folder / "new.ktl").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+    const bool superuser = ::geteuid() == 0;
+    for (const mode_t mode : {0600, 0664, 0640}) {
+        SCOPED_TRACE(mode);
+        const fs::path file = folder / "private.ktl";
+        WriteCatalog(testing::Utf8Name(file), {MakeType("R1")});
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        if (superuser) {
+            ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(Ktl({"build", csv, "private.ktl"}, folder.string()).Status, 0);
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        if (superuser) {
+            EXPECT_EQ(status.st_uid, 65534u);
+            EXPECT_EQ(status.st_gid, 65534u);
+        }
+    }
+}
+#endif
+
+TEST(KtlSafetyTest, BuildReadsAndWritesTheStandardStreamsAndLongNames) {
+    TemporaryDirectory directory;
+    const std::string csv = SampleCsv(directory);
+    const std::vector<unsigned char> csvBytes = ReadBytes(csv);
+    const std::string text(csvBytes.begin(), csvBytes.end());
+    const std::vector<unsigned char> sample = ReadBytes(Sample);
+
+    const Outcome toOutput = Ktl({"build", csv, "-"}, directory.Path().string());
+    ASSERT_EQ(toOutput.Status, 0) << toOutput.Error;
+    EXPECT_EQ(std::vector<unsigned char>(toOutput.Out.begin(), toOutput.Out.end()), sample);
+    EXPECT_FALSE(fs::exists(directory.Path() / "-"));
+
+    const Outcome fromInput = Ktl({"build", "-", "built.ktl"}, directory.Path().string(), text);
+    ASSERT_EQ(fromInput.Status, 0) << fromInput.Error;
+    EXPECT_EQ(ReadBytes(directory.File("built.ktl")), sample);
+
+    // Bad rows on standard input: nothing on standard output.
+    const Outcome bad = Ktl({"build", "-", "-"}, directory.Path().string(),
+                            Header + "\n" + Row("R1", "wide") + "\n");
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_EQ(bad.Out, "");
+    EXPECT_EQ(Lines(bad.Error),
+              (std::vector<std::string>{
+                  "ktl: standard input:2: column 2 (Width): \"wide\" is not a whole number",
+                  "ktl: standard output was not written"}));
+
+    // A catalogue read from standard input, in order.
+    std::string bytes(sample.begin(), sample.end());
+    EXPECT_EQ(Ktl({"list", "-f", "-"}, directory.Path().string(), bytes).Out,
+              Ktl({"list", "-f", Sample}).Out);
+    EXPECT_EQ(Ktl({"check", "-f", "-"}, directory.Path().string(), bytes).Status, 0);
+
+    // A name of 250 bytes builds: the file written beside it fits too.
+    const std::string longName(250, 'k');
+    EXPECT_EQ(Ktl({"build", csv, longName}, directory.Path().string()).Status, 0);
+    EXPECT_EQ(ReadBytes(directory.File(longName)), sample);
+}
+
+#ifndef _WIN32
+TEST(KtlSafetyTest, AWriteThatFailsNamesTheTarget) {
+    TemporaryDirectory directory;
+    const std::string csv = SampleCsv(directory);
+    const std::string command = "'" + testing::KtlPath + "' build '" + csv + "' - >/dev/full 2>'" +
+                                directory.File("err") + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::vector<unsigned char> error = ReadBytes(directory.File("err"));
+    EXPECT_EQ(std::string(error.begin(), error.end()),
+              "ktl: standard output: No space left on device; it was not written\n");
+}
+
+// SIGINT, SIGTERM and SIGHUP while a build reads its CSV from a pipe: the
+// old catalogue stays, the new one's file goes, and ktl ends as the signal
+// ends a program.
+TEST(KtlSafetyTest, AnInterruptedBuildLeavesTheOldCatalogue) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TemporaryDirectory directory;
+        const std::string target = directory.File("Types.ktl");
+        WriteCatalog(target, {MakeType("R1")});
+        const std::vector<unsigned char> before = ReadBytes(target);
+        const std::string pipe = directory.File("in.csv");
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        std::vector<char*> argv{const_cast<char*>(testing::KtlPath.c_str()),
+                                const_cast<char*>("build"), const_cast<char*>(pipe.c_str()),
+                                const_cast<char*>(target.c_str()), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        {
+            std::ofstream feed(pipe, std::ios::binary);  // waits for ktl to open it
+            feed << Header << "\n" << Row("R1") << "\n" << std::flush;
+            // The new catalogue's file is there once ktl reads; it is then
+            // waiting for more.
+            for (int wait = 0; wait < 500 && EntriesIn(directory.Path()) < 3; ++wait) {
+                ::usleep(10000);
+            }
+            EXPECT_EQ(EntriesIn(directory.Path()), 3u);
+            ASSERT_EQ(::kill(child, signal), 0);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        }
+        EXPECT_EQ(ReadBytes(target), before);
+        EXPECT_EQ(EntriesIn(directory.Path()), 2u);  // Types.ktl and the pipe
+    }
+}
+#endif
+
+TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
+    struct Case {
+        const char* What;
+        std::string Csv;
+        std::vector<std::string> Errors;  // the first lines of standard error, then the last
+    };
+    std::string manyBad = Header + "\n";
+    for (int row = 0; row < 1101; ++row) {
+        manyBad += Row("R" + std::to_string(row), "wide") + "\n";
+    }
+    const std::string longField(50'000'000, 'R');
+    const std::vector<Case> cases{
+        {"LF, CR LF and CR alone",
+         Header + "\r" + Row("R1") + "\r\n" + Row("R2") + "\n" + Row("R3", "x") + "\r",
+         {"ktl: in.csv:4: column 2 (Width): \"x\" is not a whole number",
+          "ktl: out.ktl was not written"}},
+        {"a quoted field over three lines",
+         Header + "\n\"R1\nover\r\nlines\"," + Row("", "1").substr(1) + "\n" + Row("R2", "x") +
+             "\n",
+         {"ktl: in.csv:5: column 2 (Width): \"x\" is not a whole number",
+          "ktl: out.ktl was not written"}},
+        {"numbers that are not decimal",
+         Header + "\n" + Row("R1", "0x50") + "\n" + Row("R2", "1e3") + "\n" +
+             Row("R3", "\"1,000\"") + "\n",
+         {"ktl: in.csv:2: column 2 (Width): \"0x50\" is not a whole number",
+          "ktl: in.csv:3: column 2 (Width): \"1e3\" is not a whole number",
+          "ktl: in.csv:4: column 2 (Width): \"1,000\" is not a whole number",
+          "ktl: out.ktl was not written"}},
+        {"a field of 50 MB",
+         Header + "\n\"" + longField + "\"," + Row("", "1").substr(1) + "\n",
+         {"ktl: in.csv:2: field 1: longer than any column holds: \"" + std::string(40, 'R') +
+              "\"...",
+          "ktl: out.ktl was not written"}},
+        {"a quote left open",
+         Header + "\n" + Row("R1") + "\n\"R2,1,2\n",
+         {"ktl: in.csv:3: the file ends inside a quoted field, which has no closing quote",
+          "ktl: out.ktl was not written"}},
+        {"1,101 bad rows",
+         manyBad,
+         {"ktl: in.csv:2: column 2 (Width): \"wide\" is not a whole number",
+          "ktl: \u2026 and 1,001 more errors; nothing was written"}},
+        {"control characters in a field",
+         Header + "\n" + Row("R1", "\"\x1B[2J\u0085\"") + "\n",
+         {"ktl: in.csv:2: column 2 (Width): \"\\x1B[2J\\u0085\" is not a whole number",
+          "ktl: out.ktl was not written"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.What);
+        TemporaryDirectory directory;
+        std::ofstream(directory.File("in.csv"), std::ios::binary) << test.Csv;
+        WriteBytes(directory.File("out.ktl"), {7, 7, 7});
+        const Outcome build = Ktl({"build", "in.csv", "out.ktl"}, directory.Path().string());
+        EXPECT_EQ(build.Status, 2);
+        std::vector<std::string> lines = Lines(build.Error);
+        ASSERT_GE(lines.size(), test.Errors.size());
+        if (test.Errors.size() < lines.size()) {
+            EXPECT_EQ(lines.size(), 101u);  // the first hundred, then the count of the rest
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(test.Errors.size()) - 1,
+                        lines.end() - 1);
+        }
+        EXPECT_EQ(lines, test.Errors);
+        EXPECT_EQ(ReadBytes(directory.File("out.ktl")), (std::vector<unsigned char>{7, 7, 7}));
+        EXPECT_EQ(EntriesIn(directory.Path()), 2u);
+    }
+    // Decimal digits alone in the options too: 010 is ten.
+    const Outcome ten = Ktl({"search", "-f", Sample, "--y-points", "010"});
+    EXPECT_EQ(ten.Out, Ktl({"search", "-f", Sample, "--y-points", "10"}).Out);
+    EXPECT_FALSE(ten.Out.empty());
+    for (const char* number : {"0x50", "1e3", "1,000", "80 "}) {
+        const Outcome refused = Ktl({"search", "-f", Sample, "--x-points", number});
+        EXPECT_EQ(refused.Status, 2) << number;
+        EXPECT_NE(refused.Error.find("is not a whole number in decimal digits"), std::string::npos)
+            << refused.Error;
+    }
+}
+
+// Texts that a terminal would take as commands, in every text ktl prints.
+TEST(KtlSafetyTest, ControlCharactersAreShownAsEscapes) {
+    struct Case {
+        std::string Name;
+        std::string Shown;
+    };
+    const std::vector<Case> cases{
+        {"RA\x1B[2J B", "RA\\x1B[2J B"},
+        {"R1\nFAKE", "R1\\nFAKE"},
+        {"R\tTAB", "R\\tTAB"},
+        {"R\r", "R\\r"},
+        {"R\x7F", "R\\x7F"},
+        {std::string("R\0Z", 3), "R\\x00Z"},
+    };
+    TemporaryDirectory directory;
+    std::vector<TPanelType> types;
+    std::string expected;
+    for (const Case& test : cases) {
+        types.push_back(MakeType(test.Name));
+        expected += test.Shown + "\n";
+    }
+    types[1].Cover = "glass\x1B]0;title\x07";
+    const std::string file = directory.File("Types.ktl");
+    std::vector<unsigned char> bytes = testing::RecordsOf(types);
+    bytes[2 * RecordSize + layout::Programing.Offset + 1] = 0x81;  // no character in the code page
+    WriteBytes(file, bytes);
+
+    EXPECT_EQ(Ktl({"list", "-f", file}).Out, expected);
+    EXPECT_EQ(Ktl({"search", "-f", file, "--color-code", "R"}).Out, expected);
+    const Outcome shown = Ktl({"show", "-f", file, "R1\nFAKE"});
+    EXPECT_EQ(Lines(shown.Out).front(), " R1\\nFAKE ");
+    EXPECT_EQ(Lines(shown.Out)[17], "Cover:\tglass\\x1B]0;title\\x07");
+    const Outcome missing = Ktl({"show", "-f", file, "X\x1B[2J"});
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_NE(missing.Error.find("no type named \"X\\x1B[2J\""), std::string::npos)
+        << missing.Error;
+
+    const Outcome check = Ktl({"check", "-f", file});
+    EXPECT_EQ(check.Status, 1);
+    const std::vector<std::string> findings = Lines(check.Out);
+    for (const std::string& line :
+         {std::string("record 1: Name of \"RA\\x1B[2J B\": control character \\x1B"),
+          std::string("record 2: Name of \"R1\\nFAKE\": control character \\n"),
+          std::string("record 2: Cover of \"R1\\nFAKE\": control character \\x1B"),
+          "record 3: Programing of \"R\\tTAB\": byte 0x81 has no character in " + CodePageName(),
+          std::string("record 6: Name of \"R\\x00Z\": control character \\x00")}) {
+        EXPECT_NE(std::find(findings.begin(), findings.end(), line), findings.end()) << line;
+    }
+    // Nothing but the line ends is a control character in any of it.
+    for (const std::string& output :
+         {Ktl({"list", "-f", file}).Out, shown.Out, check.Out, missing.Error}) {
+        for (const char byte : output) {
+            const auto value = static_cast<unsigned char>(byte);
+            EXPECT_TRUE(value == '\n' || value == '\t' || (value >= 0x20 && value != 0x7F))
+                << int(value);
+        }
+    }
+    // CSV and JSON keep every text exact.
+    const auto records = nlohmann::json::parse(Ktl({"dump", "--format", "json", "-f", file}).Out);
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        EXPECT_EQ(records[index]["Name"], cases[index].Name);
+    }
+    std::ofstream(directory.File("dump.csv"), std::ios::binary) << Ktl({"dump", "-f", file}).Out;
+    WriteCatalog(file, types);  // without the byte that has no character
+    std::ofstream(directory.File("dump.csv"), std::ios::binary) << Ktl({"dump", "-f", file}).Out;
+    ASSERT_EQ(Ktl({"build", directory.File("dump.csv"), directory.File("again.ktl")}).Status, 0);
+    EXPECT_EQ(ReadBytes(directory.File("again.ktl")), ReadBytes(file));
+}
+
+TEST(KtlSafetyTest, DevicesAreRefusedAsCatalogues) {
+#ifdef _WIN32
+    const char* device = "NUL";
+#else
+    const char* device = "/dev/zero";
+#endif
+    for (const char* command : {"list", "search", "check", "dump"}) {
+        const Outcome outcome = Ktl({command, "-f", device});
+        EXPECT_EQ(outcome.Status, 2) << command;
+        EXPECT_EQ(outcome.Error, "ktl: " + std::string(device) + ": Is a device\n") << command;
+    }
+}
+
+}  // namespace
+}  // namespace katalog
