@@ -48,13 +48,12 @@ struct CodePageTable {
     bool AsciiIsItself = true;
 };
 
-const CodePageTable& Table() {
-    static const CodePageTable table = [] {
+CodePageTable BuiltTable(char32_t (*character)(unsigned char)) {
         CodePageTable built;
         built.Encode.fill(-1);
         for (unsigned value = 0; value < 256; ++value) {
             const auto byte = static_cast<unsigned char>(value);
-            const char32_t codePoint = platform::CodePageCharacter(byte);
+            const char32_t codePoint = character(byte);
             built.AsciiIsItself = built.AsciiIsItself && (value >= 0x80 || codePoint == value);
             std::string utf8;
             AppendUtf8(utf8, codePoint);
@@ -67,7 +66,17 @@ const CodePageTable& Table() {
             }
         }
         return built;
-    }();
+}
+
+// The catalogue's code page.
+const CodePageTable& Table() {
+    static const CodePageTable table = BuiltTable(platform::CodePageCharacter);
+    return table;
+}
+
+// Windows-1250 whatever the catalogue's code page, for CSV in it.
+const CodePageTable& Windows1250Table() {
+    static const CodePageTable table = BuiltTable(platform::Windows1250Character);
     return table;
 }
 
@@ -111,16 +120,8 @@ bool NextCodePoint(std::string_view text, std::size_t& position, char32_t& codeP
     return true;
 }
 
-}  // namespace
-
-std::string CodePageName() { return platform::CodePageName(); }
-
-bool IsUndefinedByte(unsigned char byte) {
-    const Utf8Form& form = Table().Utf8[byte];
-    return form.Length == 3 && std::memcmp(form.Bytes, "\xEF\xBF\xBD", 3) == 0;
-}
-
-void AppendDecodedText(std::string& out, const unsigned char* bytes, std::size_t count) {
+void AppendDecoded(const CodePageTable& table, std::string& out, const unsigned char* bytes,
+                   std::size_t count) {
     // ASCII, the common case, is the same in UTF-8: copied as it stands, up
     // to the first byte that is not.
     std::size_t ascii = 0;
@@ -137,7 +138,6 @@ void AppendDecodedText(std::string& out, const unsigned char* bytes, std::size_t
         out.append(reinterpret_cast<const char*>(bytes), count);
         return;
     }
-    const CodePageTable& table = Table();
     const std::size_t start = out.size();
     out.resize(start + ascii + (count - ascii) * 4);
     char* target = out.data() + start;
@@ -151,8 +151,8 @@ void AppendDecodedText(std::string& out, const unsigned char* bytes, std::size_t
     out.resize(static_cast<std::size_t>(target - out.data()));
 }
 
-std::optional<std::string> TryEncodeText(std::string_view utf8, std::string* reason) {
-    const CodePageTable& table = Table();
+std::optional<std::string> TryEncode(const CodePageTable& table, const std::string& name,
+                                     std::string_view utf8, std::string* reason) {
     std::string encoded;
     encoded.reserve(utf8.size());
     std::size_t position = 0;
@@ -182,14 +182,38 @@ std::optional<std::string> TryEncodeText(std::string_view utf8, std::string* rea
             if (reason != nullptr) {
                 char hex[16];
                 std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(codePoint));
-                *reason =
-                    std::string("character ") + hex + " cannot be written in " + CodePageName();
+                *reason = std::string("character ") + hex + " cannot be written in " + name;
             }
             return std::nullopt;
         }
         encoded.push_back(static_cast<char>(byte));
     }
     return encoded;
+}
+
+}  // namespace
+
+std::string CodePageName() { return platform::CodePageName(); }
+
+bool IsUndefinedByte(unsigned char byte) {
+    const Utf8Form& form = Table().Utf8[byte];
+    return form.Length == 3 && std::memcmp(form.Bytes, "\xEF\xBF\xBD", 3) == 0;
+}
+
+void AppendDecodedText(std::string& out, const unsigned char* bytes, std::size_t count) {
+    AppendDecoded(Table(), out, bytes, count);
+}
+
+void AppendWindows1250Text(std::string& out, const unsigned char* bytes, std::size_t count) {
+    AppendDecoded(Windows1250Table(), out, bytes, count);
+}
+
+std::optional<std::string> TryEncodeText(std::string_view utf8, std::string* reason) {
+    return TryEncode(Table(), CodePageName(), utf8, reason);
+}
+
+std::optional<std::string> TryEncodeWindows1250(std::string_view utf8, std::string* reason) {
+    return TryEncode(Windows1250Table(), "Windows-1250", utf8, reason);
 }
 
 std::string EncodeText(std::string_view utf8) {

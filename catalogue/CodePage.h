@@ -18,6 +18,10 @@ std::string CodePageName();
 // page leaves undefined becomes U+FFFD.
 void AppendDecodedText(std::string& out, const unsigned char* bytes, std::size_t count);
 
+// The same for text in Windows-1250, whatever the code page in use (CSV
+// from a Central European spreadsheet).
+void AppendWindows1250Text(std::string& out, const unsigned char* bytes, std::size_t count);
+
 // True for a byte the code page has no character for: it decodes to U+FFFD.
 bool IsUndefinedByte(unsigned char byte);
 
@@ -27,5 +31,8 @@ std::string EncodeText(std::string_view utf8);
 // The same without throwing: nothing, and the reason if asked for, where
 // EncodeText would throw.
 std::optional<std::string> TryEncodeText(std::string_view utf8, std::string* reason = nullptr);
+// The same into Windows-1250, whatever the code page in use.
+std::optional<std::string> TryEncodeWindows1250(std::string_view utf8,
+                                                std::string* reason = nullptr);
 
 }  // namespace katalog

@@ -107,6 +107,8 @@ void CloseFile(NativeFile file);
 char32_t CodePageCharacter(unsigned char byte);
 // "Windows-1250", "Windows-1252", ...
 std::string CodePageName();
+// The character of one byte of Windows-1250, whatever the code page in use.
+char32_t Windows1250Character(unsigned char byte);
 
 // The program's arguments as UTF-8, the program's name first: on Windows
 // from the wide command line, since the narrow one is in the ANSI code page

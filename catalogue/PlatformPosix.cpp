@@ -189,9 +189,11 @@ bool NativeMoveIntoPlace(const std::string& source, const std::string& target,
     return true;
 }
 
-char32_t CodePageCharacter(unsigned char byte) {
+namespace {
+
+char32_t IconvCharacter(const char* codePage, unsigned char byte) {
     // The table is filled once, so a converter per byte costs nothing worth saving.
-    iconv_t converter = iconv_open("UTF-32LE", CodePageIconvName);
+    iconv_t converter = iconv_open("UTF-32LE", codePage);
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         return byte < 0x80 ? byte : U'\uFFFD';
     }
@@ -209,6 +211,12 @@ char32_t CodePageCharacter(unsigned char byte) {
     return static_cast<char32_t>(target[0] | (target[1] << 8) | (target[2] << 16) |
                                  (static_cast<std::uint32_t>(target[3]) << 24));
 }
+
+}  // namespace
+
+char32_t CodePageCharacter(unsigned char byte) { return IconvCharacter(CodePageIconvName, byte); }
+
+char32_t Windows1250Character(unsigned char byte) { return IconvCharacter("WINDOWS-1250", byte); }
 
 std::string CodePageName() { return "Windows-1250"; }
 

@@ -281,13 +281,10 @@ UINT CatalogueCodePage() {
     return codePage;
 }
 
-}  // namespace
-
-char32_t CodePageCharacter(unsigned char byte) {
+char32_t CharacterOf(UINT codePage, unsigned char byte) {
     const char source = static_cast<char>(byte);
     wchar_t wide[2] = {};
-    const int count =
-        MultiByteToWideChar(CatalogueCodePage(), MB_ERR_INVALID_CHARS, &source, 1, wide, 2);
+    const int count = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &source, 1, wide, 2);
     // Windows hands an undefined byte back as the C1 control of the same
     // number (0x81 as U+0081); iconv calls it undefined, and so do we.
     if (count != 1 || (byte >= 0x80 && wide[0] >= 0x80 && wide[0] <= 0x9F) ||
@@ -296,6 +293,12 @@ char32_t CodePageCharacter(unsigned char byte) {
     }
     return static_cast<char32_t>(wide[0]);
 }
+
+}  // namespace
+
+char32_t CodePageCharacter(unsigned char byte) { return CharacterOf(CatalogueCodePage(), byte); }
+
+char32_t Windows1250Character(unsigned char byte) { return CharacterOf(1250, byte); }
 
 std::string CodePageName() {
     const UINT codePage = CatalogueCodePage();

@@ -38,25 +38,31 @@ std::string EncodeFieldText(std::string_view utf8, const FieldLayout& field) {
     return encoded;
 }
 
+void EncodeInteger(RecordBytes& record, const FieldLayout& field, std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (std::size_t index = 0; index < 4; ++index) {
+        record[field.Offset + index] = static_cast<unsigned char>(bits >> (8 * index));
+    }
+}
+
+void EncodeText(RecordBytes& record, const FieldLayout& field, std::string_view utf8) {
+    const std::string encoded = EncodeFieldText(utf8, field);
+    record[field.Offset] = static_cast<unsigned char>(encoded.size());
+    std::memcpy(record.data() + field.Offset + 1, encoded.data(), encoded.size());
+}
+
 RecordBytes EncodeRecord(const TPanelType& type) {
     RecordBytes record{};
     for (const FieldBinding& binding : RecordFields) {
-        unsigned char* target = record.data() + binding.Layout.Offset;
-        if (binding.Text != nullptr) {
-            std::string encoded;
-            try {
-                encoded = EncodeFieldText(type.*binding.Text, binding.Layout);
-            } catch (const std::invalid_argument& error) {
-                throw std::invalid_argument(std::string(binding.Layout.FieldName) + ": " +
-                                            error.what());
-            }
-            target[0] = static_cast<unsigned char>(encoded.size());
-            std::memcpy(target + 1, encoded.data(), encoded.size());
-        } else {
-            const auto value = static_cast<std::uint32_t>(type.*binding.Integer);
-            for (int index = 0; index < 4; ++index) {
-                target[index] = static_cast<unsigned char>(value >> (8 * index));
-            }
+        if (binding.Integer != nullptr) {
+            EncodeInteger(record, binding.Layout, type.*binding.Integer);
+            continue;
+        }
+        try {
+            EncodeText(record, binding.Layout, type.*binding.Text);
+        } catch (const std::invalid_argument& error) {
+            throw std::invalid_argument(std::string(binding.Layout.FieldName) + ": " +
+                                        error.what());
         }
     }
     return record;

@@ -104,6 +104,12 @@ void DecodeRecord(const unsigned char* record, TPanelType& type);
 // bytes after each text are zero.
 RecordBytes EncodeRecord(const TPanelType& type);
 
+// One field into a record whose span for it is zero: the integer, or the
+// UTF-8 text in the code page (std::invalid_argument where it cannot be
+// written or is too long, the record unchanged).
+void EncodeInteger(RecordBytes& record, const FieldLayout& field, std::int32_t value);
+void EncodeText(RecordBytes& record, const FieldLayout& field, std::string_view utf8);
+
 // The code-page form of one text for the given span, or std::invalid_argument.
 std::string EncodeFieldText(std::string_view utf8, const FieldLayout& field);
 

@@ -8,4 +8,8 @@ namespace ktl {
 // ends; a console shows the text as UTF-8.
 void PrepareStandardStreams();
 
+// True where standard error is a terminal (a console), which a line that
+// shows progress suits.
+bool StandardErrorIsTerminal();
+
 }  // namespace ktl

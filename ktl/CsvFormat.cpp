@@ -6,28 +6,11 @@
 #include <cstdlib>
 #include <deque>
 
+#include "CodePage.h"
 #include "Platform.h"
 #include "Visible.h"
 
 namespace ktl {
-
-void AppendCsvRow(std::string& out, const std::vector<std::string>& fields) {
-    for (std::size_t index = 0; index < fields.size(); ++index) {
-        if (index > 0) {
-            out += ',';
-        }
-        const std::string& field = fields[index];
-        if (field.find_first_of(",\"\r\n") == std::string::npos) {
-            out += field;
-            continue;
-        }
-        const std::size_t start = out.size();
-        out.resize(start + 2 * field.size() + 2);
-        out.resize(start +
-                   csv_write(out.data() + start, 2 * field.size() + 2, field.data(), field.size()));
-    }
-    out += "\r\n";
-}
 
 namespace {
 
@@ -48,6 +31,7 @@ struct ParseState {
     CsvRow Row;
     bool RowStarted = false;
     std::deque<CsvRow> Completed;
+    bool Windows1250 = false;
 };
 
 int NoSpaces(unsigned char) { return 0; }
@@ -61,7 +45,12 @@ void* LimitedRealloc(void* memory, std::size_t size) {
 void OnField(void* data, std::size_t size, void* state) {
     auto& parse = *static_cast<ParseState*>(state);
     const char* text = static_cast<const char*>(data);
-    std::string field(text != nullptr ? text : "", text != nullptr ? size : 0);
+    std::string field;
+    if (text != nullptr && parse.Windows1250) {
+        katalog::AppendWindows1250Text(field, static_cast<const unsigned char*>(data), size);
+    } else if (text != nullptr) {
+        field.assign(text, size);
+    }
     if (!parse.RowStarted) {
         // A quoted first field may span lines; the row starts where it does.
         parse.Row.Line = parse.CurrentLine - LineBreaks(field);
@@ -107,10 +96,9 @@ private:
 class TInput {
 public:
     TInput(const std::string& fileName, bool standardInput) {
-        long long size = -1;
         std::string reason;
         file_ = standardInput ? katalog::platform::OpenStandardInput(reason)
-                              : katalog::platform::OpenForReading(fileName, size, reason);
+                              : katalog::platform::OpenForReading(fileName, size_, reason);
         if (file_ == katalog::platform::NoFile()) {
             throw CsvError(fileName + ": " + reason);
         }
@@ -120,18 +108,48 @@ public:
     TInput& operator=(const TInput&) = delete;
 
     katalog::platform::NativeFile File() const { return file_; }
+    long long Size() const { return size_; }
 
 private:
     katalog::platform::NativeFile file_;
+    long long size_ = -1;
 };
 
 }  // namespace
 
-void ReadCsvFile(const std::string& fileName, bool standardInput,
+// True where the bytes from the first beyond ASCII on are UTF-8, but for a
+// character the end may cut.
+bool LooksLikeUtf8(std::string_view bytes) {
+    for (std::size_t index = 0; index < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[index]);
+        const std::size_t length = lead < 0x80                    ? 1
+                                   : lead >= 0xC2 && lead <= 0xDF ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
+        if (length == 0) {
+            return false;
+        }
+        for (std::size_t next = 1; next < length; ++next) {
+            if (index + next == bytes.size()) {
+                return true;
+            }
+            if ((static_cast<unsigned char>(bytes[index + next]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        index += length;
+    }
+    return true;
+}
+
+void ReadCsvFile(const std::string& fileName, bool standardInput, const TCsvReading& reading,
                  const std::function<void(const CsvRow&)>& onRow) {
     const TInput input(fileName, standardInput);
     Parser parser;
     ParseState state;
+    std::optional<TCsvEncoding> encoding = reading.Encoding;
+    state.Windows1250 = encoding == TCsvEncoding::Windows1250;
     const auto failAt = [&](std::size_t line, bool atEnd) {
         csv_parser& raw = *parser.get();
         const std::string where = fileName + ":" + std::to_string(line) + ": ";
@@ -188,8 +206,30 @@ void ReadCsvFile(const std::string& fileName, bool standardInput,
         }
         std::string_view text(reinterpret_cast<const char*>(block.data()),
                               static_cast<std::size_t>(count));
-        if (offset == 0 && text.starts_with("\xEF\xBB\xBF")) {
-            text.remove_prefix(3);
+        if (offset == 0) {
+            if (text.starts_with("\xEF\xBB\xBF")) {
+                text.remove_prefix(3);
+                encoding = encoding.value_or(TCsvEncoding::Utf8);
+            }
+            char delimiter = reading.Delimiter;
+            if (delimiter == '\0') {
+                const std::size_t found =
+                    text.substr(0, text.find_first_of("\r\n")).find_first_of(",;");
+                delimiter = found == std::string_view::npos ? ',' : text[found];
+            }
+            csv_set_delim(parser.get(), static_cast<unsigned char>(delimiter));
+        }
+        if (!encoding) {
+            const auto beyondAscii = std::find_if(text.begin(), text.end(), [](char c) {
+                return static_cast<unsigned char>(c) >= 0x80;
+            });
+            if (beyondAscii != text.end()) {
+                encoding =
+                    LooksLikeUtf8(text.substr(static_cast<std::size_t>(beyondAscii - text.begin())))
+                        ? TCsvEncoding::Utf8
+                        : TCsvEncoding::Windows1250;
+                state.Windows1250 = encoding == TCsvEncoding::Windows1250;
+            }
         }
         offset += static_cast<unsigned long long>(count);
         if (carriageReturnEnded) {
@@ -215,6 +255,11 @@ void ReadCsvFile(const std::string& fileName, bool standardInput,
             text.remove_prefix(end + 1);
         }
         parse(text);
+        if (reading.Progress) {
+            reading.Progress(offset,
+                             input.Size() > 0 ? static_cast<std::uint64_t>(input.Size()) : 0,
+                             state.Row.Line);
+        }
     }
     if (csv_fini(parser.get(), OnField, OnRowEnd, &state) != 0) {
         failAt(lastLine, true);

@@ -3,17 +3,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Commands.h"
+#include "RecordFormats.h"
 
 namespace ktl {
-
-// Appends one row, quoting the fields that need it, ended by CRLF.
-void AppendCsvRow(std::string& out, const std::vector<std::string>& fields);
 
 // The most any field holds, in bytes of UTF-8: the longest text of a
 // record has 103 characters, of three bytes at most each.
@@ -33,13 +33,26 @@ public:
     using CommandFailure::CommandFailure;
 };
 
+// How a CSV is read.
+struct TCsvReading {
+    // , or ;, or 0 for the first of them on the first line (, where none).
+    char Delimiter = '\0';
+    // Where none is given: UTF-8 where the file begins with its byte-order
+    // mark, or where its first bytes beyond ASCII are UTF-8; else
+    // Windows-1250, as a Central European spreadsheet saves it.
+    std::optional<TCsvEncoding> Encoding;
+    // Now and then: the bytes read so far, of how many (0 where that cannot
+    // be told), and the rows.
+    std::function<void(std::uint64_t done, std::uint64_t total, std::size_t rows)> Progress;
+};
+
 // Reads the CSV file, or the standard input, row by row and hands each row
-// to onRow. Lines end in LF, CR LF or CR alone; spaces are part of a field,
-// as RFC 4180 has it; a leading UTF-8 byte-order mark is skipped. Throws
-// CsvError naming the file (fileName) and the line on malformed quoting, on
-// a field longer than CsvFieldLimit (none of it kept past the limit), or
-// when the file cannot be read.
-void ReadCsvFile(const std::string& fileName, bool standardInput,
+// to onRow, its fields in UTF-8. Lines end in LF, CR LF or CR alone; spaces
+// are part of a field, as RFC 4180 has it; a leading UTF-8 byte-order mark
+// is skipped. Throws CsvError naming the file (fileName), the line and the
+// field on malformed quoting, on a field longer than CsvFieldLimit (none of
+// it kept past the limit), or when the file cannot be read.
+void ReadCsvFile(const std::string& fileName, bool standardInput, const TCsvReading& reading,
                  const std::function<void(const CsvRow&)>& onRow);
 
 }  // namespace ktl

@@ -1,5 +1,7 @@
-// list and search: names, one per line, in file order.
+// list and search: names in file order, a line each, NUL-separated or as
+// a JSON array.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -11,36 +13,86 @@
 namespace ktl {
 namespace {
 
-// Each name a line, made on the worker that found it and written in file
-// order; the names before a failure are written too. A name is always one
-// line: its control characters are shown as escapes.
-class TLineSink : public katalog::TNameSink {
+enum class TNameFormat { Lines, Null, Json };
+
+struct TNameOptions {
+    bool Null = false;
+    bool Json = false;
+    TNameFormat Format() const {
+        return Json ? TNameFormat::Json : Null ? TNameFormat::Null : TNameFormat::Lines;
+    }
+};
+
+// Each name made on the worker that found it and written in file order;
+// the names before a failure are written too. A line is always one name:
+// its control characters are shown as escapes. NUL-separated and JSON
+// names are exact.
+class TNameOutput : public katalog::TNameSink {
 public:
-    void Begin(std::size_t parts, std::size_t) override { lines_.Make(parts); }
+    explicit TNameOutput(TNameFormat format) : format_(format) {}
+
+    // Once every name is in: the end of the JSON array.
+    void Finish() {
+        if (format_ == TNameFormat::Json) {
+            output_.Write(any_ ? "\n]\n" : "[]\n");
+        }
+    }
+
+    void Begin(std::size_t parts, std::size_t) override { text_.Make(parts); }
     void Add(std::size_t part, std::string_view name) override {
-        std::string& lines = lines_[part];
-        AppendVisible(lines, name);
-        lines += '\n';
+        std::string& text = text_[part];
+        switch (format_) {
+            case TNameFormat::Lines:
+                AppendVisible(text, name);
+                text += '\n';
+                break;
+            case TNameFormat::Null:
+                text += name;
+                text += '\0';
+                break;
+            case TNameFormat::Json:
+                // Each after a separator; the first one's is cut off at Take.
+                text += ",\n  ";
+                text += nlohmann::json(name).dump();
+                break;
+        }
     }
     bool Take(std::size_t part) override {
-        output_.Write(lines_[part]);
-        lines_[part].clear();
+        std::string_view text = text_[part];
+        if (format_ == TNameFormat::Json && !any_ && !text.empty()) {
+            output_.Write("[");
+            text.remove_prefix(1);
+        }
+        any_ = any_ || !text.empty();
+        output_.Write(text);
+        text_[part].clear();
         return true;
     }
 
 private:
+    TNameFormat format_;
     TOutput output_;
-    katalog::TParts<std::string> lines_;
+    katalog::TParts<std::string> text_;
+    bool any_ = false;
 };
+
+void AddNameOptions(CLI::App& command, TNameOptions& options) {
+    command.add_flag("-0,--null", options.Null,
+                     "End each name with a NUL byte instead of a line end, exactly as stored");
+    command.add_flag("--json", options.Json, "Print a JSON array of the names");
+}
 
 }  // namespace
 
 void AddListCommand(CLI::App& app, CommandContext& context) {
     CLI::App* command = app.add_subcommand("list", "Print every type name, in file order");
     AddFileOption(*command, context);
-    command->callback([&context] {
-        TLineSink lines;
-        katalog::LoadAllTypes(context.Catalogue, lines);
+    auto options = std::make_shared<TNameOptions>();
+    AddNameOptions(*command, *options);
+    command->callback([&context, options] {
+        TNameOutput names(options->Format());
+        katalog::LoadAllTypes(context.Catalogue, names);
+        names.Finish();
     });
 }
 
@@ -55,9 +107,12 @@ void AddSearchCommand(CLI::App& app, CommandContext& context) {
         ->check(CLI::IsMember({"HIGH", "LOW"}));
     AddDecimalOption(*command, "--x-points", criteria->XPointsFilter, "Points across");
     AddDecimalOption(*command, "--y-points", criteria->YPointsFilter, "Points down");
-    command->callback([criteria, &context] {
-        TLineSink lines;
-        katalog::SearchTypes(context.Catalogue, *criteria, lines);
+    auto options = std::make_shared<TNameOptions>();
+    AddNameOptions(*command, *options);
+    command->callback([criteria, &context, options] {
+        TNameOutput names(options->Format());
+        katalog::SearchTypes(context.Catalogue, *criteria, names);
+        names.Finish();
     });
 }
 

@@ -1,5 +1,6 @@
 // ktl: the catalogue's command-line face, for the people who make and check
 // catalogues and for scripts.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -57,15 +58,42 @@ void AddDecimalOption(CLI::App& command, const std::string& name, std::int32_t& 
 
 namespace {
 
+// How many letters must change to make one word the other.
+std::size_t EditDistance(const std::string& left, const std::string& right) {
+    std::vector<std::size_t> row(right.size() + 1);
+    for (std::size_t column = 0; column <= right.size(); ++column) {
+        row[column] = column;
+    }
+    for (std::size_t line = 1; line <= left.size(); ++line) {
+        std::size_t diagonal = row[0];
+        row[0] = line;
+        for (std::size_t column = 1; column <= right.size(); ++column) {
+            const std::size_t above = row[column];
+            row[column] = std::min({above + 1, row[column - 1] + 1,
+                                    diagonal + (left[line - 1] == right[column - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[right.size()];
+}
+
+constexpr const char* SeeHelp = "see 'ktl --help'";
+
+// A parser error as every ktl error reads.
+std::string FailureMessage(const CLI::App*, const CLI::Error& error) {
+    return "ktl: " + ktl::Visible(error.what()) + "; " + SeeHelp + "\n";
+}
+
 int Run(const std::vector<std::string>& arguments) {
     CLI::App app{"ktl: list, search, show, dump, build, check and count panel type catalogues.",
                  "ktl"};
     // A "/" at the start of an argument is a path, on Windows too. Set
     // before the subcommands, which take it over.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", "ktl " KATALOG_VERSION);
-    app.require_subcommand(1);
+    app.set_version_flag("-V,--version", "ktl " KATALOG_VERSION);
+    app.require_subcommand(0, 1);
     app.fallthrough(false);
+    app.failure_message(FailureMessage);
 
     ktl::CommandContext context;
     ktl::AddListCommand(app, context);
@@ -75,6 +103,40 @@ int Run(const std::vector<std::string>& arguments) {
     ktl::AddBuildCommand(app, context);
     ktl::AddCheckCommand(app, context);
     ktl::AddFacetsCommand(app, context);
+    CLI::App* help = app.add_subcommand("help", "Print the help of ktl, or of one command");
+    std::string topic;
+    help->add_option("COMMAND", topic, "The command to print the help of");
+
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        names.push_back(command->get_name());
+    }
+    // The command, where the first argument names none: said before the
+    // parser would, with the nearest name.
+    const std::string first = arguments.size() > 1 ? arguments[1] : std::string();
+    if (first.empty() || first[0] != '-') {
+        if (first.empty()) {
+            std::string list;
+            for (const std::string& name : names) {
+                list += (list.empty() ? "" : ", ") + name;
+            }
+            std::cerr << "ktl: a command is needed: " << list << "; " << SeeHelp << '\n';
+            return ktl::ExitFailure;
+        }
+        if (std::find(names.begin(), names.end(), first) == names.end()) {
+            const auto nearest = std::min_element(
+                names.begin(), names.end(), [&first](const std::string& a, const std::string& b) {
+                    return EditDistance(first, a) < EditDistance(first, b);
+                });
+            std::cerr << "ktl: '" << ktl::Visible(first) << "' is not a ktl command";
+            if (EditDistance(first, *nearest) <= 2) {
+                std::cerr << "; did you mean '" << *nearest << "'?\n";
+            } else {
+                std::cerr << "; " << SeeHelp << '\n';
+            }
+            return ktl::ExitFailure;
+        }
+    }
 
     try {
         std::vector<const char*> argv;
@@ -82,6 +144,24 @@ int Run(const std::vector<std::string>& arguments) {
             argv.push_back(argument.c_str());
         }
         app.parse(static_cast<int>(argv.size()), argv.data());
+        if (help->parsed()) {
+            // As --help has it.
+            if (topic.empty() || topic == "help") {
+                return Run({arguments[0], "--help"});
+            }
+            if (topic != "help" && std::find(names.begin(), names.end(), topic) != names.end()) {
+                return Run({arguments[0], topic, "--help"});
+            } else {
+                std::cerr << "ktl: '" << ktl::Visible(topic) << "' is not a ktl command; "
+                          << SeeHelp << '\n';
+                return ktl::ExitFailure;
+            }
+            return ktl::ExitSuccess;
+        }
+        if (app.get_subcommands().empty()) {
+            std::cerr << "ktl: a command is needed; " << SeeHelp << '\n';
+            return ktl::ExitFailure;
+        }
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error);
         return status == 0 ? ktl::ExitSuccess : ktl::ExitFailure;

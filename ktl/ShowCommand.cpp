@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "PropertySheet.h"
 #include "Queries.h"
+#include "RecordFormats.h"
 #include "Visible.h"
 
 namespace ktl {
@@ -18,12 +19,19 @@ void PrintText(const katalog::TPropertySheet& sheet) {
     }
 }
 
-void PrintJson(const katalog::TPropertySheet& sheet) {
+// The window's texts, then the type's name and its record's own fields,
+// as dump --format json gives them.
+void PrintJson(const katalog::TPropertySheet& sheet, const katalog::TPanelType& type) {
     nlohmann::ordered_json fields = nlohmann::ordered_json::array();
     for (std::size_t index = 0; index < katalog::PropertyCount; ++index) {
         fields.push_back({katalog::SheetRows[index].Heading, sheet.Values[index]});
     }
-    const nlohmann::ordered_json document{{"caption", sheet.Caption}, {"fields", fields}};
+    std::string object;
+    AppendJsonRecord(object, type);
+    const nlohmann::ordered_json document{{"caption", sheet.Caption},
+                                          {"fields", fields},
+                                          {"name", type.Name},
+                                          {"record", nlohmann::ordered_json::parse(object)}};
     std::cout << document.dump(2) << '\n';
 }
 
@@ -48,7 +56,7 @@ void AddShowCommand(CLI::App& app, CommandContext& context) {
         }
         const katalog::TPropertySheet sheet = katalog::PropertySheet(*type);
         if (*json) {
-            PrintJson(sheet);
+            PrintJson(sheet, *type);
         } else {
             PrintText(sheet);
         }

@@ -155,7 +155,7 @@ TEST(KtlTest, BuildRejectsBadRowsAndLeavesTheTargetAlone) {
         std::string Message;
     };
     const Case cases[] = {
-        {"Name,Width\n" + good, "in.csv:1: the header must be exactly Name,Width,"},
+        {"Name,Width\n" + good, "in.csv:1: missing columns Height, NumberOfColors,"},
         {"", "in.csv:1: the header row is missing"},
         {header + good + "R96,1\n", "in.csv:3: 2 columns, 17 expected"},
         {header + "R80,wide,200,1,80,16,1280,a,b,90,c,8,d,e,f,5,g\n",
@@ -303,8 +303,8 @@ TEST(KtlTest, FacetsCountWhatEachChoiceListsAlone) {
 
 TEST(KtlTest, CheckReportsWhatAMakerWouldFix) {
     TemporaryDirectory directory;
-    std::vector<unsigned char> bytes =
-        RecordsOf({MakeType("R80"), MakeType("X16"), MakeType("R80"), MakeType("C96")});
+    std::vector<unsigned char> bytes = RecordsOf({MakeType("R80", 80, 8), MakeType("X16", 80, 8),
+                                                  MakeType("R80", 80, 8), MakeType("C96", 96, 8)});
     bytes[3 * RecordSize + layout::Cover.Offset] = 40;
     bytes.resize(bytes.size() + 100);
     WriteBytes(directory.File("Types.ktl"), bytes);
@@ -319,8 +319,31 @@ TEST(KtlTest, CheckReportsWhatAMakerWouldFix) {
                                         "trailing fragment of 100 bytes after record 4",
                                         "Types.ktl: 4 records, 5 findings"}));
 
+    // The sample has nothing to fix, but ten types of 16, 48 or 64 points
+    // down, which no Y choice of the window lists: warnings, not findings.
     const Outcome clean = Ktl({"check", "-f", Sample});
     EXPECT_EQ(clean.Status, 0) << clean.Out;
+    const std::vector<std::string> lines = Lines(clean.Out);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[6],
+              "record 27: warning: \"FH96x48\" is listed only by All: Y = 48 is none of the "
+              "window's Y choices");
+    EXPECT_EQ(lines.back().substr(lines.back().find(": ")),
+              ": 41 records, no findings, 10 warnings");
+
+    const auto json =
+        nlohmann::json::parse(Ktl({"check", "--json"}, directory.Path().string()).Out);
+    EXPECT_EQ(json["records"], 4);
+    ASSERT_EQ(json["findings"].size(), 5u);
+    EXPECT_EQ(json["findings"][1],
+              (nlohmann::json{{"record", 3},
+                              {"name", "R80"},
+                              {"field", "Name"},
+                              {"kind", "duplicate"},
+                              {"message", "duplicate name \"R80\", first at record 1"}}));
+    EXPECT_EQ(json["findings"][4]["record"], nullptr);
+    EXPECT_EQ(json["findings"][4]["kind"], "fragment");
+    EXPECT_TRUE(json["warnings"].empty());
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+#include "RecordFormats.h"
+
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "CodePage.h"
+#include "Record.h"
+
+namespace ktl {
+namespace {
+
+void AppendDecimal(std::string& out, std::int32_t value) {
+    char digits[16];
+    const auto [end, result] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end);
+}
+
+void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
+    const char special[] = {delimiter, '"', '\r', '\n', '\0'};
+    if (field.find_first_of(special) == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (std::size_t start = 0;;) {
+        const std::size_t quote = field.find('"', start);
+        out.append(field, start, quote - start);
+        if (quote == std::string_view::npos) {
+            break;
+        }
+        out += "\"\"";
+        start = quote + 1;
+    }
+    out += '"';
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t plain = 0;  // where the run of characters that need nothing began
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const auto byte = static_cast<unsigned char>(text[index]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') {
+            continue;
+        }
+        out.append(text, plain, index - plain);
+        plain = index + 1;
+        switch (byte) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += "\\u00";
+                out += Hex[byte >> 4];
+                out += Hex[byte & 0xF];
+                break;
+        }
+    }
+    out.append(text, plain, text.size() - plain);
+    out += '"';
+}
+
+}  // namespace
+
+std::vector<std::string> FieldNames() {
+    std::vector<std::string> names;
+    for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+        names.emplace_back(binding.Layout.FieldName);
+    }
+    return names;
+}
+
+void AppendCsvHeader(std::string& out, const TCsvStyle& style) {
+    bool first = true;
+    for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+        if (!first) {
+            out += style.Delimiter;
+        }
+        first = false;
+        out += binding.Layout.FieldName;
+    }
+    out += "\r\n";
+}
+
+void AppendCsvRecord(std::string& out, const katalog::TPanelType& type, const TCsvStyle& style) {
+    bool first = true;
+    for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+        if (!first) {
+            out += style.Delimiter;
+        }
+        first = false;
+        if (binding.Text == nullptr) {
+            AppendDecimal(out, type.*binding.Integer);
+            continue;
+        }
+        const std::string& text = type.*binding.Text;
+        if (style.Encoding == TCsvEncoding::Utf8) {
+            AppendCsvField(out, text, style.Delimiter);
+            continue;
+        }
+        std::string reason;
+        const std::optional<std::string> encoded = katalog::TryEncodeWindows1250(text, &reason);
+        if (!encoded) {
+            throw std::invalid_argument(std::string(binding.Layout.FieldName) + ": " + reason);
+        }
+        AppendCsvField(out, *encoded, style.Delimiter);
+    }
+    out += "\r\n";
+}
+
+void AppendJsonRecord(std::string& out, const katalog::TPanelType& type) {
+    char separator = '{';
+    for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+        out += separator;
+        separator = ',';
+        out += '"';
+        out += binding.Layout.FieldName;
+        out += "\":";
+        if (binding.Text == nullptr) {
+            AppendDecimal(out, type.*binding.Integer);
+        } else {
+            AppendJsonString(out, type.*binding.Text);
+        }
+    }
+    out += '}';
+}
+
+}  // namespace ktl
