@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "Letters.h"
+#include "Platform.h"
 
 namespace katalog {
 
@@ -17,6 +18,14 @@ std::string Utf8Name(const std::filesystem::path& path) {
 
 CatalogError::CatalogError(const std::string& fileName, const std::string& reason)
     : std::runtime_error(fileName + ": " + reason), fileName_(fileName) {}
+
+TCatalogueState StateOf(const TCatalogue& catalogue) {
+    platform::TFileStamp stamp;
+    if (!platform::StampOf(catalogue.FileName, stamp)) {
+        return {};
+    }
+    return {true, stamp.Device, stamp.File, stamp.Size, stamp.Written};
+}
 
 bool FileExists(const std::string& name) {
     std::error_code error;

@@ -34,6 +34,19 @@ private:
     std::string fileName_;
 };
 
+// The state of a catalogue's file, to tell when it changed: nothing where
+// there is no such file. A file put in its place is another state even with
+// the same size and time.
+struct TCatalogueState {
+    bool Exists = false;
+    unsigned long long Device = 0;
+    unsigned long long File = 0;
+    unsigned long long Size = 0;
+    long long Written = 0;
+    bool operator==(const TCatalogueState&) const = default;
+};
+TCatalogueState StateOf(const TCatalogue& catalogue);
+
 // True for a regular file, also one reached through a link; false for a
 // directory, a link that leads nowhere, and nothing at all.
 bool FileExists(const std::string& name);

@@ -49,23 +49,23 @@ struct CodePageTable {
 };
 
 CodePageTable BuiltTable(char32_t (*character)(unsigned char)) {
-        CodePageTable built;
-        built.Encode.fill(-1);
-        for (unsigned value = 0; value < 256; ++value) {
-            const auto byte = static_cast<unsigned char>(value);
-            const char32_t codePoint = character(byte);
-            built.AsciiIsItself = built.AsciiIsItself && (value >= 0x80 || codePoint == value);
-            std::string utf8;
-            AppendUtf8(utf8, codePoint);
-            std::copy(utf8.begin(), utf8.end(), built.Utf8[value].Bytes);
-            built.Utf8[value].Length = static_cast<unsigned char>(utf8.size());
-            if (codePoint != ReplacementCharacter) {
-                if (codePoint < built.Encode.size() && built.Encode[codePoint] < 0) {
-                    built.Encode[codePoint] = byte;
-                }
+    CodePageTable built;
+    built.Encode.fill(-1);
+    for (unsigned value = 0; value < 256; ++value) {
+        const auto byte = static_cast<unsigned char>(value);
+        const char32_t codePoint = character(byte);
+        built.AsciiIsItself = built.AsciiIsItself && (value >= 0x80 || codePoint == value);
+        std::string utf8;
+        AppendUtf8(utf8, codePoint);
+        std::copy(utf8.begin(), utf8.end(), built.Utf8[value].Bytes);
+        built.Utf8[value].Length = static_cast<unsigned char>(utf8.size());
+        if (codePoint != ReplacementCharacter) {
+            if (codePoint < built.Encode.size() && built.Encode[codePoint] < 0) {
+                built.Encode[codePoint] = byte;
             }
         }
-        return built;
+    }
+    return built;
 }
 
 // The catalogue's code page.

@@ -82,6 +82,18 @@ inline bool MoveIntoPlace(const std::string& source, const std::string& target,
     return SystemCalls().MoveIntoPlace(source, target, reason);
 }
 
+// What tells one state of a file from another: the file itself (a file put
+// in its place by a rename is another), its size and its time of writing.
+struct TFileStamp {
+    unsigned long long Device = 0;
+    unsigned long long File = 0;
+    unsigned long long Size = 0;
+    long long Written = 0;  // in the system's own units
+    bool operator==(const TFileStamp&) const = default;
+};
+// False where there is no such file (or no regular file).
+bool StampOf(const std::string& name, TFileStamp& stamp);
+
 // The program's standard input, read as OpenForReading reads a file whose
 // size cannot be told; the handle is a copy, closed as a file's is.
 NativeFile OpenStandardInput(std::string& reason);

@@ -79,6 +79,19 @@ NativeFile OpenStandardInput(std::string& reason) {
 
 NativeFile StandardOutput() { return STDOUT_FILENO; }
 
+bool StampOf(const std::string& name, TFileStamp& stamp) {
+    struct stat status {};
+    if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    stamp.Device = static_cast<unsigned long long>(status.st_dev);
+    stamp.File = static_cast<unsigned long long>(status.st_ino);
+    stamp.Size = static_cast<unsigned long long>(status.st_size);
+    stamp.Written =
+        static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
+    return true;
+}
+
 NativeFile CreateExclusive(const std::string& name, std::string& reason) {
     const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (file < 0) {

@@ -125,6 +125,31 @@ NativeFile OpenStandardInput(std::string& reason) {
 
 NativeFile StandardOutput() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
+bool StampOf(const std::string& name, TFileStamp& stamp) {
+    HANDLE file = CreateFileW(WideName(name).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(file, &information) &&
+                       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(file);
+    if (!known) {
+        return false;
+    }
+    stamp.Device = information.dwVolumeSerialNumber;
+    stamp.File = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                 information.nFileIndexLow;
+    stamp.Size = (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) |
+                 information.nFileSizeLow;
+    stamp.Written = static_cast<long long>(
+        (static_cast<unsigned long long>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+        information.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
 NativeFile CreateExclusive(const std::string& name, std::string& reason) {
     // Others may delete it: an interrupt removes it while it is open.
     HANDLE file = CreateFileW(WideName(name).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,

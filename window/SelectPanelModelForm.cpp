@@ -469,7 +469,7 @@ void TSelectPanelModelForm::FollowCatalogue() {
     if (FileExists(Catalogue.FileName) && !watcher_.files().contains(file)) {
         watcher_.addPath(file);
     }
-    const TFileState now = StateOf(Catalogue.FileName);
+    const TCatalogueState now = StateOf(Catalogue);
     if (!now.Exists || now == followed_) {
         return;  // gone, or a change to another file of the folder
     }
@@ -486,25 +486,13 @@ void TSelectPanelModelForm::WatchCatalogue() {
     const std::filesystem::path path = std::filesystem::absolute(PathOf(Catalogue.FileName));
     watcher_.addPath(QString::fromStdString(Utf8Name(path)));
     watcher_.addPath(QString::fromStdString(Utf8Name(path.parent_path())));
-    followed_ = StateOf(Catalogue.FileName);
+    followed_ = StateOf(Catalogue);
     followTimer_.setSingleShot(true);
     followTimer_.setInterval(FollowDelay);
     const auto changed = [this] { followTimer_.start(); };
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, changed);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, changed);
     connect(&followTimer_, &QTimer::timeout, this, [this] { FollowCatalogue(); });
-}
-
-TSelectPanelModelForm::TFileState TSelectPanelModelForm::StateOf(const std::string& name) {
-    std::error_code error;
-    const std::filesystem::path path = PathOf(name);
-    TFileState state;
-    state.Exists = std::filesystem::is_regular_file(path, error);
-    if (state.Exists) {
-        state.Size = std::filesystem::file_size(path, error);
-        state.Written = std::filesystem::last_write_time(path, error);
-    }
-    return state;
 }
 
 void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {

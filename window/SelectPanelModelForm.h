@@ -6,8 +6,6 @@
 #include <QFont>
 #include <QTimer>
 #include <QWidget>
-#include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,15 +105,6 @@ private:
     void ConnectEvents();
     void CentreOnDesktop();
 
-    // A file's size and time of writing, to tell a change of the catalogue
-    // from one of another file in its folder.
-    struct TFileState {
-        bool Exists = false;
-        std::uintmax_t Size = 0;
-        std::filesystem::file_time_type Written{};
-        bool operator==(const TFileState&) const = default;
-    };
-    static TFileState StateOf(const std::string& name);
     // Changes come in bursts (a file written, then renamed into place).
     static constexpr int FollowDelay = 300;  // milliseconds
 
@@ -123,7 +112,7 @@ private:
     std::optional<std::string> shownType_;  // the type whose sheet is shown
     QFileSystemWatcher watcher_;
     QTimer followTimer_;
-    TFileState followed_;
+    TCatalogueState followed_;
     double scale_ = 1.0;
     bool shownBefore_ = false;
     bool catalogMissing_ = false;
