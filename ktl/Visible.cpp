@@ -114,11 +114,15 @@ std::optional<std::string> FirstControl(std::string_view text) {
 }
 
 std::string Grouped(std::size_t number) {
-    std::string digits = std::to_string(number);
-    for (std::size_t place = digits.size(); place > 3; place -= 3) {
-        digits.insert(place - 3, ",");
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t index = 0; index < digits.size(); ++index) {
+        if (index > 0 && (digits.size() - index) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[index];
     }
-    return digits;
+    return grouped;
 }
 
 }  // namespace ktl

@@ -34,6 +34,12 @@ QIcon AllGlyphIcon() {
 
 QImage ApplicationIconImage() { return QPixmap(ApplicationIconXpm).toImage(); }
 
-QIcon ApplicationIcon() { return QIcon(QPixmap::fromImage(ApplicationIconImage())); }
+QIcon ApplicationIcon() {
+    QIcon icon(QPixmap::fromImage(ApplicationIconImage()));
+    for (const int size : IconSizes) {
+        icon.addFile(QStringLiteral(":/icons/katalog-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
 
 }  // namespace katalog::window

@@ -1,0 +1,75 @@
+# bash completion for ktl, the command line of the panel type catalogue.
+_ktl() {
+    local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]}
+    local commands="list search show dump build check facets help"
+    if [ "$COMP_CWORD" -eq 1 ]; then
+        mapfile -t COMPREPLY < <(compgen -W "$commands -h --help -V --version" -- "$current")
+        return
+    fi
+    local command=${COMP_WORDS[1]}
+    case $previous in
+        -f | --file)
+            _ktl_files ktl
+            return
+            ;;
+        --brightness)
+            mapfile -t COMPREPLY < <(compgen -W "HIGH LOW" -- "$current")
+            return
+            ;;
+        --format)
+            mapfile -t COMPREPLY < <(compgen -W "csv json" -- "$current")
+            return
+            ;;
+        --delimiter)
+            mapfile -t COMPREPLY < <(compgen -W ", ;" -- "$current")
+            return
+            ;;
+        --encoding)
+            mapfile -t COMPREPLY < <(compgen -W "utf-8 windows-1250" -- "$current")
+            return
+            ;;
+        --color-code | --x-points | --y-points)
+            return
+            ;;
+    esac
+    local options="-h --help"
+    case $command in
+        list) options+=" -f --file -0 --null --json" ;;
+        search) options+=" -f --file --color-code --brightness --x-points --y-points -0 --null --json" ;;
+        show) options+=" -f --file --json" ;;
+        dump) options+=" -f --file --format --delimiter --encoding --bom -q --quiet" ;;
+        build) options+=" --delimiter --encoding -q --quiet" ;;
+        check) options+=" -f --file --json -q --quiet" ;;
+        facets) options+=" -f --file --json" ;;
+        help)
+            mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$current")
+            return
+            ;;
+    esac
+    if [[ $current == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$current")
+        return
+    fi
+    if [ "$command" = build ]; then
+        # CSV first, then the catalogue to write.
+        local words=0 index
+        for ((index = 2; index < COMP_CWORD; ++index)); do
+            [[ ${COMP_WORDS[index]} == -* || ${COMP_WORDS[index - 1]} == --delimiter ||
+                ${COMP_WORDS[index - 1]} == --encoding ]] || ((++words))
+        done
+        if [ "$words" -eq 0 ]; then
+            _ktl_files csv
+        else
+            _ktl_files ktl
+        fi
+    fi
+}
+
+# Files of the ending given, and folders to go on in.
+_ktl_files() {
+    local current=${COMP_WORDS[COMP_CWORD]}
+    mapfile -t COMPREPLY < <(compgen -f -X "!*.$1" -- "$current"; compgen -d -- "$current")
+    compopt -o filenames 2>/dev/null
+}
+
+complete -F _ktl ktl
