@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRadioButton>
 #include <QStyleFactory>
+#include <cmath>
 #include <set>
 
 #include "Resources.h"
@@ -237,6 +238,72 @@ TEST_F(WindowLookTest, FontsAndColours) {
                             QSize(group->width() / 2, QFontMetrics(group->font()).height() + 4));
     EXPECT_TRUE(holds(captionArea,
                       [](QColor c) { return c.green() > 90 && c.red() < 60 && c.blue() < 60; }));
+}
+
+// WCAG's contrast ratio of two colours: 1 to 21.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// Under a dark desktop palette the window keeps its light one: every text
+// stays as readable as the layout has it. The texts of the window's own
+// colours reach 4.5:1; the layout's pure red and green of the values and
+// the caption keep what they have on the light face (about 3.5:1 and
+// 4.5:1: pure red reaches 4.5:1 against no face light enough for black).
+TEST_F(WindowLookTest, EveryTextStaysReadableUnderADarkPalette) {
+    const QPalette before = QApplication::palette();
+    QPalette dark(QColor(45, 45, 45), QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
+    dark.setColor(QPalette::Text, QColor(220, 220, 220));
+    dark.setColor(QPalette::ButtonText, QColor(220, 220, 220));
+    dark.setColor(QPalette::Base, QColor(25, 25, 25));
+    QApplication::setPalette(dark);
+    StartActive();
+    const auto backdrop = [](const QWidget* widget) {
+        while (!widget->autoFillBackground() && widget->parentWidget() != nullptr &&
+               !widget->isWindow()) {
+            widget = widget->parentWidget();
+        }
+        return widget->palette().color(widget->backgroundRole());
+    };
+    const QColor face = form_->style()->standardPalette().color(QPalette::Button);
+    const double redOnFace = Contrast(QColor(255, 0, 0), face);
+    EXPECT_GT(redOnFace, 3.4);
+    for (const QLabel* label : form_->findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const double contrast =
+            Contrast(label->palette().color(label->foregroundRole()), backdrop(label));
+        if (label->objectName().startsWith("StaticText")) {
+            EXPECT_NEAR(contrast, redOnFace, 1e-9);
+        } else {
+            EXPECT_GE(contrast, 4.5);
+        }
+    }
+    const QWidget* group = form_->PropertiesGroupBox.Widget();
+    EXPECT_NEAR(Contrast(group->palette().color(QPalette::WindowText), backdrop(group)),
+                Contrast(QColor(0, 128, 0), face), 1e-9);
+    EXPECT_GT(Contrast(QColor(0, 128, 0), face), 4.4);
+    for (const QAbstractButton* button : form_->findChildren<QAbstractButton*>()) {
+        SCOPED_TRACE(button->text().toStdString());
+        const QPalette colours = button->palette();
+        const bool radio = qobject_cast<const QRadioButton*>(button) != nullptr;
+        EXPECT_GE(
+            radio ? Contrast(colours.color(QPalette::WindowText), backdrop(button))
+                  : Contrast(colours.color(QPalette::ButtonText), colours.color(QPalette::Button)),
+            4.5);
+    }
+    const QPalette list = form_->TypesListBox.Widget()->palette();
+    EXPECT_GE(Contrast(list.color(QPalette::Text), list.color(QPalette::Base)), 4.5);
+    QApplication::setPalette(before);
 }
 
 TEST_F(WindowLookTest, GlyphsAndIcon) {

@@ -178,8 +178,11 @@ QFont TSelectPanelModelForm::LayoutFont(int layoutPixels, QFont::Weight weight, 
 }
 
 void TSelectPanelModelForm::ApplyLook() {
-    const QColor buttonFace = palette().color(QPalette::Button);
-    QPalette windowPalette = palette();
+    // The window's colours are fixed against a light face colour: it keeps
+    // the style's own light palette under a dark desktop too, where black
+    // headings would not be read.
+    QPalette windowPalette = style()->standardPalette();
+    const QColor buttonFace = windowPalette.color(QPalette::Button);
     windowPalette.setColor(QPalette::Window, buttonFace);
     setPalette(windowPalette);
     setFont(LayoutFont(14, QFont::Normal, false));
