@@ -57,4 +57,36 @@ std::string ResolveCatalogName(const std::string& name) {
     return path.has_parent_path() ? Utf8Name(path.parent_path() / PathOf(match)) : match;
 }
 
+namespace {
+
+// The character at text[index], moving index past it; a byte that begins
+// no character of UTF-8 stands for itself.
+char32_t NextCharacter(std::string_view text, std::size_t& index) {
+    const auto lead = static_cast<unsigned char>(text[index++]);
+    const std::size_t length = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    if (length == 0 || index + length > text.size()) {
+        return lead;
+    }
+    char32_t c = lead & (0x3F >> length);
+    for (std::size_t next = 0; next < length; ++next) {
+        c = (c << 6) | (static_cast<unsigned char>(text[index++]) & 0x3F);
+    }
+    return c;
+}
+
+}  // namespace
+
+bool LessIgnoringCase(std::string_view left, std::string_view right) {
+    std::size_t a = 0;
+    std::size_t b = 0;
+    while (a < left.size() && b < right.size()) {
+        const char32_t x = FoldedCharacter(NextCharacter(left, a));
+        const char32_t y = FoldedCharacter(NextCharacter(right, b));
+        if (x != y) {
+            return x < y;
+        }
+    }
+    return left.size() - a < right.size() - b;
+}
+
 }  // namespace katalog

@@ -36,6 +36,56 @@ constexpr bool EqualIgnoringAsciiCase(std::string_view left, std::string_view ri
     return true;
 }
 
+// The case-folded form of one character, as Unicode's simple folding has
+// it for the letters of the 8-bit code pages (Latin, Greek, Cyrillic):
+// capitals to small letters; every other character as it is.
+constexpr char32_t FoldedCharacter(char32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
+        (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F)) {
+        return c + 0x20;
+    }
+    if (c >= 0x400 && c <= 0x40F) {
+        return c + 0x50;
+    }
+    // Latin Extended-A: capitals and small letters in pairs, the capital
+    // first; in two runs the capital is odd.
+    if ((c >= 0x100 && c <= 0x137 && c != 0x130) || (c >= 0x14A && c <= 0x177)) {
+        return c | 1;
+    }
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
+        return (c & 1) != 0 ? c + 1 : c;
+    }
+    switch (c) {
+        case 0xB5:
+            return 0x3BC;  // micro sign: mu
+        case 0x178:
+            return 0xFF;  // Y with diaeresis
+        case 0x17F:
+            return 's';  // long s
+        case 0x386:
+            return 0x3AC;
+        case 0x388:
+        case 0x389:
+        case 0x38A:
+            return c + 0x25;
+        case 0x38C:
+            return 0x3CC;
+        case 0x38E:
+        case 0x38F:
+            return c + 0x3F;
+        case 0x3C2:
+            return 0x3C3;  // final sigma
+        case 0x490:
+            return 0x491;
+        default:
+            return c;
+    }
+}
+
+// Whether left sorts before right with letter case ignored: the UTF-8
+// texts compared character by character, folded, then the shorter first.
+bool LessIgnoringCase(std::string_view left, std::string_view right);
+
 constexpr bool HasLetter(std::string_view name, char capital) {
     return name.find(capital) != std::string_view::npos;
 }

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "Controls.h"
+#include "Letters.h"
 
 namespace katalog::window {
 namespace {
@@ -124,6 +125,24 @@ TEST(ControlsTest, TheSortedListOrdersAsTheNamesDo) {
     for (int index = 0; index < list.Count(); ++index) {
         ASSERT_EQ(list.Text(index), expected[static_cast<std::size_t>(index)]) << index;
     }
+}
+
+// The order's case folding is Unicode's, as Qt has it, for every letter of
+// the 8-bit code pages: Latin, Greek and Cyrillic.
+TEST(ControlsTest, LetterCaseIsFoldedAsQtFoldsIt) {
+    const auto inCodePages = [](char32_t c) {
+        return c < 0x180 || (c >= 0x384 && c <= 0x3CE) || (c >= 0x400 && c <= 0x45F) ||
+               c == 0x490 || c == 0x491;
+    };
+    for (char32_t c = 0; c < 0x500; ++c) {
+        if (!inCodePages(c)) {
+            continue;
+        }
+        EXPECT_EQ(katalog::FoldedCharacter(c),
+                  QChar(static_cast<char16_t>(c)).toCaseFolded().unicode())
+            << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_EQ(katalog::FoldedCharacter(0x2122), 0x2122u);  // beyond them, as it is
 }
 
 // A list holds at most so much name text; the name that would go beyond it

@@ -21,6 +21,7 @@
 
 #include "Choices.h"
 #include "Resources.h"
+#include "Texts.h"
 
 namespace katalog::window {
 namespace {
@@ -45,13 +46,6 @@ QStringList DecimalItems(const std::array<std::int32_t, Count>& values) {
     }
     return items;
 }
-
-// The maker block: the company is invented, and so are its address, number
-// and domains (.example is reserved for exactly this).
-constexpr const char* MakerAddress = "Zelvantor s.r.o., Diodova 17, 999 01 Svetlany";
-constexpr const char* MakerTelephone = "tel.: +421 000 000 000";
-constexpr const char* MakerWeb = "www.zelvantor.example";
-constexpr const char* MakerEMail = "e-mail:  obchod@zelvantor.example";
 
 // The left edges of the sheet's two columns, headings and value fields, in
 // layout units inside the properties group.
@@ -109,23 +103,25 @@ std::string EnterCatalogue(const std::string& given) {
 
 TSelectPanelModelForm::TSelectPanelModelForm(QWidget* parent)
     : QWidget(parent),
-      ColorRadioGroup(Named(new QGroupBox("&Color", this), "ColorRadioGroup"), ColorItems()),
-      XPointsRadioGroup(Named(new QGroupBox("&X Points", this), "XPointsRadioGroup"),
-                        DecimalItems(XPointsChoices)),
+      ColorRadioGroup(Named(new QGroupBox(Latin1(texts::ColorHeading), this), "ColorRadioGroup"),
+                      ColorItems()),
+      XPointsRadioGroup(
+          Named(new QGroupBox(Latin1(texts::XPointsHeading), this), "XPointsRadioGroup"),
+          DecimalItems(XPointsChoices)),
       YPointsComboBox(Named(new QComboBox(this), "YPointsComboBox"), DecimalItems(YPointsChoices)),
-      YPointsStaticText(NewLabel(this, "Y Points:", "YPointsStaticText")),
-      TypesStaticText(NewLabel(this, "Types:", "TypesStaticText")),
+      YPointsStaticText(NewLabel(this, Latin1(texts::YPointsHeading), "YPointsStaticText")),
+      TypesStaticText(NewLabel(this, Latin1(texts::TypesHeading), "TypesStaticText")),
       TypesListBox(Named(new QListView(this), "TypesListBox")),
-      AllBitBtn(Named(new QPushButton("&All", this), "AllBitBtn")),
+      AllBitBtn(Named(new QPushButton(Latin1(texts::AllButton), this), "AllBitBtn")),
       CloseBitBtn(Named(new QPushButton("&Close", this), "CloseBitBtn")),
       PropertiesGroupBox(Named(new QGroupBox("PropertiesGroupBox", this), "PropertiesGroupBox")),
-      HeadVyrobcaStaticText(NewLabel(this, "Vyrobca:", "HeadVyrobcaStaticText")),
-      VyrobcaStaticText(NewLabel(this, MakerAddress, "VyrobcaStaticText")),
-      TelefonStaticText(NewLabel(this, MakerTelephone, "TelefonStaticText")),
-      WWWStaticText(NewLabel(this, MakerWeb, "WWWStaticText")),
-      EMailStaticText(NewLabel(this, MakerEMail, "EMailStaticText")) {
+      HeadVyrobcaStaticText(NewLabel(this, Latin1(texts::MakerHeading), "HeadVyrobcaStaticText")),
+      VyrobcaStaticText(NewLabel(this, Latin1(texts::MakerAddress), "VyrobcaStaticText")),
+      TelefonStaticText(NewLabel(this, Latin1(texts::MakerTelephone), "TelefonStaticText")),
+      WWWStaticText(NewLabel(this, Latin1(texts::MakerWeb), "WWWStaticText")),
+      EMailStaticText(NewLabel(this, Latin1(texts::MakerEMail), "EMailStaticText")) {
     setObjectName("SelectPanelModelForm");
-    setWindowTitle("Elektronicky katalog svetelnych informacnych panelov - Zelvantor");
+    setWindowTitle(Latin1(texts::WindowCaption));
     // A dialog frame: fixed size, a close box and nothing else.
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -273,10 +269,10 @@ bool TSelectPanelModelForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TSelectPanelModelForm::SetUpAccessibility() {
-    TypesListBox.Widget()->setAccessibleName("Types:");
+    TypesListBox.Widget()->setAccessibleName(Latin1(texts::TypesHeading));
     ColorRadioGroup.Widget()->setAccessibleName("Color");
     XPointsRadioGroup.Widget()->setAccessibleName("X Points");
-    YPointsComboBox.Widget()->setAccessibleName("Y Points:");
+    YPointsComboBox.Widget()->setAccessibleName(Latin1(texts::YPointsHeading));
     // The label relation: a screen reader names the selector by its heading.
     YPointsStaticText.Widget()->setBuddy(YPointsComboBox.Widget());
     for (std::size_t index = 0; index < PropertyCount; ++index) {
