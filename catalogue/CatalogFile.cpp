@@ -358,10 +358,14 @@ void CatalogWriter::Flush() {
 }
 
 void CatalogWriter::Append(const RecordBytes& record) {
+    AppendBytes({reinterpret_cast<const char*>(record.data()), record.size()});
+}
+
+void CatalogWriter::AppendBytes(std::string_view bytes) {
     if (file_ == NoFile()) {
         throw CatalogError(target_.FileName, "the catalogue is already written");
     }
-    pending_.insert(pending_.end(), record.begin(), record.end());
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
     if (pending_.size() >= WriteBlockSize) {
         Flush();
     }

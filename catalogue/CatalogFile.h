@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Catalogue.h"
@@ -132,6 +133,8 @@ public:
 
     void Append(const RecordBytes& record);
     void Append(const TPanelType& type) { Append(EncodeRecord(type)); }
+    // Bytes of another kind of file written the same way (a web page).
+    void AppendBytes(std::string_view bytes);
     void Commit();
 
 private:

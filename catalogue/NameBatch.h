@@ -20,7 +20,8 @@ public:
     // The most text a batch holds: its entries give their place in it in
     // 32 bits. A name beyond it is refused, with std::length_error.
     static constexpr std::size_t DefaultTextLimit = 0xFFFFFFFFu;
-    explicit TNameBatch(std::size_t textLimit = DefaultTextLimit) : textLimit_(textLimit) {}
+    TNameBatch() = default;
+    explicit TNameBatch(std::size_t textLimit) : textLimit_(textLimit) {}
 
     void Add(std::string_view name);
     // Adds every name of another batch, after those here; all of them, or
@@ -83,7 +84,7 @@ private:
     }
     [[gnu::noinline]] bool LessBeyondKeys(const TEntry& left, const TEntry& right) const;
 
-    std::size_t textLimit_;
+    std::size_t textLimit_ = DefaultTextLimit;
     TLargeString text_;
     TLargeVector<TEntry> entries_;
 };

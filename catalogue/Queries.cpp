@@ -220,6 +220,10 @@ private:
 
 }  // namespace
 
+bool MeetsCriteria(const SearchCriteria& criteria, const TPanelType& type) {
+    return MeetsCriteria(criteria, type.Name, type.XPoints, type.YPoints);
+}
+
 void TNameList::Begin(std::size_t parts, std::size_t) { parts_.Make(parts); }
 
 void TNameList::Add(std::size_t part, std::string_view name) { parts_[part].emplace_back(name); }

@@ -28,6 +28,11 @@ struct SearchCriteria {
     bool operator==(const SearchCriteria&) const = default;
 };
 
+// Whether a type meets every set criterion: its name holds the colour code,
+// its name's brightness class is the one asked for, its points across and
+// down are those asked for.
+bool MeetsCriteria(const SearchCriteria& criteria, const TPanelType& type);
+
 // Receives the names a query lists. A large catalogue is scanned by several
 // workers at once, a block of records each: a worker adds the names it finds
 // in a block to the block's part, and the parts are then taken on the

@@ -43,5 +43,6 @@ void AddDumpCommand(CLI::App& app, CommandContext& context);
 void AddBuildCommand(CLI::App& app, CommandContext& context);
 void AddCheckCommand(CLI::App& app, CommandContext& context);
 void AddFacetsCommand(CLI::App& app, CommandContext& context);
+void AddHtmlCommand(CLI::App& app, CommandContext& context);
 
 }  // namespace ktl

@@ -85,8 +85,9 @@ std::string FailureMessage(const CLI::App*, const CLI::Error& error) {
 }
 
 int Run(const std::vector<std::string>& arguments) {
-    CLI::App app{"ktl: list, search, show, dump, build, check and count panel type catalogues.",
-                 "ktl"};
+    CLI::App app{
+        "ktl: list, search, show, dump, build, check, count and publish panel type catalogues.",
+        "ktl"};
     // A "/" at the start of an argument is a path, on Windows too. Set
     // before the subcommands, which take it over.
     app.allow_windows_style_options(false);
@@ -103,6 +104,7 @@ int Run(const std::vector<std::string>& arguments) {
     ktl::AddBuildCommand(app, context);
     ktl::AddCheckCommand(app, context);
     ktl::AddFacetsCommand(app, context);
+    ktl::AddHtmlCommand(app, context);
     CLI::App* help = app.add_subcommand("help", "Print the help of ktl, or of one command");
     std::string topic;
     help->add_option("COMMAND", topic, "The command to print the help of");

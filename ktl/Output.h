@@ -2,6 +2,7 @@
 // names, and a write each would cost more than making them.
 #pragma once
 
+#include <functional>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -10,8 +11,16 @@ namespace ktl {
 
 class TOutput {
 public:
-    TOutput() = default;
-    ~TOutput() { Flush(); }
+    // Where the writes go: standard output unless another is given.
+    using TSink = std::function<void(std::string_view)>;
+    explicit TOutput(TSink sink = {}) : sink_(std::move(sink)) {}
+    ~TOutput() {
+        try {
+            Flush();
+        } catch (...) {
+            // The failure that ended the command is the one to report.
+        }
+    }
     TOutput(const TOutput&) = delete;
     TOutput& operator=(const TOutput&) = delete;
 
@@ -22,12 +31,17 @@ public:
         }
     }
     void Flush() {
-        std::cout.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        if (sink_) {
+            sink_(buffer_);
+        } else {
+            std::cout.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        }
         buffer_.clear();
     }
 
 private:
     static constexpr std::size_t Capacity = 1 << 16;
+    TSink sink_;
     std::string buffer_;
 };
 

@@ -36,6 +36,8 @@ void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
     out += '"';
 }
 
+}  // namespace
+
 void AppendJsonString(std::string& out, std::string_view text) {
     static constexpr char Hex[] = "0123456789abcdef";
     out += '"';
@@ -79,8 +81,6 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out.append(text, plain, text.size() - plain);
     out += '"';
 }
-
-}  // namespace
 
 std::vector<std::string> FieldNames() {
     std::vector<std::string> names;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PanelType.h"
@@ -23,6 +24,9 @@ struct TCsvStyle {
 // field where a text cannot be written in Windows-1250.
 void AppendCsvHeader(std::string& out, const TCsvStyle& style);
 void AppendCsvRecord(std::string& out, const katalog::TPanelType& type, const TCsvStyle& style);
+
+// A JSON string: quotes and backslashes escaped, and the control characters.
+void AppendJsonString(std::string& out, std::string_view text);
 
 // {"Name":"R80x8I","Width":840,...}: every field by its name, texts as JSON
 // strings (control characters escaped), integers in decimal.

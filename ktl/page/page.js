@@ -1,0 +1,153 @@
+'use strict';
+// The catalogue in a page: the data ktl put in it, the window's choices
+// and list over it, and the sheet of the type chosen. Every text of the
+// catalogue is set as text, never as markup.
+(() => {
+  const data = JSON.parse(document.getElementById('catalogue').textContent);
+  const entries = data.entries;
+  const count = entries.name.length;
+  const folded = entries.name.map((name) => name.toLowerCase());
+  const element = (id) => document.getElementById(id);
+  const typesList = element('types');
+  const find = element('find');
+  const ySelect = element('y');
+  const colorInputs = [...document.querySelectorAll('input[name="color"]')];
+  const xInputs = [...document.querySelectorAll('input[name="x"]')];
+  const values = [];  // the value of each row of the sheet, in the rows' order
+  document.querySelectorAll('#sheet dd').forEach((value) => { values[Number(value.dataset.row)] = value; });
+  const caption = element('caption');
+  const shown = element('shown');
+  const state = { color: -1, x: -1, y: -1, find: '' };
+  let listed = [];           // the entries listed, in order
+  let anyEntry = false;      // whether "(none)" stands for no match
+  const options = [];        // an option a listed entry, made when first listed
+
+  const checkedIndex = (inputs) => inputs.findIndex((input) => input.checked);
+  const matches = (entry, skip) =>
+    (skip === 'color' || state.color < 0 || (entries.c[entry] >> state.color) & 1) &&
+    (skip === 'x' || state.x < 0 || entries.xi[entry] === state.x) &&
+    (skip === 'y' || state.y < 0 || entries.yi[entry] === state.y) &&
+    (state.find === '' || folded[entry].includes(state.find));
+
+  function showSheet(entry) {
+    if (entry < 0) {
+      caption.textContent = data.none.caption;
+      values.forEach((value, row) => { value.textContent = data.none.values[row]; });
+      return;
+    }
+    const sheet = entries.sheet[entry];
+    caption.textContent = data.sheets.caption[sheet];
+    values.forEach((value, row) => {
+      value.textContent = data.sheets.texts[row][data.sheets.values[row][sheet]];
+    });
+    document.title = data.title + ':' + data.sheets.caption[sheet].trimEnd();
+  }
+
+  function optionOf(entry) {
+    if (!options[entry]) {
+      options[entry] = new Option(entries.name[entry]);
+    }
+    return options[entry];
+  }
+
+  // The counts beside each choice: what it would list, the others as they are.
+  function showCounts() {
+    const colors = new Array(colorInputs.length).fill(0);
+    const xs = new Array(xInputs.length).fill(0);
+    const ys = new Array(data.y.length).fill(0);
+    for (let entry = 0; entry < count; entry += 1) {
+      if (state.find !== '' && !folded[entry].includes(state.find)) continue;
+      const xOk = state.x < 0 || entries.xi[entry] === state.x;
+      const yOk = state.y < 0 || entries.yi[entry] === state.y;
+      const colorOk = state.color < 0 || (entries.c[entry] >> state.color) & 1;
+      if (xOk && yOk) {
+        for (let c = entries.c[entry], index = 0; c; c >>= 1, index += 1) colors[index] += c & 1;
+      }
+      if (colorOk && yOk && entries.xi[entry] >= 0) xs[entries.xi[entry]] += 1;
+      if (colorOk && xOk && entries.yi[entry] >= 0) ys[entries.yi[entry]] += 1;
+    }
+    const mark = (label, number) => {
+      label.querySelector('.count').textContent = '(' + number + ')';
+      label.classList.toggle('dead', number === 0);
+    };
+    colorInputs.forEach((input, index) => mark(input.parentElement, colors[index]));
+    xInputs.forEach((input, index) => mark(input.parentElement, xs[index]));
+    [...ySelect.options].slice(1).forEach((option, index) => {
+      option.textContent = data.y[index] + ' (' + ys[index] + ')';
+    });
+  }
+
+  function writeAddress(type) {
+    const parts = [];
+    if (state.color >= 0) parts.push('color=' + encodeURIComponent(data.colors[state.color]));
+    if (state.x >= 0) parts.push('x=' + data.x[state.x]);
+    if (state.y >= 0) parts.push('y=' + data.y[state.y]);
+    if (find.value !== '') parts.push('find=' + encodeURIComponent(find.value));
+    if (type !== undefined) parts.push('type=' + encodeURIComponent(type));
+    history.replaceState(null, '', parts.length ? '#' + parts.join('&') : location.pathname + location.search);
+  }
+
+  // Lists again with the choices as they are; the entry of the type named
+  // is selected where it is listed, else the first, as the window has it.
+  function list(type) {
+    listed = [];
+    for (let entry = 0; entry < count; entry += 1) {
+      if (matches(entry)) listed.push(entry);
+    }
+    const fragment = document.createDocumentFragment();
+    if (listed.length === 0 && count > 0) {
+      fragment.append(new Option(data.none.entry));
+    }
+    for (const entry of listed) fragment.append(optionOf(entry));
+    typesList.replaceChildren(fragment);
+    anyEntry = listed.length > 0;
+    let selected = type === undefined ? -1 : listed.findIndex((entry) => entries.name[entry] === type);
+    if (selected < 0 && type !== null) selected = 0;
+    typesList.selectedIndex = anyEntry ? selected : -1;
+    shown.textContent = listed.length + ' of ' + count;
+    showCounts();
+    if (count > 0) showSheet(anyEntry ? listed[Math.max(selected, 0)] : -1);
+    writeAddress(anyEntry && selected >= 0 ? entries.name[listed[selected]] : undefined);
+  }
+
+  function readChoices() {
+    state.color = checkedIndex(colorInputs);
+    state.x = checkedIndex(xInputs);
+    state.y = ySelect.selectedIndex - 1;
+    state.find = find.value.toLowerCase();
+  }
+
+  // The view the address names: choices, text to find and type.
+  function readAddress() {
+    const parameters = new URLSearchParams(location.hash.slice(1));
+    const color = data.colors.indexOf(parameters.get('color'));
+    colorInputs.forEach((input, index) => { input.checked = index === color; });
+    const x = data.x.indexOf(Number(parameters.get('x')));
+    xInputs.forEach((input, index) => { input.checked = index === x; });
+    ySelect.selectedIndex = data.y.indexOf(Number(parameters.get('y'))) + 1;
+    find.value = parameters.get('find') || '';
+    readChoices();
+    return parameters.has('type') ? parameters.get('type') : null;
+  }
+
+  const changed = () => { readChoices(); list(); };
+  colorInputs.concat(xInputs).forEach((input) => input.addEventListener('change', changed));
+  ySelect.addEventListener('change', changed);
+  find.addEventListener('input', changed);
+  element('all').addEventListener('click', () => {
+    colorInputs.concat(xInputs).forEach((input) => { input.checked = false; });
+    ySelect.selectedIndex = 0;
+    find.value = '';
+    changed();
+  });
+  typesList.addEventListener('change', () => {
+    if (!anyEntry || typesList.selectedIndex < 0) return;
+    const entry = listed[typesList.selectedIndex];
+    showSheet(entry);
+    writeAddress(entries.name[entry]);
+  });
+  window.addEventListener('hashchange', () => list(readAddress()));
+
+  list(readAddress());
+  document.documentElement.dataset.ready = String(performance.now());
+})();
