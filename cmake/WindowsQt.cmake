@@ -9,7 +9,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
 # What katalog.exe needs beside it, as paths below the folder it is in.
 set(KATALOG_QT_RUNTIME
-    Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
+    Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6PrintSupport.dll
     platforms/qwindows.dll styles/qwindowsvistastyle.dll)
 # What the build and the tests need besides: the offscreen platform for the
 # tests, the ICO writer for the icon, Qt Test.

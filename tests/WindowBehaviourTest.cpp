@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <algorithm>
 
 #include "CatalogFile.h"
@@ -431,6 +432,87 @@ TEST_F(WindowTest, AListingThatFailsPartWayLeavesTheListInOrder) {
     EXPECT_LT(listed.size(), count);
     EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), window::LessIgnoringCase));
     EXPECT_EQ(Selected(), -1);
+}
+
+}  // namespace
+}  // namespace katalog::testing
+
+namespace katalog::testing {
+namespace {
+
+// The shown type's data sheet as text: the caption, then a heading, a tab
+// and a value a line.
+std::string SheetTextOf(const TPanelType& type) {
+    const TPropertySheet sheet = PropertySheet(type);
+    std::string text = sheet.Caption + "\n";
+    for (std::size_t row = 0; row < PropertyCount; ++row) {
+        text += std::string(SheetRows[row].Heading) + "\t" + sheet.Values[row] + "\n";
+    }
+    return text;
+}
+
+TEST_F(WindowTest, TheDataSheetIsCopied) {
+    WriteTypes(MixedTypes());
+    Start();
+    QApplication::setActiveWindow(form_.get());
+    ClickEntry(4);  // F80H
+    QApplication::clipboard()->clear();
+    PressInList(Qt::Key_Down);  // FH96, and the list keeps the focus
+    QTest::keyClick(form_->TypesListBox.Widget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              SheetTextOf(MakeType("FH96", 96, 20)));
+
+    // From the sheet, by its context menu: the sheet, or the value under the pointer.
+    QApplication::clipboard()->clear();
+    form_->CopySheet();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              SheetTextOf(MakeType("FH96", 96, 20)));
+    form_->CopyValue(form_->ValueFields[1].Widget());
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1000 mm");
+
+    // No type shown, nothing to copy.
+    ClickColor(1);
+    ClickXPoints(3);
+    EXPECT_FALSE(form_->ShowsAType());
+    QApplication::clipboard()->setText("before");
+    form_->CopySheet();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "before");
+}
+
+TEST_F(WindowTest, TheDataSheetIsSavedAsAOnePagePdf) {
+    TPanelType type = MakeType("R96x16 <b>&</b>", 96, 16);
+    type.Cover = "plexisklo, \u0161t\u00edt";
+    WriteTypes({type});
+    Start();
+    const std::string file = directory_.File("sheet.pdf");
+    form_->SaveSheetAsPdfTo(QString::fromStdString(file));
+    const std::vector<unsigned char> bytes = ReadBytes(file);
+    const std::string pdf(bytes.begin(), bytes.end());
+    ASSERT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    // One page object, beside the pages' tree.
+    std::size_t pages = 0;
+    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos;
+         at = pdf.find("/Type /Page", at + 1)) {
+        pages += pdf.compare(at, 12, "/Type /Pages") != 0;
+    }
+    EXPECT_EQ(pages, 1u);
+#ifndef _WIN32
+    // Its text, every value of the sheet and the maker block among it.
+    const Outcome text =
+        RunProgram({"/usr/bin/pdftotext", "-layout", file, "-"}, directory_.Path().string());
+    ASSERT_EQ(text.Status, 0) << text.Error;
+    for (const std::string& value : PropertySheet(type).Values) {
+        EXPECT_NE(text.Out.find(value), std::string::npos) << value;
+    }
+    EXPECT_NE(text.Out.find("Zelvantor s.r.o."), std::string::npos);
+    EXPECT_NE(text.Out.find("R96x16 <b>&</b>"), std::string::npos);
+    const Outcome information = RunProgram({"/usr/bin/pdfinfo", file}, directory_.Path().string());
+    const std::size_t title = information.Out.find("Title:");
+    ASSERT_NE(title, std::string::npos) << information.Out;
+    EXPECT_EQ(information.Out.substr(title, information.Out.find('\n', title) - title)
+                  .substr(information.Out.find_first_not_of(' ', title + 6) - title),
+              "R96x16 <b>&</b>");
+#endif
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST_F(WindowTest, TheCasesTheWebPageShares) {
         EXPECT_EQ(Selected(), test.at("selected").get<int>());
         EXPECT_EQ(Caption(), test.at("caption").get<std::string>());
         if (test.contains("value")) {
-            EXPECT_EQ(Values().at(test.at("value").at(0)), test.at("value").at(1).get<std::string>());
+            EXPECT_EQ(Values().at(test.at("value").at(0)),
+                      test.at("value").at(1).get<std::string>());
         }
         EXPECT_TRUE(messages_.empty());
     }

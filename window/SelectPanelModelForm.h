@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "DataSheet.h"
 #include "PropertySheet.h"
 #include "Queries.h"
 
@@ -62,6 +63,18 @@ public:
 
     katalog::SearchCriteria SearchCriteria;
 
+    // The data sheet of the type shown, as the window shows it; it leaves
+    // the window through the context menu of the sheet and the list, Ctrl+C
+    // (copy) and Ctrl+P (print). False where no type is shown.
+    bool ShowsAType() const { return shownType_.has_value(); }
+    TDataSheet ShownSheet() const;
+    void CopySheet();
+    void CopyValue(const QLabel* field);
+    void PrintSheet();
+    void SaveSheetAsPdf();
+    // The same to the file named, without asking where.
+    void SaveSheetAsPdfTo(const QString& file);
+
     void FormShow();
     void ColorRadioGroupClick();
     void XPointsRadioGroupClick();
@@ -103,6 +116,8 @@ private:
     void SetUpKeyboard();
     void SetUpAccessibility();
     void ConnectEvents();
+    void SetUpDataSheet();
+    void ShowSheetMenu(QWidget* widget, const QPoint& position);
     void CentreOnDesktop();
 
     // Changes come in bursts (a file written, then renamed into place).

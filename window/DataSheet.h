@@ -1,0 +1,36 @@
+// The data sheet of the type the window shows, as it leaves the window: as
+// text for the clipboard, and laid out on one page for a printer or a PDF.
+#pragma once
+
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace katalog::window {
+
+struct TDataSheet {
+    QString Name;                                   // the type's
+    QString Caption;                                // as the properties group shows it
+    std::vector<std::pair<QString, QString>> Rows;  // heading and value, in sheet order
+    QStringList Maker;                              // the maker block's heading, then its lines
+};
+
+// The caption, then a line of "Heading<TAB>value" a row.
+QString SheetText(const TDataSheet& sheet);
+
+// The sheet on one page of the device: the caption, the rows in the
+// window's two columns, and the maker block.
+void PrintSheet(const TDataSheet& sheet, QPagedPaintDevice& device);
+
+// A PDF of the sheet, titled with the type's name; false, with the reason,
+// where it cannot be written.
+bool SaveSheetAsPdf(const TDataSheet& sheet, const QString& file, QString& reason);
+
+// Letter where the locale has it (the United States, Canada, ...), A4
+// elsewhere.
+QPageSize LocalPageSize();
+
+}  // namespace katalog::window
