@@ -1,15 +1,20 @@
 // build: a catalogue from CSV, every row checked before the catalogue is
 // replaced.
+#include <array>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "CatalogFile.h"
 #include "Commands.h"
 #include "CsvFormat.h"
 #include "Letters.h"
+#include "Parallel.h"
 #include "Progress.h"
 #include "RecordFormats.h"
 #include "Visible.h"
@@ -33,6 +38,8 @@ public:
             std::cerr << "ktl: " << Visible(message) << '\n';
         }
     }
+    // Problems found but not reported.
+    void Count(std::size_t more) { count_ += more; }
     bool Any() const { return count_ > 0; }
     // The line that ends a failed build.
     std::string Summary(const std::string& outName) const {
@@ -107,28 +114,30 @@ private:
     std::size_t columns_ = 0;
 };
 
-// Validates one CSV row and encodes it; every problem goes to errors.
-std::optional<katalog::RecordBytes> EncodeRow(const std::string& csvName, const CsvRow& row,
-                                              const TColumns& columns, TBuildErrors& errors) {
-    const std::string where = csvName + ":" + std::to_string(row.Line) + ": ";
+// Validates one CSV row and encodes it into record; each problem goes to
+// problem, as the text after the row's place. False where there was any.
+template <typename TProblem>
+bool EncodeRow(const CsvRow& row, const TColumns& columns, katalog::RecordBytes& record,
+               TProblem&& problem) {
     if (row.Columns != columns.Columns()) {
-        errors.Add(where + std::to_string(row.Columns) + " columns, " +
-                   std::to_string(columns.Columns()) + " expected, as in the header");
-        return std::nullopt;
+        problem(std::to_string(row.Columns) + " columns, " + std::to_string(columns.Columns()) +
+                " expected, as in the header");
+        return false;
     }
-    katalog::RecordBytes record{};
+    record = {};
     bool valid = true;
     for (std::size_t field = 0; field < FieldCount; ++field) {
         const katalog::FieldLayout& layout = katalog::RecordFields[field].Layout;
         const std::size_t column = columns.ColumnOf(field);
         const std::string& text = row.Fields[column];
-        const std::string columnText =
-            "column " + std::to_string(column + 1) + " (" + layout.FieldName + "): ";
+        const auto columnText = [&] {
+            return "column " + std::to_string(column + 1) + " (" + layout.FieldName + "): ";
+        };
         if (layout.Kind == katalog::FieldKind::Text) {
             try {
                 katalog::EncodeText(record, layout, text);
             } catch (const std::invalid_argument& error) {
-                errors.Add(where + columnText + error.what());
+                problem(columnText() + error.what());
                 valid = false;
             }
             continue;
@@ -136,20 +145,81 @@ std::optional<katalog::RecordBytes> EncodeRow(const std::string& csvName, const 
         std::int32_t value = 0;
         const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (result == std::errc::result_out_of_range) {
-            errors.Add(where + columnText + "\"" + text + "\" is outside the 32-bit signed range");
+            problem(columnText() + "\"" + text + "\" is outside the 32-bit signed range");
             valid = false;
         } else if (result != std::errc{} || end != text.data() + text.size()) {
-            errors.Add(where + columnText + "\"" + text + "\" is not a whole number");
+            problem(columnText() + "\"" + text + "\" is not a whole number");
             valid = false;
         } else {
             katalog::EncodeInteger(record, layout, value);
         }
     }
-    if (!valid) {
-        return std::nullopt;
-    }
-    return record;
+    return valid;
 }
+
+// The rows of a build: each chunk's rows encoded on a worker into its part,
+// the records then appended to the catalogue in file order, until the first
+// problem; from there on only problems are kept.
+class TBuildWork : public TCsvWork {
+public:
+    TBuildWork(std::string csvName, katalog::CatalogWriter& writer, TBuildErrors& errors)
+        : csvName_(std::move(csvName)), writer_(writer), errors_(errors) {}
+
+    void Header(const CsvRow& header) override {
+        headerSeen_ = true;
+        if (const std::optional<std::string> problem = columns_.Read(header)) {
+            errors_.Add(csvName_ + ":" + std::to_string(header.Line) + ": " + *problem);
+            throw CsvError("");  // no row can be read without its columns
+        }
+    }
+    void Begin(std::size_t parts) override { parts_.Make(parts); }
+    void Row(std::size_t part, const CsvRow& row) override {
+        TPart& mine = parts_[part];
+        katalog::RecordBytes record;
+        const bool valid = EncodeRow(row, columns_, record, [&](std::string problem) {
+            if (++mine.Problems <= TBuildErrors::Reported) {
+                mine.Kept.emplace_back(row.Line, std::move(problem));
+            }
+        });
+        if (valid && mine.Problems == 0 && !failed_) {
+            mine.Records.insert(mine.Records.end(), record.begin(), record.end());
+        }
+    }
+    bool Take(std::size_t part, std::size_t firstLine) override {
+        TPart& mine = parts_[part];
+        for (auto& [line, problem] : mine.Kept) {
+            errors_.Add(csvName_ + ":" + std::to_string(firstLine + line - 1) + ": " + problem);
+        }
+        errors_.Count(mine.Problems - mine.Kept.size());
+        if (errors_.Any()) {
+            failed_ = true;
+        } else {
+            writer_.AppendBytes(std::string_view(reinterpret_cast<const char*>(mine.Records.data()),
+                                                 mine.Records.size()));
+        }
+        mine.Records.clear();
+        mine.Kept.clear();
+        mine.Problems = 0;
+        return true;
+    }
+    bool HeaderSeen() const { return headerSeen_; }
+
+private:
+    struct TPart {
+        std::vector<unsigned char> Records;
+        std::vector<std::pair<std::size_t, std::string>> Kept;  // line in the chunk, problem
+        std::size_t Problems = 0;
+    };
+
+    std::string csvName_;
+    katalog::CatalogWriter& writer_;
+    TBuildErrors& errors_;
+    TColumns columns_;
+    katalog::TParts<TPart> parts_;
+    // Set between batches, read by the workers: no record is kept after it.
+    bool failed_ = false;
+    bool headerSeen_ = false;
+};
 
 // A name of standard input or output, "-", as it is named in messages.
 constexpr const char* StandardInputName = "standard input";
@@ -190,30 +260,16 @@ void Build(const TBuildOptions& options) {
     // replaced only when every row passed.
     katalog::CatalogWriter writer(target);
     TBuildErrors errors(progress);
-    TColumns columns;
-    bool headerSeen = false;
+    TBuildWork work(csvName, writer, errors);
     try {
-        ReadCsvFile(csvName, csvStandard, reading, [&](const CsvRow& row) {
-            if (!headerSeen) {
-                headerSeen = true;
-                if (const std::optional<std::string> problem = columns.Read(row)) {
-                    errors.Add(csvName + ":" + std::to_string(row.Line) + ": " + *problem);
-                    throw CsvError("");  // no row can be read without its columns
-                }
-                return;
-            }
-            if (const auto record = EncodeRow(csvName, row, columns, errors);
-                record && !errors.Any()) {
-                writer.Append(*record);
-            }
-        });
+        ReadCsvFile(csvName, csvStandard, reading, work);
     } catch (const CsvError& error) {
         if (*error.what() != '\0') {
             errors.Add(error.what());
         }
     }
     progress.Finish();
-    if (!headerSeen && !errors.Any()) {
+    if (!work.HeaderSeen() && !errors.Any()) {
         errors.Add(csvName + ":1: the header row is missing");
     }
     if (errors.Any()) {

@@ -1,5 +1,5 @@
-// The catalogue's CSV form (RFC 4180): a header of the field names in record
-// order, then a row per record.
+// The catalogue's CSV form (RFC 4180): a header of the field names, then a
+// row per record.
 #pragma once
 
 #include <cstddef>
@@ -42,17 +42,35 @@ struct TCsvReading {
     // Windows-1250, as a Central European spreadsheet saves it.
     std::optional<TCsvEncoding> Encoding;
     // Now and then: the bytes read so far, of how many (0 where that cannot
-    // be told), and the rows.
-    std::function<void(std::uint64_t done, std::uint64_t total, std::size_t rows)> Progress;
+    // be told), and the lines.
+    std::function<void(std::uint64_t done, std::uint64_t total, std::size_t lines)> Progress;
 };
 
-// Reads the CSV file, or the standard input, row by row and hands each row
-// to onRow, its fields in UTF-8. Lines end in LF, CR LF or CR alone; spaces
-// are part of a field, as RFC 4180 has it; a leading UTF-8 byte-order mark
-// is skipped. Throws CsvError naming the file (fileName), the line and the
-// field on malformed quoting, on a field longer than CsvFieldLimit (none of
-// it kept past the limit), or when the file cannot be read.
+// Work on a CSV's rows. A CSV is read in chunks of whole rows, several at a
+// time on workers, each chunk's rows into the chunk's part; the parts are
+// then taken on the calling thread, the chunks in file order.
+class TCsvWork {
+public:
+    virtual ~TCsvWork() = default;
+    // On the calling thread, before any other: the first row, the header.
+    virtual void Header(const CsvRow& header) = 0;
+    // Before the first chunk: the parts are 0 up to parts - 1.
+    virtual void Begin(std::size_t parts) = 0;
+    // On a worker: the next row of the chunk whose part this is, its fields
+    // in UTF-8 and its Line counted from the chunk's first line, 1.
+    virtual void Row(std::size_t part, const CsvRow& row) = 0;
+    // On the calling thread, in file order: the chunk whose part this is,
+    // and the line of the file its first line is. False ends the reading.
+    virtual bool Take(std::size_t part, std::size_t firstLine) = 0;
+};
+
+// Reads the CSV file, or the standard input, through the work. Lines end in
+// LF, CR LF or CR alone; spaces are part of a field, as RFC 4180 has it; a
+// leading UTF-8 byte-order mark is skipped. Throws CsvError naming the file
+// (fileName), the line and the field on malformed quoting or on a field
+// longer than CsvFieldLimit (none of it kept past the limit), after the
+// rows before it were taken; and where the file cannot be read.
 void ReadCsvFile(const std::string& fileName, bool standardInput, const TCsvReading& reading,
-                 const std::function<void(const CsvRow&)>& onRow);
+                 TCsvWork& work);
 
 }  // namespace ktl

@@ -284,6 +284,14 @@ TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
     for (int row = 0; row < 1101; ++row) {
         manyBad += Row("R" + std::to_string(row), "wide") + "\n";
     }
+    std::string farOn = Header + "\r\n";
+    for (int row = 0; row < 40'000; ++row) {
+        // Now and then a quoted name over lines, whose breaks count too.
+        farOn += (row % 1000 == 0 ? Row("\"R\r\n" + std::to_string(row) + "\"")
+                                  : Row("R" + std::to_string(row))) +
+                 (row % 2 == 0 ? "\r\n" : "\n");
+    }
+    farOn += Row("Last", "x") + "\n";
     const std::string longField(50'000'000, 'R');
     const std::vector<Case> cases{
         {"LF, CR LF and CR alone",
@@ -310,6 +318,10 @@ TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
         {"a quote left open",
          Header + "\n" + Row("R1") + "\n\"R2,1,2\n",
          {"ktl: in.csv:3: the file ends inside a quoted field, which has no closing quote",
+          "ktl: out.ktl was not written"}},
+        {"a bad row after many chunks of good ones",
+         farOn,
+         {"ktl: in.csv:40042: column 2 (Width): \"x\" is not a whole number",
           "ktl: out.ktl was not written"}},
         {"1,101 bad rows",
          manyBad,

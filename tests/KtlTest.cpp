@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 
 #include "CatalogFile.h"
@@ -141,6 +142,72 @@ TEST(KtlTest, DumpThenBuildReproducesTheCatalogue) {
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0]["Cover"], "line\nbreak");
     EXPECT_EQ(records[0]["Weight"], INT32_MIN);
+}
+
+// A catalogue large enough to be read in many chunks on many workers, every
+// text of every length its field holds and every byte the code page has a
+// character for, comes back byte for byte through either form of dump.
+TEST(KtlTest, ALargeRandomCatalogueSurvivesDumpAndBuild) {
+    std::vector<unsigned char> letters;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (!IsUndefinedByte(static_cast<unsigned char>(byte))) {
+            letters.push_back(static_cast<unsigned char>(byte));
+        }
+    }
+    std::mt19937 random(20261220);
+    std::vector<unsigned char> original;
+    constexpr std::size_t Records = 20'000;
+    for (std::size_t index = 0; index < Records; ++index) {
+        RecordBytes record{};
+        for (const FieldBinding& field : RecordFields) {
+            const FieldLayout& layout = field.Layout;
+            if (layout.Kind == FieldKind::Integer) {
+                EncodeInteger(record, layout, static_cast<std::int32_t>(random()));
+                continue;
+            }
+            // Every length in turn, and now and then a run of line ends,
+            // quotes and delimiters, which CSV must quote.
+            const std::size_t length = (index + layout.Offset) % layout.Width;
+            record[layout.Offset] = static_cast<unsigned char>(length);
+            for (std::size_t at = 1; at <= length; ++at) {
+                record[layout.Offset + at] =
+                    index % 7 == 0 ? static_cast<unsigned char>("\"\r\n,;"[at % 5])
+                                   : letters[(index * 31 + at) % letters.size()];
+            }
+        }
+        original.insert(original.end(), record.begin(), record.end());
+    }
+    TemporaryDirectory directory;
+    const std::string catalogue = directory.File("random.ktl");
+    WriteBytes(catalogue, original);
+
+    const Outcome csv = Ktl({"dump", "-f", catalogue});
+    ASSERT_EQ(csv.Status, 0) << csv.Error;
+    ASSERT_GT(csv.Out.size(), std::size_t{4} << 20);  // many chunks, more than one batch of them
+    std::ofstream(testing::PathOf(directory.File("random.csv")), std::ios::binary) << csv.Out;
+    const Outcome build = Ktl({"build", directory.File("random.csv"), directory.File("again.ktl")});
+    ASSERT_EQ(build.Status, 0) << build.Error;
+    EXPECT_TRUE(ReadBytes(directory.File("again.ktl")) == original);
+
+    const Outcome json = Ktl({"dump", "--format", "json", "-f", catalogue});
+    ASSERT_EQ(json.Status, 0) << json.Error;
+    const nlohmann::json records = nlohmann::json::parse(json.Out);
+    ASSERT_EQ(records.size(), Records);
+    std::vector<unsigned char> fromJson;
+    for (const nlohmann::json& values : records) {
+        TPanelType type;
+        for (const FieldBinding& field : RecordFields) {
+            const nlohmann::json& value = values.at(field.Layout.FieldName);
+            if (field.Text != nullptr) {
+                type.*field.Text = value.get<std::string>();
+            } else {
+                type.*field.Integer = value.get<std::int32_t>();
+            }
+        }
+        const RecordBytes record = EncodeRecord(type);
+        fromJson.insert(fromJson.end(), record.begin(), record.end());
+    }
+    EXPECT_TRUE(fromJson == original);
 }
 
 TEST(KtlTest, BuildRejectsBadRowsAndLeavesTheTargetAlone) {
