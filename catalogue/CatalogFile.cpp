@@ -14,6 +14,8 @@ namespace katalog {
 namespace {
 
 constexpr std::size_t WriteBlockSize = 1 << 20;
+constexpr std::size_t DirectWriteSize = 64 << 10;
+constexpr std::size_t SyncBlockSize = 8 << 20;
 
 using platform::CloseFile;
 using platform::NoFile;
@@ -350,11 +352,21 @@ void CatalogWriter::Fail(const std::string& reason) {
 }
 
 void CatalogWriter::Flush() {
+    Write(pending_.data(), pending_.size());
+    pending_.clear();
+}
+
+void CatalogWriter::Write(const unsigned char* bytes, std::size_t size) {
     std::string reason;
-    if (!platform::WriteAll(file_, pending_.data(), pending_.size(), reason)) {
+    if (!platform::WriteAll(file_, bytes, size, reason)) {
         Fail(reason);
     }
-    pending_.clear();
+    // The disk gets to work on a large file while the rest is still made.
+    written_ += size;
+    if (written_ - syncing_ >= SyncBlockSize) {
+        platform::StartSyncing(file_, syncing_, written_ - syncing_);
+        syncing_ = written_;
+    }
 }
 
 void CatalogWriter::Append(const RecordBytes& record) {
@@ -364,6 +376,14 @@ void CatalogWriter::Append(const RecordBytes& record) {
 void CatalogWriter::AppendBytes(std::string_view bytes) {
     if (file_ == NoFile()) {
         throw CatalogError(target_.FileName, "the catalogue is already written");
+    }
+    if (bytes.size() >= DirectWriteSize) {
+        // Large enough to be written as it stands, after what is pending.
+        if (!pending_.empty()) {
+            Flush();
+        }
+        Write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        return;
     }
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
     if (pending_.size() >= WriteBlockSize) {

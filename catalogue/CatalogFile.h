@@ -139,6 +139,7 @@ public:
 
 private:
     void Flush();
+    void Write(const unsigned char* bytes, std::size_t size);
     void Discard();
     void CopyToStandardOutput();
     [[noreturn]] void Fail(const std::string& reason);
@@ -148,6 +149,8 @@ private:
     std::string temporaryName_;
     platform::NativeFile file_;
     std::vector<unsigned char> pending_;
+    unsigned long long written_ = 0;
+    unsigned long long syncing_ = 0;  // the bytes before are on their way to the disk
 };
 
 // Writes the records as the catalogue `name`, replacing it atomically.

@@ -151,20 +151,27 @@ void AppendDecoded(const CodePageTable& table, std::string& out, const unsigned 
     out.resize(static_cast<std::size_t>(target - out.data()));
 }
 
-std::optional<std::string> TryEncode(const CodePageTable& table, const std::string& name,
-                                     std::string_view utf8, std::string* reason) {
-    std::string encoded;
-    encoded.reserve(utf8.size());
+// Encodes UTF-8 text into out, which holds capacity bytes: the length of
+// its code-page form, or nothing and the reason (named after the code page)
+// where the text cannot be written or its form would not fit. A text that
+// cannot be written is said so before one that is too long.
+std::optional<std::size_t> TryEncodeInto(const CodePageTable& table, std::string (*name)(),
+                                         std::string_view utf8, unsigned char* out,
+                                         std::size_t capacity, std::string* reason) {
+    std::size_t length = 0;  // of the whole form, written up to capacity
     std::size_t position = 0;
     while (position < utf8.size()) {
-        // Runs of ASCII go over as they stand, eight bytes at a time.
+        // Runs of ASCII go over as they stand, eight bytes at a time, while
+        // they fit.
         if (table.AsciiIsItself) {
-            for (std::uint64_t word = 0; position + 8 <= utf8.size(); position += 8) {
+            std::uint64_t word = 0;
+            for (; position + 8 <= utf8.size() && length + 8 <= capacity;
+                 position += 8, length += 8) {
                 std::memcpy(&word, utf8.data() + position, 8);
                 if ((word & 0x8080808080808080u) != 0) {
                     break;
                 }
-                encoded.append(utf8.data() + position, 8);
+                std::memcpy(out + length, &word, 8);
             }
             if (position == utf8.size()) {
                 break;
@@ -182,12 +189,36 @@ std::optional<std::string> TryEncode(const CodePageTable& table, const std::stri
             if (reason != nullptr) {
                 char hex[16];
                 std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(codePoint));
-                *reason = std::string("character ") + hex + " cannot be written in " + name;
+                *reason = std::string("character ") + hex + " cannot be written in " + name();
             }
             return std::nullopt;
         }
-        encoded.push_back(static_cast<char>(byte));
+        if (length < capacity) {
+            out[length] = static_cast<unsigned char>(byte);
+        }
+        ++length;
     }
+    if (length > capacity) {
+        if (reason != nullptr) {
+            *reason = std::to_string(length) + " characters, at most " + std::to_string(capacity) +
+                      " fit";
+        }
+        return std::nullopt;
+    }
+    return length;
+}
+
+std::optional<std::string> TryEncode(const CodePageTable& table, std::string (*name)(),
+                                     std::string_view utf8, std::string* reason) {
+    // No character takes fewer bytes in UTF-8 than in the code page.
+    std::string encoded(utf8.size(), '\0');
+    const std::optional<std::size_t> length =
+        TryEncodeInto(table, name, utf8, reinterpret_cast<unsigned char*>(encoded.data()),
+                      encoded.size(), reason);
+    if (!length) {
+        return std::nullopt;
+    }
+    encoded.resize(*length);
     return encoded;
 }
 
@@ -209,11 +240,16 @@ void AppendWindows1250Text(std::string& out, const unsigned char* bytes, std::si
 }
 
 std::optional<std::string> TryEncodeText(std::string_view utf8, std::string* reason) {
-    return TryEncode(Table(), CodePageName(), utf8, reason);
+    return TryEncode(Table(), CodePageName, utf8, reason);
+}
+
+std::optional<std::size_t> TryEncodeTextInto(std::string_view utf8, unsigned char* out,
+                                             std::size_t capacity, std::string* reason) {
+    return TryEncodeInto(Table(), CodePageName, utf8, out, capacity, reason);
 }
 
 std::optional<std::string> TryEncodeWindows1250(std::string_view utf8, std::string* reason) {
-    return TryEncode(Windows1250Table(), "Windows-1250", utf8, reason);
+    return TryEncode(Windows1250Table(), [] { return std::string("Windows-1250"); }, utf8, reason);
 }
 
 std::string EncodeText(std::string_view utf8) {

@@ -31,6 +31,11 @@ std::string EncodeText(std::string_view utf8);
 // The same without throwing: nothing, and the reason if asked for, where
 // EncodeText would throw.
 std::optional<std::string> TryEncodeText(std::string_view utf8, std::string* reason = nullptr);
+// The same into out, which holds capacity bytes: the length written, or
+// nothing, and the reason if asked for, where EncodeText would throw or the
+// text is longer than capacity ("40 characters, at most 31 fit").
+std::optional<std::size_t> TryEncodeTextInto(std::string_view utf8, unsigned char* out,
+                                             std::size_t capacity, std::string* reason = nullptr);
 // The same into Windows-1250, whatever the code page in use.
 std::optional<std::string> TryEncodeWindows1250(std::string_view utf8,
                                                 std::string* reason = nullptr);

@@ -112,6 +112,10 @@ void KeepOwnerAndMode(NativeFile file, const std::string& original);
 // ends it; "" for none. For the one file being written at a time.
 void RemoveOnInterrupt(const std::string& name);
 bool SyncFile(NativeFile file, std::string& reason);
+// Asks the system to start putting the bytes written at offset on the disk
+// now, without waiting for them, so that SyncFile has less left to wait
+// for; nothing where the system has no such request.
+void StartSyncing(NativeFile file, unsigned long long offset, unsigned long long size);
 void CloseFile(NativeFile file);
 
 // The character one byte of the code page stands for, or U+FFFD where the

@@ -143,6 +143,15 @@ bool SyncFile(NativeFile file, std::string& reason) {
     return true;
 }
 
+void StartSyncing([[maybe_unused]] NativeFile file, [[maybe_unused]] unsigned long long offset,
+                  [[maybe_unused]] unsigned long long size) {
+#ifdef __linux__
+    // Only a request: where it fails, SyncFile does the whole work.
+    ::sync_file_range(file, static_cast<off_t>(offset), static_cast<off_t>(size),
+                      SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 void CloseFile(NativeFile file) { ::close(file); }
 
 void KeepOwnerAndMode(NativeFile file, const std::string& original) {

@@ -203,6 +203,8 @@ bool SyncFile(NativeFile file, std::string& reason) {
     return true;
 }
 
+void StartSyncing(NativeFile, unsigned long long, unsigned long long) {}
+
 void CloseFile(NativeFile file) { CloseHandle(file); }
 
 void KeepOwnerAndMode(NativeFile, const std::string&) {}

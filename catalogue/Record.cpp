@@ -28,16 +28,6 @@ void DecodeRecord(const unsigned char* record, TPanelType& type) {
     }
 }
 
-std::string EncodeFieldText(std::string_view utf8, const FieldLayout& field) {
-    std::string encoded = EncodeText(utf8);
-    const std::size_t capacity = field.Width - 1;
-    if (encoded.size() > capacity) {
-        throw std::invalid_argument(std::to_string(encoded.size()) + " characters, at most " +
-                                    std::to_string(capacity) + " fit");
-    }
-    return encoded;
-}
-
 void EncodeInteger(RecordBytes& record, const FieldLayout& field, std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
     for (std::size_t index = 0; index < 4; ++index) {
@@ -46,9 +36,15 @@ void EncodeInteger(RecordBytes& record, const FieldLayout& field, std::int32_t v
 }
 
 void EncodeText(RecordBytes& record, const FieldLayout& field, std::string_view utf8) {
-    const std::string encoded = EncodeFieldText(utf8, field);
-    record[field.Offset] = static_cast<unsigned char>(encoded.size());
-    std::memcpy(record.data() + field.Offset + 1, encoded.data(), encoded.size());
+    unsigned char* span = record.data() + field.Offset;
+    std::string reason;
+    const std::optional<std::size_t> length =
+        TryEncodeTextInto(utf8, span + 1, field.Width - 1, &reason);
+    if (!length) {
+        std::memset(span + 1, 0, field.Width - 1);
+        throw std::invalid_argument(reason);
+    }
+    span[0] = static_cast<unsigned char>(*length);
 }
 
 RecordBytes EncodeRecord(const TPanelType& type) {

@@ -110,7 +110,4 @@ RecordBytes EncodeRecord(const TPanelType& type);
 void EncodeInteger(RecordBytes& record, const FieldLayout& field, std::int32_t value);
 void EncodeText(RecordBytes& record, const FieldLayout& field, std::string_view utf8);
 
-// The code-page form of one text for the given span, or std::invalid_argument.
-std::string EncodeFieldText(std::string_view utf8, const FieldLayout& field);
-
 }  // namespace katalog

@@ -1,6 +1,7 @@
 // build: a catalogue from CSV, every row checked before the catalogue is
 // replaced.
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
@@ -216,8 +217,8 @@ private:
     TBuildErrors& errors_;
     TColumns columns_;
     katalog::TParts<TPart> parts_;
-    // Set between batches, read by the workers: no record is kept after it.
-    bool failed_ = false;
+    // Set as a part is taken, read by the workers: no record is kept after it.
+    std::atomic<bool> failed_ = false;
     bool headerSeen_ = false;
 };
 

@@ -3,8 +3,12 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "CodePage.h"
 #include "Parallel.h"
@@ -14,7 +18,10 @@ namespace ktl {
 namespace {
 
 // A chunk's size as it is read: whole rows are cut from it.
-constexpr std::size_t ChunkBytes = std::size_t{256} << 10;
+constexpr std::size_t ChunkBytes = std::size_t{64} << 10;
+// No row of a catalogue comes near it: a row that has not ended by then is
+// not read on.
+constexpr std::size_t CsvRowLimit = std::size_t{1} << 20;
 
 // Line breaks in text: CR LF, CR and LF each count once.
 std::size_t LineBreaks(std::string_view text) {
@@ -62,14 +69,21 @@ public:
         std::exception_ptr WorkFailure;
     };
 
-    // The text's rows; atEnd where nothing follows it, so that a quoted
-    // field left open is a failure.
-    TEnd Parse(std::string_view text, bool atEnd) {
+    // What follows a text of rows.
+    enum class TFollows {
+        Row,      // the next row: the text ends where a row does
+        Nothing,  // the end of the file: a quoted field left open is a failure
+        More,     // more of its last row, which is too long to be read on
+    };
+
+    // The text's rows.
+    TEnd Parse(std::string_view text, TFollows follows) {
         line_ = 1;
         for (std::size_t start = 0; start < text.size();) {
-            std::size_t end = start;
-            while (end < text.size() && text[end] != '\n' && text[end] != '\r') {
-                ++end;
+            // The line ends at the first LF or CR.
+            std::size_t end = std::min(text.find('\n', start), text.size());
+            if (const void* cr = std::memchr(text.data() + start, '\r', end - start)) {
+                end = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
             }
             const bool lineEnd = end < text.size();
             if (lineEnd) {
@@ -82,7 +96,14 @@ public:
             line_ += lineEnd ? 1 : 0;
             start = end;
         }
-        if (csv_fini(&parser_, OnField, OnRowEnd, this) != 0 && atEnd) {
+        if (follows == TFollows::More) {
+            TEnd end;
+            end.FailedLine = row_.Columns > 0 ? row_.Line : line_;
+            end.Failure = "a row of more than " + std::to_string(CsvRowLimit >> 20) +
+                          " MiB, longer than any row of the catalogue";
+            return end;
+        }
+        if (csv_fini(&parser_, OnField, OnRowEnd, this) != 0 && follows == TFollows::Nothing) {
             return Failed(true);
         }
         TEnd end;
@@ -283,54 +304,129 @@ std::size_t LastRowEnd(std::string_view text) {
     return std::string_view::npos;
 }
 
-}  // namespace
+// The first byte beyond ASCII, or npos.
+std::size_t FirstBeyondAscii(std::string_view bytes) {
+    std::size_t index = 0;
+    for (std::uint64_t word = 0; index + 8 <= bytes.size(); index += 8) {
+        std::memcpy(&word, bytes.data() + index, 8);
+        if ((word & 0x8080808080808080u) != 0) {
+            break;
+        }
+    }
+    for (; index < bytes.size(); ++index) {
+        if (static_cast<unsigned char>(bytes[index]) >= 0x80) {
+            return index;
+        }
+    }
+    return std::string_view::npos;
+}
 
-void ReadCsvFile(const std::string& fileName, bool standardInput, const TCsvReading& reading,
-                 TCsvWork& work) {
-    TInput input(fileName, standardInput);
-    std::string text;
-    bool more = input.Read(text, ChunkBytes);
-    std::optional<TCsvEncoding> encoding = reading.Encoding;
-    if (std::string_view(text).starts_with("\xEF\xBB\xBF")) {
-        text.erase(0, 3);
-        encoding = encoding.value_or(TCsvEncoding::Utf8);
+// The reading of one CSV. Its rows go in batches of chunks, a chunk for
+// each worker, through three steps at once: while the workers parse one
+// batch, the next is read and the one before is taken (on the calling
+// thread, so that the work takes its parts where it began).
+class TCsvReader {
+public:
+    TCsvReader(const std::string& fileName, bool standardInput, const TCsvReading& reading,
+               TCsvWork& work)
+        : fileName_(fileName),
+          reading_(reading),
+          work_(work),
+          input_(fileName, standardInput),
+          encoding_(reading.Encoding),
+          workers_(katalog::Workers(8)) {}
+
+    void Read() {
+        more_ = input_.Read(text_, ChunkBytes);
+        if (std::string_view(text_).starts_with("\xEF\xBB\xBF")) {
+            text_.erase(0, 3);
+            encoding_ = encoding_.value_or(TCsvEncoding::Utf8);
+        }
+        delimiter_ = reading_.Delimiter;
+        if (delimiter_ == '\0') {
+            const std::string_view first =
+                std::string_view(text_).substr(0, text_.find_first_of("\r\n"));
+            const std::size_t found = first.find_first_of(",;");
+            delimiter_ = found == std::string_view::npos ? ',' : first[found];
+        }
+        ReadHeader();
+
+        work_.Begin(std::size(batches_) * workers_);
+        for (std::size_t set = 0; set < std::size(batches_); ++set) {
+            batches_[set].FirstPart = set * workers_;
+            batches_[set].Chunks.resize(workers_);
+            batches_[set].Ends.resize(workers_);
+        }
+        // The first batch is read alone; then round r takes batch r - 1
+        // (on this thread), parses batch r and reads batch r + 1, at once.
+        ReadBatch(BatchOf(0));
+        std::size_t read = 1;
+        std::vector<std::function<void()>> jobs;
+        for (std::size_t round = 0; !stopped_; ++round) {
+            jobs.clear();
+            if (round >= 1 && round - 1 < read) {
+                jobs.emplace_back([this, &batch = BatchOf(round - 1)] { Take(batch); });
+            }
+            if (round < read) {
+                TBatch& batch = BatchOf(round);
+                for (std::size_t chunk = 0; chunk < batch.Count; ++chunk) {
+                    jobs.emplace_back([this, &batch, chunk] { Parse(batch, chunk); });
+                }
+            }
+            if (round + 1 == read && !BatchOf(read - 1).Last) {
+                jobs.emplace_back([this, &batch = BatchOf(read)] { ReadBatch(batch); });
+                ++read;
+            }
+            if (jobs.empty()) {
+                return;
+            }
+            katalog::ParallelFor(jobs.size(), [&jobs](std::size_t job) { jobs[job](); });
+        }
     }
-    char delimiter = reading.Delimiter;
-    if (delimiter == '\0') {
-        const std::string_view first = std::string_view(text).substr(0, text.find_first_of("\r\n"));
-        const std::size_t found = first.find_first_of(",;");
-        delimiter = found == std::string_view::npos ? ',' : first[found];
-    }
+
+private:
+    struct TBatch {
+        std::size_t FirstPart = 0;
+        std::vector<std::string> Chunks;
+        std::size_t Count = 0;  // chunks in use
+        bool Last = false;      // nothing follows it
+        bool Windows1250 = false;
+        std::vector<TChunkParser::TEnd> Ends;
+        std::vector<TChunkParser::TFollows> Follows;
+        std::exception_ptr Failure;     // of the reading, after its chunks
+        unsigned long long Offset = 0;  // in the input after it
+    };
+
+    TBatch& BatchOf(std::size_t number) { return batches_[number % std::size(batches_)]; }
+
     // Decided from the first bytes beyond ASCII, before any reaches a parser.
-    const auto decideEncoding = [&encoding](std::string_view bytes) {
-        if (encoding) {
+    void DecideEncoding(std::string_view bytes) {
+        if (encoding_) {
             return;
         }
-        const auto beyondAscii = std::find_if(bytes.begin(), bytes.end(), [](char c) {
-            return static_cast<unsigned char>(c) >= 0x80;
-        });
-        if (beyondAscii != bytes.end()) {
-            encoding = LooksLikeUtf8(bytes.substr(static_cast<std::size_t>(beyondAscii - bytes.begin())))
-                           ? TCsvEncoding::Utf8
-                           : TCsvEncoding::Windows1250;
+        if (const std::size_t beyond = FirstBeyondAscii(bytes); beyond != std::string_view::npos) {
+            encoding_ = LooksLikeUtf8(bytes.substr(beyond)) ? TCsvEncoding::Utf8
+                                                             : TCsvEncoding::Windows1250;
         }
-    };
-    const auto fail = [&fileName](std::size_t line, const std::string& failure) {
-        throw CsvError(fileName + ":" + std::to_string(line) + ": " + failure);
-    };
+    }
 
-    // The header, on this thread, before the rows.
-    std::size_t headerEnd = FirstRowEnd(text);
-    while (headerEnd == std::string_view::npos && more && text.size() < 64 * ChunkBytes) {
-        more = input.Read(text, ChunkBytes);
-        headerEnd = FirstRowEnd(text);
+    [[noreturn]] void Fail(std::size_t line, const std::string& failure) const {
+        throw CsvError(fileName_ + ":" + std::to_string(line) + ": " + failure);
     }
-    if (headerEnd == std::string_view::npos) {
-        headerEnd = text.size();
-    }
-    decideEncoding(std::string_view(text).substr(0, headerEnd));
-    std::size_t line = 1;
-    {
+
+    // The header, before the rows.
+    void ReadHeader() {
+        std::size_t headerEnd = FirstRowEnd(text_);
+        while (headerEnd == std::string_view::npos && more_ && text_.size() < CsvRowLimit) {
+            more_ = input_.Read(text_, ChunkBytes);
+            headerEnd = FirstRowEnd(text_);
+        }
+        TChunkParser::TFollows follows = TChunkParser::TFollows::Row;
+        if (headerEnd == std::string_view::npos) {
+            headerEnd = text_.size();
+            follows = more_ ? TChunkParser::TFollows::More : TChunkParser::TFollows::Nothing;
+        }
+        DecideEncoding(std::string_view(text_).substr(0, headerEnd));
         struct THeader : TCsvWork {
             explicit THeader(TCsvWork& work) : Work(work) {}
             void Header(const CsvRow&) override {}
@@ -344,68 +440,115 @@ void ReadCsvFile(const std::string& fileName, bool standardInput, const TCsvRead
             bool Take(std::size_t, std::size_t) override { return true; }
             TCsvWork& Work;
             bool Seen = false;
-        } header(work);
-        TChunkParser parser(delimiter, encoding == TCsvEncoding::Windows1250, header, 0);
+        } header(work_);
+        TChunkParser parser(delimiter_, encoding_ == TCsvEncoding::Windows1250, header, 0);
         const TChunkParser::TEnd end =
-            parser.Parse(std::string_view(text).substr(0, headerEnd), !more && headerEnd == text.size());
+            parser.Parse(std::string_view(text_).substr(0, headerEnd), follows);
         if (end.WorkFailure) {
             std::rethrow_exception(end.WorkFailure);
         }
         if (!end.Failure.empty()) {
-            fail(end.FailedLine, end.Failure);
+            Fail(end.FailedLine, end.Failure);
         }
-        line += end.Lines;
-        text.erase(0, headerEnd);
+        line_ += end.Lines;
+        text_.erase(0, headerEnd);
     }
 
-    // The rows, chunk by chunk, a batch of chunks at a time on the workers.
-    const std::size_t workers = katalog::Workers(8);
-    work.Begin(workers);
-    std::vector<std::string> chunks(workers);
-    std::vector<TChunkParser::TEnd> ends(workers);
-    while (!text.empty() || more) {
-        std::size_t count = 0;
-        bool last = false;
-        while (count < workers && !last) {
-            while (more && text.size() < ChunkBytes) {
-                more = input.Read(text, ChunkBytes);
+    // The next batch of chunks, each of whole rows; a failure to read is
+    // kept for the batch's turn to be taken.
+    void ReadBatch(TBatch& batch) {
+        batch.Count = 0;
+        batch.Follows.assign(workers_, TChunkParser::TFollows::Row);
+        try {
+            while (batch.Count < workers_ && !batch.Last) {
+                while (more_ && text_.size() < ChunkBytes) {
+                    more_ = input_.Read(text_, ChunkBytes);
+                }
+                std::size_t end = more_ ? LastRowEnd(text_) : text_.size();
+                while (end == std::string_view::npos && more_ && text_.size() < CsvRowLimit) {
+                    // A row longer than a chunk: read on until it ends.
+                    more_ = input_.Read(text_, ChunkBytes);
+                    end = more_ ? LastRowEnd(text_) : text_.size();
+                }
+                if (end == std::string_view::npos) {
+                    end = text_.size();
+                    batch.Follows[batch.Count] = TChunkParser::TFollows::More;
+                    batch.Last = true;  // nothing after it is read
+                } else if (!more_ && end == text_.size()) {
+                    batch.Follows[batch.Count] = TChunkParser::TFollows::Nothing;
+                    batch.Last = true;
+                }
+                const std::string_view rows = std::string_view(text_).substr(0, end);
+                DecideEncoding(rows);
+                // The chunk takes the text's memory; what follows its rows
+                // starts the next.
+                std::string& chunk = batch.Chunks[batch.Count];
+                chunk.assign(text_, end);
+                text_.resize(end);
+                std::swap(chunk, text_);
+                if (!chunk.empty() || batch.Last) {
+                    ++batch.Count;
+                }
             }
-            std::size_t end = more ? LastRowEnd(text) : text.size();
-            while (end == std::string_view::npos && more) {
-                // A row longer than a chunk: read on until it ends.
-                more = input.Read(text, ChunkBytes);
-                end = more ? LastRowEnd(text) : text.size();
-            }
-            last = !more && end == text.size();
-            decideEncoding(std::string_view(text).substr(0, end));
-            chunks[count].assign(text, 0, end);
-            text.erase(0, end);
-            if (!chunks[count].empty() || last) {
-                ++count;
-            }
+        } catch (...) {
+            batch.Failure = std::current_exception();
+            batch.Count = 0;
+            batch.Last = true;
         }
-        const bool windows1250 = encoding == TCsvEncoding::Windows1250;
-        katalog::ParallelFor(count, [&](std::size_t part) {
-            TChunkParser parser(delimiter, windows1250, work, part);
-            ends[part] = parser.Parse(chunks[part], last && part + 1 == count);
-        });
-        for (std::size_t part = 0; part < count; ++part) {
-            if (ends[part].WorkFailure) {
-                std::rethrow_exception(ends[part].WorkFailure);
+        batch.Windows1250 = encoding_ == TCsvEncoding::Windows1250;
+        batch.Offset = input_.Offset();
+    }
+
+    void Parse(TBatch& batch, std::size_t chunk) {
+        TChunkParser parser(delimiter_, batch.Windows1250, work_, batch.FirstPart + chunk);
+        batch.Ends[chunk] = parser.Parse(batch.Chunks[chunk], batch.Follows[chunk]);
+    }
+
+    // The batch's parts, in file order, then its failure to read, if any.
+    void Take(TBatch& batch) {
+        for (std::size_t chunk = 0; chunk < batch.Count; ++chunk) {
+            TChunkParser::TEnd& end = batch.Ends[chunk];
+            if (end.WorkFailure) {
+                std::rethrow_exception(end.WorkFailure);
             }
-            if (!work.Take(part, line)) {
+            if (!work_.Take(batch.FirstPart + chunk, line_)) {
+                stopped_ = true;
                 return;
             }
-            if (!ends[part].Failure.empty()) {
-                fail(line + ends[part].FailedLine - 1, ends[part].Failure);
+            if (!end.Failure.empty()) {
+                Fail(line_ + end.FailedLine - 1, end.Failure);
             }
-            line += ends[part].Lines;
+            line_ += end.Lines;
         }
-        if (reading.Progress) {
-            reading.Progress(input.Offset(), input.Size() > 0 ? static_cast<std::uint64_t>(input.Size()) : 0,
-                             line);
+        if (batch.Failure) {
+            std::rethrow_exception(batch.Failure);
+        }
+        if (reading_.Progress) {
+            const long long size = input_.Size();
+            reading_.Progress(batch.Offset, size > 0 ? static_cast<std::uint64_t>(size) : 0, line_);
         }
     }
+
+    const std::string& fileName_;
+    const TCsvReading& reading_;
+    TCsvWork& work_;
+    TInput input_;
+    std::optional<TCsvEncoding> encoding_;  // read by the parsers of batches already read
+    std::size_t workers_;
+    char delimiter_ = ',';
+    // The text read but not yet cut into chunks, and whether more follows.
+    std::string text_;
+    bool more_ = false;
+    TBatch batches_[3];
+    std::size_t line_ = 1;  // of the first row not yet taken
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+void ReadCsvFile(const std::string& fileName, bool standardInput, const TCsvReading& reading,
+                 TCsvWork& work) {
+    TCsvReader(fileName, standardInput, reading, work).Read();
 }
 
 }  // namespace ktl

@@ -67,9 +67,10 @@ public:
 // Reads the CSV file, or the standard input, through the work. Lines end in
 // LF, CR LF or CR alone; spaces are part of a field, as RFC 4180 has it; a
 // leading UTF-8 byte-order mark is skipped. Throws CsvError naming the file
-// (fileName), the line and the field on malformed quoting or on a field
-// longer than CsvFieldLimit (none of it kept past the limit), after the
-// rows before it were taken; and where the file cannot be read.
+// (fileName), the line and the field on malformed quoting, on a field
+// longer than CsvFieldLimit (none of it kept past the limit) or a row
+// longer than 1 MiB, after the rows before it were taken; and where the
+// file cannot be read.
 void ReadCsvFile(const std::string& fileName, bool standardInput, const TCsvReading& reading,
                  TCsvWork& work);
 

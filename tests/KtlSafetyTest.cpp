@@ -362,6 +362,29 @@ TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
     }
 }
 
+// A CSV is read in blocks whose size is a power of two: rows that end
+// exactly where each block does lose nothing between them.
+TEST(KtlSafetyTest, RowsEndingWhereTheReadsEndAreAllBuilt) {
+    std::string csv = Header + "\n";
+    const auto padded = [](int number) {
+        std::string name = std::to_string(number);
+        return "R" + std::string(5 - name.size(), '0') + name;
+    };
+    csv += Row(padded(0)) + "\n";
+    ASSERT_EQ(csv.size() % 128, 0u);
+    constexpr int Rows = 20'000;
+    for (int row = 1; row < Rows; ++row) {
+        // 56 leading zeros more make the row 128 bytes long.
+        csv += Row(padded(row), std::string(56, '0') + "840") + "\n";
+        ASSERT_EQ(csv.size() % 128, 0u);
+    }
+    TemporaryDirectory directory;
+    std::ofstream(directory.File("in.csv"), std::ios::binary) << csv;
+    const Outcome build = Ktl({"build", "in.csv", "out.ktl"}, directory.Path().string());
+    ASSERT_EQ(build.Status, 0) << build.Error;
+    EXPECT_EQ(fs::file_size(directory.Path() / "out.ktl"), std::uintmax_t{Rows} * RecordSize);
+}
+
 // Texts that a terminal would take as commands, in every text ktl prints.
 TEST(KtlSafetyTest, ControlCharactersAreShownAsEscapes) {
     struct Case {
