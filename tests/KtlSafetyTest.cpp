@@ -315,6 +315,10 @@ TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
          {"ktl: in.csv:2: field 1: longer than any column holds: \"" + std::string(40, 'R') +
               "\"...",
           "ktl: out.ktl was not written"}},
+        {"a row of 2 MB",
+         Header + "\n" + Row("R1") + "\n" + std::string(2'000'000, ',') + "\n",
+         {"ktl: in.csv:3: a row of more than 1 MiB, longer than any row of the catalogue",
+          "ktl: out.ktl was not written"}},
         {"a quote left open",
          Header + "\n" + Row("R1") + "\n\"R2,1,2\n",
          {"ktl: in.csv:3: the file ends inside a quoted field, which has no closing quote",
