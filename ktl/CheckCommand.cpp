@@ -1,7 +1,10 @@
 // check: what a catalogue's maker would want to fix, with record numbers;
 // and, as warnings, the types the window lists only through All.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -29,47 +32,102 @@ struct TFinding {
     bool Warning = false;    // for the maker to know; not a fault of the file
 };
 
-// The first record of each distinct name, in little memory: the names'
-// bytes in one block, and a table of where each is and its record.
+// A name as it is stored, each byte the code page has no character for
+// made one and the same (they all read as U+FFFD), with its hash: made on
+// a worker, looked up at Take.
+struct TStoredName {
+    std::uint64_t Hash = 0;
+    unsigned char Length = 0;
+    unsigned char Bytes[katalog::layout::Name.Width - 1] = {};
+    std::string_view View() const { return {reinterpret_cast<const char*>(Bytes), Length}; }
+};
+
+std::uint64_t NameHash(std::string_view bytes) { return std::hash<std::string_view>()(bytes); }
+
+// The first record of each distinct name, in little memory: each name's
+// first record and bytes in blocks, one after another, and a table of
+// where each is with the 32 bits of its hash that choose its slot, so that
+// a name is compared only with those that are likely the same, and the
+// table grows without reading a name again.
 class TNameIndex {
 public:
     // The first record of the name, if it was added before; else adds it.
-    std::optional<std::uint32_t> FirstOrAdd(std::string_view name, std::uint32_t record) {
-        if (2 * (used_ + 1) > slots_.size()) {
+    std::optional<std::uint32_t> FirstOrAdd(const TStoredName& name, std::uint32_t record) {
+        if (4 * (used_ + 1) > 3 * slots_.size()) {
             Grow();
         }
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = std::hash<std::string_view>()(name) & mask;;
-             slot = (slot + 1) & mask) {
+        const std::string_view bytes = name.View();
+        const auto tag = static_cast<std::uint32_t>(name.Hash >> 32);
+        for (std::size_t slot = tag & mask;; slot = (slot + 1) & mask) {
             const std::uint64_t entry = slots_[slot];
             if (entry == 0) {
-                if (text_.size() + name.size() + 1 > 0xFFFFFFFEu) {
-                    throw CommandFailure("the names take more than 4 GiB to check");
-                }
-                slots_[slot] = (static_cast<std::uint64_t>(text_.size() + 1) << 32) | record;
-                text_ += static_cast<char>(name.size());
-                text_ += name;
+                slots_[slot] = (static_cast<std::uint64_t>(Append(bytes, record)) << 32) | tag;
                 ++used_;
                 return std::nullopt;
             }
-            if (NameAt(entry) == name) {
-                return static_cast<std::uint32_t>(entry);
+            if (static_cast<std::uint32_t>(entry) == tag) {
+                const unsigned char* stored = At(entry);
+                if (NameOf(stored) == bytes) {
+                    return RecordOf(stored);
+                }
             }
         }
     }
+    // Asks for the slot a name is looked up at first to be in the cache by
+    // the time it is.
+    void Prefetch(const TStoredName& name) const {
+#if defined(__GNUC__)
+        if (!slots_.empty()) {
+            __builtin_prefetch(&slots_[(name.Hash >> 32) & (slots_.size() - 1)]);
+        }
+#endif
+    }
 
 private:
-    std::string_view NameAt(std::uint64_t entry) const {
-        const std::size_t at = static_cast<std::size_t>(entry >> 32) - 1;
-        return {text_.data() + at + 1, static_cast<unsigned char>(text_[at])};
+    static constexpr std::size_t BlockSize = std::size_t{1} << 20;
+    static constexpr std::size_t MostBlocks = (std::size_t{1} << 32) / BlockSize - 1;
+    // Each name in a block: its first record (4 bytes), its length, its bytes.
+    static constexpr std::size_t Header = 5;
+
+    static std::uint32_t RecordOf(const unsigned char* stored) {
+        std::uint32_t record = 0;
+        std::memcpy(&record, stored, sizeof record);
+        return record;
     }
+    static std::string_view NameOf(const unsigned char* stored) {
+        return {reinterpret_cast<const char*>(stored + Header), stored[4]};
+    }
+    // Where a name begins in the blocks, plus one, from a slot.
+    const unsigned char* At(std::uint64_t entry) const {
+        const std::size_t place = static_cast<std::size_t>(entry >> 32) - 1;
+        return blocks_[place / BlockSize].get() + place % BlockSize;
+    }
+    std::uint32_t Append(std::string_view bytes, std::uint32_t record) {
+        if (blocks_.empty() || inBlock_ + Header + bytes.size() > BlockSize) {
+            if (blocks_.size() == MostBlocks) {
+                throw CommandFailure("the names take more than 4 GiB to check");
+            }
+            blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(BlockSize));
+            inBlock_ = 0;
+        }
+        unsigned char* stored = blocks_.back().get() + inBlock_;
+        std::memcpy(stored, &record, sizeof record);
+        stored[4] = static_cast<unsigned char>(bytes.size());
+        std::memcpy(stored + Header, bytes.data(), bytes.size());
+        const std::size_t place = (blocks_.size() - 1) * BlockSize + inBlock_;
+        inBlock_ += Header + bytes.size();
+        return static_cast<std::uint32_t>(place + 1);
+    }
+    // Each slot is taken in the order of the old table, from the bits of
+    // the hash it keeps: the new table is written nearly in order.
     void Grow() {
         std::vector<std::uint64_t> old(std::max<std::size_t>(1024, 2 * slots_.size()), 0);
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
         for (const std::uint64_t entry : old) {
             if (entry != 0) {
-                std::size_t slot = std::hash<std::string_view>()(NameAt(entry)) & mask;
+                std::size_t slot = static_cast<std::uint32_t>(entry) & mask;
                 while (slots_[slot] != 0) {
                     slot = (slot + 1) & mask;
                 }
@@ -78,10 +136,53 @@ private:
         }
     }
 
-    std::string text_;                  // each name: its length, then its bytes
-    std::vector<std::uint64_t> slots_;  // where a name is, plus one, and its first record; 0 free
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    std::size_t inBlock_ = 0;        // used of the last block
+    std::vector<std::uint64_t> slots_;  // where a name is, plus one, and 32 bits of its hash; 0 free
     std::size_t used_ = 0;
 };
+
+// What a byte of a stored text may be beyond a plain character.
+enum TByteKind : unsigned char {
+    Undefined = 1,  // the code page has no character for it
+    Control = 2,    // it stands for a control character
+};
+
+std::array<unsigned char, 256> ByteKinds() {
+    std::array<unsigned char, 256> kinds{};
+    for (unsigned value = 0; value < 256; ++value) {
+        const auto byte = static_cast<unsigned char>(value);
+        std::string text;
+        katalog::AppendDecodedText(text, &byte, 1);
+        kinds[value] = static_cast<unsigned char>((katalog::IsUndefinedByte(byte) ? Undefined : 0) |
+                                                  (FirstControl(text) ? Control : 0));
+    }
+    return kinds;
+}
+
+// True where every byte is printable ASCII (0x20 to 0x7E), which every
+// code page has as itself and none of which is a control character; eight
+// bytes at a time.
+bool AllPrintableAscii(const unsigned char* bytes, std::size_t length) {
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    constexpr std::uint64_t Highs = 0x8080808080808080u;
+    std::size_t index = 0;
+    for (std::uint64_t word = 0; index + 8 <= length; index += 8) {
+        std::memcpy(&word, bytes + index, 8);
+        // A byte below 0x20, or above 0x7E, sets its high bit in one of them.
+        const std::uint64_t below = (word - Ones * 0x20) & ~word;
+        const std::uint64_t above = (word + Ones * (0x7F - 0x7E)) | word;
+        if (((below | above) & Highs) != 0) {
+            return false;
+        }
+    }
+    for (; index < length; ++index) {
+        if (bytes[index] < 0x20 || bytes[index] > 0x7E) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool IsChoice(std::int32_t value, const auto& choices) {
     return std::find(choices.begin(), choices.end(), value) != choices.end();
@@ -92,7 +193,12 @@ bool IsChoice(std::int32_t value, const auto& choices) {
 class TCheckWork : public katalog::TBlockWork {
 public:
     TCheckWork(std::function<void(TFinding)> report, TProgress& progress)
-        : report_(std::move(report)), progress_(progress) {}
+        : report_(std::move(report)), progress_(progress), kinds_(ByteKinds()) {
+        // Any byte without a character stands for them all in a name.
+        const auto first = std::find_if(kinds_.begin(), kinds_.end(),
+                                        [](unsigned char kind) { return (kind & Undefined) != 0; });
+        undefined_ = static_cast<unsigned char>(first - kinds_.begin());
+    }
 
     void Begin(std::size_t parts, std::size_t records) override {
         parts_.Make(parts);
@@ -101,16 +207,20 @@ public:
     void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
         TPart& into = parts_[part];
         into.Names.resize(count);
+        std::string name;  // decoded only for a record with findings
         for (std::size_t index = 0; index < count; ++index) {
             const unsigned char* record = records + index * katalog::RecordSize;
-            std::string& name = into.Names[index];
-            katalog::DecodeText(record, katalog::layout::Name, name);
+            TStoredName& stored = into.Names[index];
+            StoreName(record, stored);
+            bool decoded = false;
             const auto add = [&](bool afterDuplicates, std::string field, std::string kind,
                                  std::string message, bool warning = false) {
                 into.Findings.push_back({index, afterDuplicates,
-                                         TFinding{0, name, std::move(field), std::move(kind),
+                                         TFinding{0, NameOf(record, name, decoded),
+                                                  std::move(field), std::move(kind),
                                                   std::move(message), warning}});
             };
+            const auto visibleName = [&] { return Visible(NameOf(record, name, decoded)); };
             for (const katalog::FieldBinding& binding : katalog::RecordFields) {
                 const katalog::FieldLayout& field = binding.Layout;
                 if (field.Kind == katalog::FieldKind::Text &&
@@ -121,27 +231,29 @@ public:
                             " is over the capacity " + std::to_string(field.Width - 1));
                 }
             }
-            if (!katalog::BasicColor(name)) {
+            // The colour letters are ASCII, the same bytes in the code page.
+            if (!katalog::BasicColor(stored.View())) {
                 add(true, "Name", "colour-class",
-                    "name \"" + Visible(name) + "\" has none of R, C, F");
+                    "name \"" + visibleName() + "\" has none of R, C, F");
             }
-            CheckTexts(record, name, add);
+            CheckTexts(record, visibleName, add);
             // The window's X and Y choices are fixed: a type of other
             // points is listed only by All.
             const std::int32_t x = katalog::DecodeInteger(record, katalog::layout::XPoints);
             const std::int32_t y = katalog::DecodeInteger(record, katalog::layout::YPoints);
-            std::string missing;
-            if (!IsChoice(x, katalog::XPointsChoices)) {
-                missing = "X = " + std::to_string(x) + " is none of the window's X choices";
-            }
-            if (!IsChoice(y, katalog::YPointsChoices)) {
-                missing += (missing.empty() ? "" : ", and ") +
-                           ("Y = " + std::to_string(y) + " is none of the window's Y choices");
-            }
-            if (!missing.empty()) {
-                add(true, IsChoice(x, katalog::XPointsChoices) ? "YPoints" : "XPoints",
-                    "unreachable",
-                    "warning: \"" + Visible(name) + "\" is listed only by All: " + missing, true);
+            const bool xListed = IsChoice(x, katalog::XPointsChoices);
+            const bool yListed = IsChoice(y, katalog::YPointsChoices);
+            if (!xListed || !yListed) {
+                std::string missing;
+                if (!xListed) {
+                    missing = "X = " + std::to_string(x) + " is none of the window's X choices";
+                }
+                if (!yListed) {
+                    missing += (missing.empty() ? "" : ", and ") +
+                               ("Y = " + std::to_string(y) + " is none of the window's Y choices");
+                }
+                add(true, xListed ? "YPoints" : "XPoints", "unreachable",
+                    "warning: \"" + visibleName() + "\" is listed only by All: " + missing, true);
             }
         }
     }
@@ -156,12 +268,26 @@ public:
                 report_(std::move(finding->Finding));
             }
         };
+        // The names, made on another core, are asked for well ahead, and
+        // the slot of each a little less ahead.
+        constexpr std::size_t NamesAhead = 64;
+        constexpr std::size_t SlotsAhead = 32;
         for (std::size_t index = 0; index < from.Names.size(); ++index) {
             const std::size_t number = records_ + index + 1;
             reportFor(index, number, false);
-            const std::string& name = from.Names[index];
+#if defined(__GNUC__)
+            if (index + NamesAhead < from.Names.size()) {
+                __builtin_prefetch(&from.Names[index + NamesAhead]);
+            }
+#endif
+            if (index + SlotsAhead < from.Names.size()) {
+                names_.Prefetch(from.Names[index + SlotsAhead]);
+            }
+            const TStoredName& stored = from.Names[index];
             if (const std::optional<std::uint32_t> first =
-                    names_.FirstOrAdd(name, static_cast<std::uint32_t>(number))) {
+                    names_.FirstOrAdd(stored, static_cast<std::uint32_t>(number))) {
+                std::string name;
+                katalog::AppendDecodedText(name, stored.Bytes, stored.Length);
                 report_({number, name, "Name", "duplicate",
                          "duplicate name \"" + Visible(name) + "\", first at record " +
                              std::to_string(*first)});
@@ -176,30 +302,67 @@ public:
     }
 
 private:
+    // The record's name, decoded the first time it is asked for.
+    static const std::string& NameOf(const unsigned char* record, std::string& name,
+                                     bool& decoded) {
+        if (!decoded) {
+            katalog::DecodeText(record, katalog::layout::Name, name);
+            decoded = true;
+        }
+        return name;
+    }
+
+    void StoreName(const unsigned char* record, TStoredName& stored) const {
+        const std::size_t length = katalog::TextLength(record, katalog::layout::Name);
+        const unsigned char* bytes = record + katalog::layout::Name.Offset + 1;
+        stored.Length = static_cast<unsigned char>(length);
+        std::memcpy(stored.Bytes, bytes, length);
+        if (!AllPrintableAscii(bytes, length)) {
+            for (std::size_t index = 0; index < length; ++index) {
+                if ((kinds_[bytes[index]] & Undefined) != 0) {
+                    stored.Bytes[index] = undefined_;
+                }
+            }
+        }
+        stored.Hash = NameHash(stored.View());
+    }
+
     // Texts that would not come back the same through dump and build: a
     // control character, or a byte the code page has no character for.
-    template <typename Add>
-    static void CheckTexts(const unsigned char* record, const std::string& name, Add& add) {
-        std::string text;
+    template <typename VisibleName, typename Add>
+    void CheckTexts(const unsigned char* record, VisibleName& visibleName, Add& add) const {
         for (const katalog::FieldBinding& binding : katalog::RecordFields) {
             if (binding.Text == nullptr) {
                 continue;
             }
             const katalog::FieldLayout& field = binding.Layout;
-            const std::string of = std::string(field.FieldName) + " of \"" + Visible(name) + "\": ";
             const unsigned char* bytes = record + field.Offset + 1;
             const std::size_t length = katalog::TextLength(record, field);
-            if (const auto undefined =
-                    std::find_if(bytes, bytes + length, katalog::IsUndefinedByte);
-                undefined != bytes + length) {
+            if (AllPrintableAscii(bytes, length)) {
+                continue;
+            }
+            unsigned char kinds = 0;
+            for (std::size_t index = 0; index < length; ++index) {
+                kinds |= kinds_[bytes[index]];
+            }
+            if (kinds == 0) {
+                continue;
+            }
+            const auto of = [&] {
+                return std::string(field.FieldName) + " of \"" + visibleName() + "\": ";
+            };
+            if ((kinds & Undefined) != 0) {
+                const unsigned char* undefined = std::find_if(
+                    bytes, bytes + length, [this](unsigned char byte) { return (kinds_[byte] & Undefined) != 0; });
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "0x%02X", *undefined);
                 add(true, field.FieldName, "undefined-byte",
-                    of + "byte " + hex + " has no character in " + katalog::CodePageName());
+                    of() + "byte " + hex + " has no character in " + katalog::CodePageName());
             }
-            katalog::DecodeText(record, field, text);
-            if (const std::optional<std::string> control = FirstControl(text)) {
-                add(true, field.FieldName, "control", of + "control character " + *control);
+            if ((kinds & Control) != 0) {
+                const std::optional<std::string> control =
+                    FirstControl(katalog::DecodeText(record, field));
+                add(true, field.FieldName, "control", of() + "control character " + *control);
             }
         }
     }
@@ -210,12 +373,14 @@ private:
         TFinding Finding;
     };
     struct TPart {
-        std::vector<std::string> Names;
+        std::vector<TStoredName> Names;
         std::vector<TPending> Findings;  // in record order
     };
 
     std::function<void(TFinding)> report_;
     TProgress& progress_;
+    std::array<unsigned char, 256> kinds_;  // TByteKind of each byte
+    unsigned char undefined_ = 0;
     katalog::TParts<TPart> parts_;
     std::size_t total_ = 0;
     std::size_t records_ = 0;  // taken so far
