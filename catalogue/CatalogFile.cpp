@@ -139,10 +139,10 @@ bool CatalogReader::Scan(TBlockWork& work) {
     const bool large = blockSize_ % RecordSize == 0 && bufferSize_ == blockSize_ &&
                        records >= ScanWorkersFromBlocks * (blockSize_ / RecordSize);
     // Workers that look at the blocks they read: the cores but one, for
-    // this thread, at most six (more contend for the memory more than they
-    // add). A single worker does better to read alone while this thread
-    // looks, so that both cores work.
-    const std::size_t workers = Workers(6, 1);
+    // this thread, at most six where looking is quick (more contend for
+    // the memory more than they add). A single worker does better to read
+    // alone while this thread looks, so that both cores work.
+    const std::size_t workers = Workers(work.LooksLong() ? 64 : 6, 1);
     const bool workersLook = large && workers >= 2;
     if (large && (workersLook || !work.MostlyEndsEarly())) {
         // A few blocks more than there are workers, so that they keep

@@ -39,6 +39,10 @@ public:
     // record: where only one worker would read, the calling thread reads
     // alone rather than start it.
     virtual bool MostlyEndsEarly() const { return false; }
+    // True for work that takes longer to look at a block than to read it,
+    // such as checking every field: it gets all the cores, not just enough
+    // to keep up with the reading.
+    virtual bool LooksLong() const { return false; }
 };
 
 // How a scan ended: the whole records read and, once it reached the end,

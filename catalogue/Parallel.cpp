@@ -13,13 +13,118 @@ std::size_t Workers(std::size_t most, std::size_t besides) {
     return std::clamp<std::size_t>(available, 1, std::max<std::size_t>(most, 1));
 }
 
+namespace {
+
+// The worker threads of ParallelFor: started as they are first needed, and
+// kept, waiting, until the program ends. Each call puts a batch of works
+// in the queue; a thread takes the next work of the first batch that has
+// one left.
+class TWorkerThreads {
+public:
+    static TWorkerThreads& Instance() {
+        // Never destroyed: the threads wait until the process ends, and no
+        // call can find them gone while another thread is still in one.
+        static TWorkerThreads* threads = new TWorkerThreads;
+        return *threads;
+    }
+
+    void Run(std::size_t count, const std::function<void(std::size_t)>& work) {
+        TBatch batch(work, count);
+        {
+            std::lock_guard lock(mutex_);
+            batches_.push_back(&batch);
+            Start(count - 1);
+        }
+        ready_.notify_all();
+        work(0);
+        for (;;) {
+            std::size_t index = 0;
+            {
+                std::lock_guard lock(mutex_);
+                if (batch.Next == batch.Count) {
+                    break;
+                }
+                index = Claim(batch);
+            }
+            work(index);
+            Finish(batch);
+        }
+        std::unique_lock lock(mutex_);
+        batch.Unfinished -= 1;  // work(0)
+        batch.Done.wait(lock, [&batch] { return batch.Unfinished == 0; });
+    }
+
+private:
+    struct TBatch {
+        TBatch(const std::function<void(std::size_t)>& work, std::size_t count)
+            : Work(&work), Count(count), Unfinished(count) {}
+        const std::function<void(std::size_t)>* Work;
+        std::size_t Count;
+        std::size_t Next = 1;  // work(0) is the caller's
+        std::size_t Unfinished;
+        std::condition_variable Done;
+    };
+
+    // Under the lock: the batch's next work, the batch out of the queue
+    // once it has none left.
+    std::size_t Claim(TBatch& batch) {
+        const std::size_t index = batch.Next++;
+        if (batch.Next == batch.Count) {
+            batches_.erase(std::find(batches_.begin(), batches_.end(), &batch));
+        }
+        return index;
+    }
+    void Finish(TBatch& batch) {
+        std::lock_guard lock(mutex_);
+        // Told while the lock is held, so that the batch outlives the telling.
+        if (--batch.Unfinished == 0) {
+            batch.Done.notify_all();
+        }
+    }
+
+    // Under the lock: threads enough for so many works at once, as far as
+    // they can be had.
+    void Start(std::size_t wanted) {
+        while (threads_.size() < std::min(wanted, MostThreads)) {
+            try {
+                threads_.emplace_back([this] { Serve(); });
+            } catch (const std::exception&) {
+                return;  // the calling threads do the works themselves
+            }
+        }
+    }
+
+    void Serve() {
+        for (;;) {
+            TBatch* batch = nullptr;
+            std::size_t index = 0;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return !batches_.empty(); });
+                batch = batches_.front();
+                index = Claim(*batch);
+            }
+            (*batch->Work)(index);
+            Finish(*batch);
+        }
+    }
+
+    static constexpr std::size_t MostThreads = 256;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<TBatch*> batches_;  // with works not yet begun, in the order of the calls
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& work) {
     if (count == 0) {
         return;
     }
     std::mutex mutex;
     std::exception_ptr failure;
-    const auto run = [&](std::size_t index) noexcept {
+    const std::function<void(std::size_t)> run = [&](std::size_t index) noexcept {
         try {
             work(index);
         } catch (...) {
@@ -29,22 +134,11 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& work
             }
         }
     };
-    {
-        std::vector<std::jthread> others;
-        std::size_t index = 1;
-        try {
-            others.reserve(count - 1);
-            for (; index < count; ++index) {
-                others.emplace_back(run, index);
-            }
-        } catch (const std::exception&) {
-            // No thread (or no memory for one) to be had: this one runs the rest.
-            for (; index < count; ++index) {
-                run(index);
-            }
-        }
+    if (count == 1) {
         run(0);
-    }  // joins
+    } else {
+        TWorkerThreads::Instance().Run(count, run);
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }

@@ -32,10 +32,13 @@ namespace katalog {
 std::size_t Workers(std::size_t most = std::numeric_limits<std::size_t>::max(),
                     std::size_t besides = 0);
 
-// Runs work(0) up to work(count - 1) at once, each on a thread of its own
-// but work(0), which runs on the calling thread, and returns once all have
-// ended. Where no thread can be had, the calling thread runs the rest. The
-// first failure thrown is thrown again here, after all have ended.
+// Runs work(0) up to work(count - 1) at once and returns once all have
+// ended: work(0) first on the calling thread, the others on the program's
+// worker threads, kept from one call to the next, and on the calling thread
+// as it gets to them; so no work may wait for another. Where no thread can
+// be had, the calling thread runs them all. A call from within a work is
+// done the same way. The first failure thrown is thrown again here, after
+// all have ended.
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& work);
 
 // One value per worker, or per block in flight, each on a cache line of its

@@ -1,6 +1,8 @@
 // html: the catalogue as one web page that works in any browser, from disk
 // or from any web server: the window's choices, list and sheet, the data,
 // the style and the script all in the page, and nothing fetched.
+#include <bit>
+#include <charconv>
 #include <memory>
 #include <unordered_map>
 
@@ -47,20 +49,26 @@ std::string Markup(std::string_view text) {
 // A JSON string that may stand inside the page's script element: no
 // "</script>", "<!--" or line separator can end or change it there.
 void AppendScriptString(std::string& out, std::string_view text) {
-    std::string json;
-    AppendJsonString(json, text);
-    for (std::size_t index = 0; index < json.size(); ++index) {
-        const char c = json[index];
+    const std::size_t start = out.size();
+    AppendJsonString(out, text);
+    const std::string_view json = std::string_view(out).substr(start);
+    if (json.find_first_of("<>&\xE2") == std::string_view::npos) {
+        return;  // as most are
+    }
+    const std::string plain(json);
+    out.resize(start);
+    for (std::size_t index = 0; index < plain.size(); ++index) {
+        const char c = plain[index];
         if (c == '<') {
             out += "\\u003c";
         } else if (c == '>') {
             out += "\\u003e";
         } else if (c == '&') {
             out += "\\u0026";
-        } else if (json.compare(index, 3, "\xE2\x80\xA8") == 0) {
+        } else if (plain.compare(index, 3, "\xE2\x80\xA8") == 0) {
             out += "\\u2028";
             index += 2;
-        } else if (json.compare(index, 3, "\xE2\x80\xA9") == 0) {
+        } else if (plain.compare(index, 3, "\xE2\x80\xA9") == 0) {
             out += "\\u2029";
             index += 2;
         } else {
@@ -83,7 +91,11 @@ void AppendArray(std::string& out, const Items& items, Text text) {
     out += ']';
 }
 
-void AppendNumber(std::string& out, long long number) { out += std::to_string(number); }
+void AppendNumber(std::string& out, long long number) {
+    char digits[24];
+    const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), number);
+    out.append(digits, end);
+}
 
 // Where a value of a choice list stands in it, or -1.
 template <typename Choices>
@@ -105,26 +117,74 @@ struct TPageRecord {
     std::array<std::uint32_t, katalog::PropertyCount> Values{};
 };
 
-// Texts each once, by their place in a table.
+// Where the page lists a record: which choices list it.
+struct TListing {
+    std::uint8_t Colors = 0;
+    std::int8_t X = -1;
+    std::int8_t Y = -1;
+};
+
+// Texts each once, by their place in a table, found by their hash.
 class TTextTable {
 public:
-    std::uint32_t Of(const std::string& text) {
-        const auto [place, added] =
-            index_.try_emplace(text, static_cast<std::uint32_t>(texts_.size()));
-        if (added) {
-            texts_.push_back(text);
+    static std::uint64_t HashOf(std::string_view text) {
+        return std::hash<std::string_view>()(text);
+    }
+    std::uint32_t Of(std::string_view text) { return Of(text, HashOf(text)); }
+    std::uint32_t Of(std::string_view text, std::uint64_t hash) {
+        if (2 * (texts_.size() + 1) > slots_.size()) {
+            Grow();
         }
-        return place->second;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t place = hash & mask;; place = (place + 1) & mask) {
+            TSlot& slot = slots_[place];
+            if (slot.Round != round_) {
+                const auto index = static_cast<std::uint32_t>(texts_.size());
+                slot = {hash, index, round_};
+                texts_.emplace_back(text);
+                hashes_.push_back(hash);
+                return index;
+            }
+            if (slot.Hash == hash && texts_[slot.Index] == text) {
+                return slot.Index;
+            }
+        }
     }
     const std::vector<std::string>& Texts() const { return texts_; }
+    std::uint64_t Hash(std::size_t index) const { return hashes_[index]; }
+    // Empties the table, keeping its memory.
     void Clear() {
-        index_.clear();
         texts_.clear();
+        hashes_.clear();
+        if (++round_ == 0) {  // every slot's round is in the past again
+            std::fill(slots_.begin(), slots_.end(), TSlot{});
+            round_ = 1;
+        }
     }
 
 private:
-    std::unordered_map<std::string, std::uint32_t> index_;
+    struct TSlot {
+        std::uint64_t Hash = 0;
+        std::uint32_t Index = 0;
+        std::uint32_t Round = 0;  // in use where it is the table's
+    };
+    void Grow() {
+        slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), TSlot{});
+        round_ = 1;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t index = 0; index < texts_.size(); ++index) {
+            std::size_t place = hashes_[index] & mask;
+            while (slots_[place].Round == round_) {
+                place = (place + 1) & mask;
+            }
+            slots_[place] = {hashes_[index], static_cast<std::uint32_t>(index), round_};
+        }
+    }
+
     std::vector<std::string> texts_;
+    std::vector<std::uint64_t> hashes_;
+    std::vector<TSlot> slots_;
+    std::uint32_t round_ = 1;
 };
 
 // The records' names, choices and sheets, each block's made on the worker
@@ -142,7 +202,10 @@ public:
     void Begin(std::size_t parts, std::size_t records) override {
         parts_.Make(parts);
         names_.Reserve(records);
-        records_.reserve(records);
+        listings_.reserve(records);
+        for (katalog::TLargeVector<std::uint32_t>& row : values_) {
+            row.reserve(records);  // its pages made on all cores
+        }
         captions_.reserve(records);
     }
     void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
@@ -174,19 +237,28 @@ public:
             into.Captions.push_back(std::move(sheet.Caption));
         }
     }
+    bool LooksLong() const override { return true; }
     bool Take(std::size_t part) override {
         TPart& from = parts_[part];
         std::array<std::vector<std::uint32_t>, katalog::PropertyCount> global;
         for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
-            for (const std::string& text : from.Tables[row].Texts()) {
-                global[row].push_back(tables_[row].Of(text));
+            const TTextTable& local = from.Tables[row];
+            for (std::size_t index = 0; index < local.Texts().size(); ++index) {
+                global[row].push_back(tables_[row].Of(local.Texts()[index], local.Hash(index)));
             }
         }
-        for (TPageRecord record : from.Records) {
-            for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
-                record.Values[row] = global[row][record.Values[row]];
+        // A row at a time, each row's values one run of memory.
+        const std::size_t first = listings_.size();
+        for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
+            katalog::TLargeVector<std::uint32_t>& values = values_[row];
+            values.resize(first + from.Records.size());
+            std::uint32_t* value = values.data() + first;
+            for (const TPageRecord& record : from.Records) {
+                *value++ = global[row][record.Values[row]];
             }
-            records_.push_back(record);
+        }
+        for (const TPageRecord& record : from.Records) {
+            listings_.push_back({record.Colors, record.X, record.Y});
         }
         for (std::string& caption : from.Captions) {
             captions_.push_back(std::move(caption));
@@ -196,7 +268,10 @@ public:
     }
 
     katalog::TNameBatch& Names() { return names_; }
-    const std::vector<TPageRecord>& Records() const { return records_; }
+    // The records in file order.
+    const std::vector<TListing>& Listings() const { return listings_; }
+    // The place of each record's text of a row of the sheet in its table.
+    const katalog::TLargeVector<std::uint32_t>& Values(std::size_t row) const { return values_[row]; }
     const std::vector<std::string>& Texts(std::size_t row) const { return tables_[row].Texts(); }
     const std::vector<std::string>& Captions() const { return captions_; }
 
@@ -211,7 +286,8 @@ private:
     std::array<katalog::SearchCriteria, katalog::ColorChoices.size()> colors_;
     katalog::TParts<TPart> parts_;
     katalog::TNameBatch names_;
-    std::vector<TPageRecord> records_;
+    std::vector<TListing> listings_;
+    std::array<katalog::TLargeVector<std::uint32_t>, katalog::PropertyCount> values_;
     std::vector<std::string> captions_;
     std::array<TTextTable, katalog::PropertyCount> tables_;
 };
@@ -269,39 +345,146 @@ std::string PageBody() {
     return body;
 }
 
+// Writes arrays of items, each item made by append(text, index) and the
+// items separated by commas: made on all cores a round of runs at a time,
+// each run into a text of its own, and written in order.
+class TItemWriter {
+public:
+    explicit TItemWriter(TOutput& output) : output_(output), workers_(katalog::Workers(8)) {
+        texts_.Make(workers_);
+    }
+
+    template <typename Append>
+    void Write(std::size_t count, const Append& append) {
+        for (std::size_t first = 0; first < count; first += workers_ * Run) {
+            const std::size_t runs = std::min(workers_, (count - first + Run - 1) / Run);
+            katalog::ParallelFor(runs, [&](std::size_t run) {
+                std::string& text = texts_[run];
+                text.clear();
+                const std::size_t begin = first + run * Run;
+                const std::size_t end = std::min(count, begin + Run);
+                for (std::size_t index = begin; index < end; ++index) {
+                    if (index > 0) {
+                        text += ',';
+                    }
+                    append(text, index);
+                }
+            });
+            for (std::size_t run = 0; run < runs; ++run) {
+                output_.Write(texts_[run]);
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t Run = 65536;
+    TOutput& output_;
+    std::size_t workers_;
+    katalog::TParts<std::string> texts_;  // kept with their memory from one array to the next
+};
+
+// The record of each entry once the names are sorted, from where each
+// name began before: the names were added a record at a time, so every
+// name but the empty ones begins at a place of its own, later for each
+// later record; the empty ones keep their order among themselves.
+class TArrival {
+public:
+    // Before the names are sorted.
+    explicit TArrival(const katalog::TNameBatch& names)
+        : begins_(names.TextSize() / 64 + 1, 0), before_(begins_.size()) {
+        for (std::size_t record = 0; record < names.Count(); ++record) {
+            if (names.View(record).empty()) {
+                emptyRecords_.push_back(static_cast<std::uint32_t>(record));
+                continue;
+            }
+            const std::size_t offset = names.TextOffset(record);
+            begins_[offset / 64] |= std::uint64_t{1} << (offset % 64);
+            otherRecords_.push_back(static_cast<std::uint32_t>(record));
+        }
+        std::uint32_t counted = 0;
+        for (std::size_t word = 0; word < begins_.size(); ++word) {
+            before_[word] = counted;
+            counted += static_cast<std::uint32_t>(std::popcount(begins_[word]));
+        }
+    }
+
+    // After: the record of each entry.
+    std::vector<std::uint32_t> RecordsOf(const katalog::TNameBatch& sorted) const {
+        std::vector<std::uint32_t> records(sorted.Count());
+        std::size_t empty = 0;
+        for (std::size_t entry = 0; entry < sorted.Count(); ++entry) {
+            if (sorted.View(entry).empty()) {
+                records[entry] = emptyRecords_[empty++];
+                continue;
+            }
+            // The name's rank among the names that begin somewhere.
+            const std::size_t offset = sorted.TextOffset(entry);
+            const std::uint64_t lower = (std::uint64_t{1} << (offset % 64)) - 1;
+            records[entry] = otherRecords_[before_[offset / 64] +
+                                           static_cast<std::uint32_t>(
+                                               std::popcount(begins_[offset / 64] & lower))];
+        }
+        return records;
+    }
+
+private:
+    std::vector<std::uint64_t> begins_;  // a bit for each byte where a name begins
+    std::vector<std::uint32_t> before_;  // the names that begin before each word of bits
+    std::vector<std::uint32_t> emptyRecords_;
+    std::vector<std::uint32_t> otherRecords_;
+};
+
 void WriteData(TOutput& output, TPageWork& work) {
     katalog::TNameBatch& names = work.Names();
-    const std::vector<TPageRecord>& records = work.Records();
-    // The records in file order, by where their names begin in the text.
-    std::vector<std::size_t> offsets(names.Count());
-    for (std::size_t record = 0; record < names.Count(); ++record) {
-        offsets[record] = names.TextOffset(record);
-    }
+    const TArrival arrival(names);
     names.Sort();
-    std::vector<std::uint32_t> order(names.Count());  // the record of each entry
-    for (std::size_t entry = 0; entry < names.Count(); ++entry) {
-        order[entry] = static_cast<std::uint32_t>(
-            std::lower_bound(offsets.begin(), offsets.end(), names.TextOffset(entry)) -
-            offsets.begin());
-    }
+    const std::vector<std::uint32_t> order = arrival.RecordsOf(names);
     // Each entry shows the first record of its name in file order. Names
-    // that are equal, letter case aside, stand together, in file order.
+    // that are equal, letter case aside, stand together, in file order:
+    // each group is done by the worker whose run of entries it starts in.
     std::vector<std::uint32_t> sheetOf(names.Count());
-    for (std::size_t start = 0; start < names.Count();) {
-        std::size_t end = start + 1;
-        while (end < names.Count() &&
-               !katalog::LessIgnoringCase(names.View(start), names.View(end))) {
-            ++end;
+    const auto together = [&names](std::size_t left, std::size_t right) {
+        return !katalog::LessIgnoringCase(names.View(left), names.View(right));
+    };
+    const std::size_t parts = katalog::Workers(8);
+    katalog::ParallelFor(parts, [&](std::size_t part) {
+        const std::size_t end = names.Count() * (part + 1) / parts;
+        std::size_t start = names.Count() * part / parts;
+        while (start > 0 && start < end && together(start - 1, start)) {
+            ++start;  // in the group of the run before
         }
-        for (std::size_t entry = start; entry < end; ++entry) {
-            std::size_t first = start;
-            while (names.View(first) != names.View(entry)) {
-                ++first;
+        std::unordered_map<std::string_view, std::uint32_t> firsts;
+        while (start < end) {
+            std::size_t stop = start + 1;
+            while (stop < names.Count() && together(start, stop)) {
+                ++stop;
             }
-            sheetOf[entry] = order[first];
+            // The first entry of each name in the group, by looking back in
+            // a small group, else by a table.
+            firsts.clear();
+            for (std::size_t entry = start; entry < stop; ++entry) {
+                std::size_t first = start;
+                if (stop - start <= 8) {
+                    while (names.View(first) != names.View(entry)) {
+                        ++first;
+                    }
+                } else {
+                    first = firsts.try_emplace(names.View(entry), entry).first->second;
+                }
+                sheetOf[entry] = order[first];
+            }
+            start = stop;
         }
-        start = end;
-    }
+    });
+    // Which choices list each entry, in the entries' order.
+    std::vector<TListing> listings(names.Count());
+    katalog::ParallelFor(katalog::Workers(8), [&](std::size_t part) {
+        const std::size_t parts = katalog::Workers(8);
+        for (std::size_t entry = names.Count() * part / parts;
+             entry < names.Count() * (part + 1) / parts; ++entry) {
+            listings[entry] = work.Listings()[order[entry]];
+        }
+    });
 
     std::string text = "{\"title\":";
     AppendScriptString(text, katalog::texts::WindowCaption);
@@ -326,57 +509,33 @@ void WriteData(TOutput& output, TPageWork& work) {
                 [](std::string& out, const std::string& value) { AppendScriptString(out, value); });
     text += "},\"entries\":{\"name\":[";
     output.Write(text);
-    for (std::size_t entry = 0; entry < names.Count(); ++entry) {
-        text.clear();
-        if (entry > 0) {
-            text += ',';
-        }
-        AppendScriptString(text, names.View(entry));
-        output.Write(text);
-    }
-    const auto numbers = [&output, &names](const char* key, auto number) {
-        std::string text = std::string("],\"") + key + "\":[";
-        for (std::size_t entry = 0; entry < names.Count(); ++entry) {
-            if (entry > 0) {
-                text += ',';
-            }
-            AppendNumber(text, number(entry));
-            if (text.size() > 60000) {
-                output.Write(text);
-                text.clear();
-            }
-        }
-        output.Write(text);
+    TItemWriter items(output);
+    items.Write(names.Count(), [&names](std::string& out, std::size_t entry) {
+        AppendScriptString(out, names.View(entry));
+    });
+    const auto numbers = [&output, &items, &names](const char* key, const auto& number) {
+        output.Write(std::string("],\"") + key + "\":[");
+        items.Write(names.Count(),
+                   [&number](std::string& out, std::size_t entry) { AppendNumber(out, number(entry)); });
     };
-    numbers("c", [&](std::size_t entry) { return records[order[entry]].Colors; });
-    numbers("xi", [&](std::size_t entry) { return records[order[entry]].X; });
-    numbers("yi", [&](std::size_t entry) { return records[order[entry]].Y; });
+    numbers("c", [&](std::size_t entry) { return listings[entry].Colors; });
+    numbers("xi", [&](std::size_t entry) { return listings[entry].X; });
+    numbers("yi", [&](std::size_t entry) { return listings[entry].Y; });
     numbers("sheet", [&](std::size_t entry) { return sheetOf[entry]; });
     output.Write("]},\"sheets\":{\"caption\":[");
     // The sheets of every record, so that an entry's sheet is its record's number.
-    for (std::size_t record = 0; record < records.size(); ++record) {
-        text.clear();
-        if (record > 0) {
-            text += ',';
-        }
-        AppendScriptString(text, work.Captions()[record]);
-        output.Write(text);
-    }
+    const std::vector<std::string>& captions = work.Captions();
+    items.Write(captions.size(), [&captions](std::string& out, std::size_t record) {
+        AppendScriptString(out, captions[record]);
+    });
     output.Write("],\"values\":[");
     for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
-        text = row > 0 ? ",[" : "[";
-        for (std::size_t record = 0; record < records.size(); ++record) {
-            if (record > 0) {
-                text += ',';
-            }
-            AppendNumber(text, records[record].Values[row]);
-            if (text.size() > 60000) {
-                output.Write(text);
-                text.clear();
-            }
-        }
-        text += ']';
-        output.Write(text);
+        output.Write(row > 0 ? ",[" : "[");
+        const katalog::TLargeVector<std::uint32_t>& values = work.Values(row);
+        items.Write(values.size(), [&values](std::string& out, std::size_t record) {
+            AppendNumber(out, values[record]);
+        });
+        output.Write("]");
     }
     output.Write("],\"texts\":[");
     for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {

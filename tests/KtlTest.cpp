@@ -210,6 +210,41 @@ TEST(KtlTest, ALargeRandomCatalogueSurvivesDumpAndBuild) {
     EXPECT_TRUE(fromJson == original);
 }
 
+// Each entry of the web page lists by its own record, empty names and names
+// that differ in letter case alone among them, and shows the sheet of the
+// first record of its name.
+TEST(KtlTest, EachEntryOfTheWebPageIsItsOwnRecord) {
+    struct Record {
+        const char* Name;
+        std::int32_t XPoints;
+    };
+    const std::vector<Record> records{{"", 80},    {"", 96},   {"R1", 112}, {"r1", 144},
+                                      {"R1", 96}, {"", 112}, {"C2", 144}};
+    std::vector<TPanelType> types;
+    for (const Record& record : records) {
+        types.push_back(MakeType(record.Name, record.XPoints));
+        types.back().Weight = static_cast<std::int32_t>(types.size());  // tells the sheets apart
+    }
+    TemporaryDirectory directory;
+    WriteCatalog(directory.File("Types.ktl"), types);
+    const Outcome html = Ktl({"html", "-f", directory.File("Types.ktl")});
+    ASSERT_EQ(html.Status, 0) << html.Error;
+    const std::string start = "<script type=\"application/json\" id=\"catalogue\">";
+    const std::size_t begin = html.Out.find(start) + start.size();
+    const auto data = nlohmann::json::parse(html.Out.substr(begin, html.Out.find("</script>", begin) - begin));
+    const auto& entries = data["entries"];
+    // The entries sorted with letter case ignored, equal ones in file order.
+    const std::vector<std::string> names{"", "", "", "C2", "R1", "r1", "R1"};
+    const std::vector<std::int32_t> xPoints{80, 96, 112, 144, 112, 144, 96};
+    const std::vector<std::size_t> sheets{0, 0, 0, 6, 2, 3, 2};
+    ASSERT_EQ(entries["name"].get<std::vector<std::string>>(), names);
+    for (std::size_t entry = 0; entry < names.size(); ++entry) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(data["x"][entries["xi"][entry].get<std::size_t>()], xPoints[entry]);
+        EXPECT_EQ(entries["sheet"][entry], sheets[entry]);
+    }
+}
+
 TEST(KtlTest, BuildRejectsBadRowsAndLeavesTheTargetAlone) {
     const std::string header =
         "Name,Width,Height,NumberOfColors,XPoints,YPoints,TotalNumberPoints,LEDPoint,Luminous,"

@@ -389,6 +389,33 @@ TEST(ParallelTest, ParallelForRunsEveryIndexOnceAndPassesTheFirstFailureOn) {
     EXPECT_EQ(ran, 8);  // the others ran to their end all the same
 }
 
+// The worker threads are shared: by calls from several threads at once and
+// by calls from within a work, none of which may wait for the others; and
+// work(0) runs on the calling thread.
+TEST(ParallelTest, ParallelForCallsShareTheWorkersFromAnyThread) {
+    std::vector<std::thread> callers;
+    std::atomic<int> wrongThread{0};
+    std::vector<std::atomic<int>> runs(4 * 16 * 16);
+    for (std::size_t caller = 0; caller < 4; ++caller) {
+        callers.emplace_back([&, caller] {
+            const std::thread::id self = std::this_thread::get_id();
+            ParallelFor(16, [&](std::size_t outer) {
+                if (outer == 0 && std::this_thread::get_id() != self) {
+                    ++wrongThread;
+                }
+                ParallelFor(16, [&](std::size_t inner) { ++runs[(caller * 16 + outer) * 16 + inner]; });
+            });
+        });
+    }
+    for (std::thread& caller : callers) {
+        caller.join();
+    }
+    EXPECT_EQ(wrongThread, 0);
+    for (const std::atomic<int>& run : runs) {
+        EXPECT_EQ(run, 1);
+    }
+}
+
 TEST(ParallelTest, SortsAsStdSortWhateverTheWorkers) {
     std::mt19937 random(7);
     for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{1000},
