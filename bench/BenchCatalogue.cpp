@@ -16,11 +16,33 @@
 
 namespace katalog::bench {
 
-BenchCatalogue::BenchCatalogue(std::size_t records) {
-    std::random_device random;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("katalog-bench-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(folder_);
+namespace {
+
+std::filesystem::path CacheFolder() {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache != '\0') {
+        return std::filesystem::path(cache) / "katalog" / "bench";
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr ? home : "/tmp") / ".cache" / "katalog" / "bench";
+}
+
+}  // namespace
+
+BenchCatalogue::BenchCatalogue(std::size_t records, TPlace place) {
+    if (place == TPlace::Cached) {
+        kept_ = true;
+        folder_ = CacheFolder() / ("types-" + std::to_string(records));
+        std::filesystem::create_directories(folder_);
+        std::error_code error;
+        if (std::filesystem::file_size(File(), error) == records * RecordSize && !error) {
+            return;  // written by an earlier run, whole: the writer replaces it only when done
+        }
+    } else {
+        std::random_device random;
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("katalog-bench-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(folder_);
+    }
 
     static const char* const classes[] = {"R", "RH", "C", "CH", "F", "FH", "RI", "CR", "FCI"};
     static const int xs[] = {80, 96, 112, 144};
@@ -55,6 +77,9 @@ BenchCatalogue::BenchCatalogue(std::size_t records) {
 }
 
 BenchCatalogue::~BenchCatalogue() {
+    if (kept_) {
+        return;
+    }
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
@@ -76,7 +101,8 @@ double PlainRead(const std::string& file) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-long PeakMemoryOfCommand(const std::vector<std::string>& arguments, const std::string& folder) {
+long PeakMemoryOfCommand(const std::vector<std::string>& arguments, const std::string& folder,
+                         int mostStatus) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -92,14 +118,14 @@ long PeakMemoryOfCommand(const std::vector<std::string>& arguments, const std::s
     int status = 0;
     struct rusage usage {};
     if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+        WEXITSTATUS(status) > mostStatus) {
         throw std::runtime_error("the command failed: " + arguments.front());
     }
     return usage.ru_maxrss * 1024L;
 }
 
 double SecondsOfCommand(const std::vector<std::string>& arguments, const std::string& folder,
-                        const std::vector<std::string>& environment) {
+                        const std::vector<std::string>& environment, int mostStatus) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -118,7 +144,7 @@ double SecondsOfCommand(const std::vector<std::string>& arguments, const std::st
     }
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+        WEXITSTATUS(status) > mostStatus) {
         throw std::runtime_error("the command failed: " + arguments.front());
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
