@@ -1,6 +1,9 @@
 // The real window on the offscreen platform over catalogues of 10,000,
-// 100,000 and 1,000,000 types: the start-up listing, a filter change, All
-// and a selection change; and the peak memory of katalog itself.
+// 100,000, 1,000,000 and 10,000,000 types: the start-up listing, a filter
+// change, All and a selection change, each also as a ratio to the same at a
+// tenth of the types; and the memory of katalog itself, per type beyond
+// what it holds for the sample catalogue. The largest catalogue (4.5 GB) is
+// written once into the user's cache folder and kept there.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -18,7 +21,9 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BenchCatalogue.h"
@@ -33,7 +38,9 @@ BenchCatalogue& CatalogueOf(std::size_t records) {
     static std::map<std::size_t, std::unique_ptr<BenchCatalogue>> catalogues;
     auto& catalogue = catalogues[records];
     if (!catalogue) {
-        catalogue = std::make_unique<BenchCatalogue>(records);
+        catalogue = std::make_unique<BenchCatalogue>(
+            records, records >= 10'000'000 ? BenchCatalogue::TPlace::Cached
+                                           : BenchCatalogue::TPlace::Temporary);
     }
     std::filesystem::current_path(catalogue->Folder());
     return *catalogue;
@@ -53,16 +60,27 @@ void BM_PlainRead(benchmark::State& state) {
     state.counters["best_ms"] = best * 1e3;
 }
 
-// Times each iteration by hand; reports the mean and its ratio to the plain read.
+// Each action's mean time by size, to compare a size with a tenth of it.
+std::map<std::string, std::map<std::int64_t, double>> meanSeconds;
+
+// Times each iteration by hand; reports the mean, its ratio to the plain
+// read and its ratio to the same action over a tenth of the types.
 class TActionTimer {
 public:
-    explicit TActionTimer(benchmark::State& state) : state_(state) {}
+    TActionTimer(benchmark::State& state, std::string action)
+        : state_(state), action_(std::move(action)) {}
     ~TActionTimer() {
         const double mean = total_ / std::max<double>(1, static_cast<double>(count_));
         state_.counters["mean_ms"] = mean * 1e3;
         const auto floor = plainReadSeconds.find(state_.range(0));
         if (floor != plainReadSeconds.end()) {
             state_.counters["x_plain_read"] = mean / floor->second;
+        }
+        auto& means = meanSeconds[action_];
+        means[state_.range(0)] = mean;
+        const auto tenth = means.find(state_.range(0) / 10);
+        if (tenth != means.end()) {
+            state_.counters["x_tenth"] = mean / tenth->second;
         }
     }
     template <typename Action>
@@ -75,6 +93,7 @@ public:
 
 private:
     benchmark::State& state_;
+    std::string action_;
     double total_ = 0;
     std::size_t count_ = 0;
 };
@@ -89,7 +108,7 @@ std::unique_ptr<TSelectPanelModelForm> StartedForm(std::size_t records) {
 
 void BM_StartUp(benchmark::State& state) {
     CatalogueOf(static_cast<std::size_t>(state.range(0)));
-    TActionTimer timer(state);
+    TActionTimer timer(state, "StartUp");
     for (auto _ : state) {
         std::unique_ptr<TSelectPanelModelForm> form;
         timer.Time([&form] {
@@ -106,7 +125,7 @@ void BM_StartUp(benchmark::State& state) {
 void BM_FilterChange(benchmark::State& state) {
     auto form = StartedForm(static_cast<std::size_t>(state.range(0)));
     int item = 0;
-    TActionTimer timer(state);
+    TActionTimer timer(state, "FilterChange");
     for (auto _ : state) {
         item = item == 0 ? 2 : 0;  // Red, then Color: each a new choice
         timer.Time([&] {
@@ -119,7 +138,7 @@ void BM_FilterChange(benchmark::State& state) {
 
 void BM_All(benchmark::State& state) {
     auto form = StartedForm(static_cast<std::size_t>(state.range(0)));
-    TActionTimer timer(state);
+    TActionTimer timer(state, "All");
     for (auto _ : state) {
         timer.Time([&] {
             QTest::mouseClick(form->AllBitBtn.Widget(), Qt::LeftButton);
@@ -134,7 +153,7 @@ void BM_SelectionChange(benchmark::State& state) {
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Home);
     // Each step a new entry, whose first record lies anywhere in the file.
-    TActionTimer timer(state);
+    TActionTimer timer(state, "SelectionChange");
     for (auto _ : state) {
         timer.Time([&] {
             QTest::keyClick(view, Qt::Key_Down);
@@ -167,33 +186,60 @@ long CpuTicks(pid_t process) {
     return ticks;
 }
 
-// katalog showing the catalogue: run until it has gone idle, then read its
-// high-water mark of resident memory.
-void BM_KatalogPeakMemory(benchmark::State& state) {
-    BenchCatalogue& catalogue = CatalogueOf(static_cast<std::size_t>(state.range(0)));
-    long peak = 0;
-    for (auto _ : state) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            if (::chdir(catalogue.Folder().c_str()) == 0) {
-                ::execl(KATALOG_PATH, KATALOG_PATH, static_cast<char*>(nullptr));
-            }
-            ::_exit(127);
+struct TMemory {
+    long peak = 0;      // the high-water mark of resident memory, in bytes
+    long resident = 0;  // resident once idle
+};
+
+// katalog showing the catalogue in the folder: run until it has gone idle,
+// then read its resident memory and the high-water mark of it.
+TMemory MemoryOfKatalog(const std::string& folder) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (::chdir(folder.c_str()) == 0) {
+            ::execl(KATALOG_PATH, KATALOG_PATH, static_cast<char*>(nullptr));
         }
-        long last = -1;
-        int idle = 0;
-        for (int round = 0; round < 600 && idle < 5; ++round) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const long ticks = CpuTicks(child);
-            idle = ticks == last && ticks > 0 ? idle + 1 : 0;
-            last = ticks;
-        }
-        peak = ProcessValue(child, "status", "VmHWM:") * 1024;
-        ::kill(child, SIGTERM);
-        ::waitpid(child, nullptr, 0);
+        ::_exit(127);
     }
-    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    long last = -1;
+    int idle = 0;
+    for (int round = 0; round < 1500 && idle < 5; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const long ticks = CpuTicks(child);
+        idle = ticks == last && ticks > 0 ? idle + 1 : 0;
+        last = ticks;
+    }
+    const TMemory memory{ProcessValue(child, "status", "VmHWM:") * 1024,
+                         ProcessValue(child, "status", "VmRSS:") * 1024};
+    ::kill(child, SIGTERM);
+    ::waitpid(child, nullptr, 0);
+    return memory;
+}
+
+// Argument 0 is the sample catalogue: the program's own memory, which the
+// larger ones are measured beyond.
+TMemory sampleMemory;
+
+void BM_KatalogMemory(benchmark::State& state) {
+    const auto records = static_cast<std::size_t>(state.range(0));
+    const std::string folder =
+        records == 0 ? std::string(SAMPLE_CATALOGUE_DIR) : CatalogueOf(records).Folder().string();
+    TMemory memory;
+    for (auto _ : state) {
+        memory = MemoryOfKatalog(folder);
+    }
+    state.counters["peak_MB"] = static_cast<double>(memory.peak) / 1e6;
+    state.counters["resident_MB"] = static_cast<double>(memory.resident) / 1e6;
+    if (records == 0) {
+        sampleMemory = memory;
+    } else {
+        state.counters["resident_bytes_per_type"] =
+            static_cast<double>(memory.resident - sampleMemory.resident) /
+            static_cast<double>(records);
+        state.counters["peak_bytes_per_type"] =
+            static_cast<double>(memory.peak - sampleMemory.peak) / static_cast<double>(records);
+    }
 }
 
 // Whole processes over the sample catalogue, launch to first frame: the
@@ -219,7 +265,7 @@ void BM_KatalogFirstFrame(benchmark::State& state) {
         BestFirstFrame(state, KATALOG_FIRST_FRAME_PATH) / bareWindowSeconds;
 }
 
-constexpr std::int64_t Sizes[] = {10'000, 100'000, 1'000'000};
+constexpr std::int64_t Sizes[] = {10'000, 100'000, 1'000'000, 10'000'000};
 
 void ForSizes(benchmark::internal::Benchmark* benchmark) {
     for (std::int64_t size : Sizes) {
@@ -235,7 +281,12 @@ BENCHMARK(BM_StartUp)->Apply(ForSizes)->Iterations(3);
 BENCHMARK(BM_FilterChange)->Apply(ForSizes)->Iterations(6);
 BENCHMARK(BM_All)->Apply(ForSizes)->Iterations(3);
 BENCHMARK(BM_SelectionChange)->Apply(ForSizes)->Iterations(60);
-BENCHMARK(BM_KatalogPeakMemory)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KatalogMemory)
+    ->Arg(0)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

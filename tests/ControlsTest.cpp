@@ -6,7 +6,9 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QAbstractListModel>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <random>
@@ -19,7 +21,7 @@ namespace {
 
 TEST(ControlsTest, OnlyUserActionsRaiseEvents) {
     QWidget parent;
-    TListBox list(new QListView(&parent));
+    TListBox list(new TUniformListView(&parent));
     TRadioGroup radio(new QGroupBox("&Color", &parent), {"Red", "Red High"});
     TComboBox combo(new QComboBox(&parent), {"8", "10", "20"});
     parent.resize(400, 400);
@@ -79,7 +81,7 @@ TEST(ControlsTest, OnlyUserActionsRaiseEvents) {
 }
 
 TEST(ControlsTest, TheSortedListIgnoresLetterCaseAndKeepsDuplicates) {
-    QListView view;
+    TUniformListView view;
     TListBox list(&view);
     list.AppendAll({"b", "a"});  // not sorted yet: file order
     EXPECT_EQ(list.Text(0), "b");
@@ -94,6 +96,63 @@ TEST(ControlsTest, TheSortedListIgnoresLetterCaseAndKeepsDuplicates) {
     EXPECT_EQ(texts, (std::vector<std::string>{"(none)", "c100", "C96", "R80", "r80", "R80", "rc80",
                                                "Zelena", "\u010Cierny"}));
     EXPECT_THROW(list.Text(99), std::out_of_range);
+}
+
+// Rows "0", "1", ... of as many as asked for, with no memory for each.
+class TCountingModel : public QAbstractListModel {
+public:
+    explicit TCountingModel(int rows) : rows_(rows) {}
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        return role == Qt::DisplayRole ? QVariant(QString::number(index.row())) : QVariant();
+    }
+
+private:
+    int rows_;
+};
+
+// The list view places its rows by number: any length is shown, scrolled,
+// clicked and walked with the keys, its last row as reachable as its first.
+TEST(ControlsTest, TheListShowsAndWalksRowsOfAnyNumber) {
+    for (const int rows : {1, 25, 100'000'000}) {
+        SCOPED_TRACE(rows);
+        TCountingModel model(rows);
+        TUniformListView view;
+        view.setModel(&model);
+        view.resize(200, 120);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const int height = view.visualRect(model.index(0)).height();
+        ASSERT_GT(height, 0);
+        const int shown = std::max(1, view.viewport()->height() / height);
+        QScrollBar* bar = view.verticalScrollBar();
+        EXPECT_EQ(bar->maximum(), std::max(0, rows - shown));
+        EXPECT_EQ(bar->pageStep(), shown);
+
+        view.setFocus();
+        view.setCurrentIndex(model.index(0));
+        QTest::keyClick(&view, Qt::Key_End);
+        const QModelIndex last = model.index(rows - 1);
+        EXPECT_EQ(view.currentIndex(), last);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_TRUE(view.viewport()->rect().contains(view.visualRect(last)));
+        EXPECT_EQ(view.indexAt(view.visualRect(last).center()), last);
+        EXPECT_FALSE(view.indexAt(view.visualRect(last).center() + QPoint(0, height)).isValid());
+
+        QTest::keyClick(&view, Qt::Key_PageUp);
+        EXPECT_EQ(view.currentIndex().row(), std::max(0, rows - 1 - shown));
+        QTest::keyClick(&view, Qt::Key_Home);
+        EXPECT_EQ(view.currentIndex().row(), 0);
+        EXPECT_EQ(bar->value(), 0);
+        QTest::keyClick(&view, Qt::Key_Down);
+        EXPECT_EQ(view.currentIndex().row(), std::min(1, rows - 1));
+
+        // A click selects the row under the pointer, wherever the list is scrolled to.
+        view.scrollTo(model.index(rows / 2), QAbstractItemView::PositionAtTop);
+        const QModelIndex middle = model.index(rows / 2);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(middle).center());
+        EXPECT_EQ(view.selectionModel()->selectedIndexes(), QModelIndexList{middle});
+    }
 }
 
 // The sort keys settle most comparisons without the names; the order must
@@ -115,7 +174,7 @@ TEST(ControlsTest, TheSortedListOrdersAsTheNamesDo) {
         }
         names.push_back(name);
     }
-    QListView view;
+    TUniformListView view;
     TListBox list(&view);
     list.MakeSorted();
     list.AppendAll(names);
@@ -155,7 +214,7 @@ TEST(ControlsTest, AListRefusesNamesBeyondItsRoom) {
     TNameBatch more(10);
     more.Add("F1");
     EXPECT_THROW(names.Add(more), std::length_error);
-    QListView view;
+    TUniformListView view;
     TListBox list(&view);
     list.MakeSorted();
     list.AppendAll(std::move(names));

@@ -7,12 +7,10 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <utility>
 
 namespace katalog::window {
@@ -50,15 +48,9 @@ public:
 
 }  // namespace
 
-TListBox::TListBox(QListView* view) : view_(view) {
+TListBox::TListBox(TUniformListView* view) : view_(view) {
     view_->setModel(&model_);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setUniformItemSizes(true);
-    view_->setLayoutMode(QListView::Batched);
-    view_->setBatchSize(1000);
-    view_->installEventFilter(this);
-    view_->viewport()->installEventFilter(this);
-    view_->verticalScrollBar()->installEventFilter(this);
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         // The user cannot leave the list without a selection, as with a
         // single-selection list box; a change that leaves none raises nothing.
@@ -66,33 +58,6 @@ TListBox::TListBox(QListView* view) : view_(view) {
             OnChange();
         }
     });
-}
-
-bool TListBox::eventFilter(QObject* watched, QEvent* event) {
-    // The rows are laid out in batches after a listing, a few in each pass
-    // of the event loop. A key, a click or the wheel that comes before the
-    // last batch would meet a list that ends early (End would stop short,
-    // the scroll bar would cover only part): the rest is laid out first.
-    switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            CompleteLayout();
-            break;
-        default:
-            break;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void TListBox::CompleteLayout() {
-    if (Count() == 0 || view_->visualRect(model_.index(Count() - 1)).isValid()) {
-        return;
-    }
-    view_->setLayoutMode(QListView::SinglePass);
-    view_->doItemsLayout();
-    view_->setLayoutMode(QListView::Batched);
 }
 
 void TListBox::Clear() {

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "TypesListModel.h"
+#include "UniformListView.h"
 
 class QButtonGroup;
 class QEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QListView;
 class QPushButton;
 class QWidget;
 
@@ -44,7 +44,7 @@ private:
 
 class TListBox : public QObject {
 public:
-    explicit TListBox(QListView* view);
+    explicit TListBox(TUniformListView* view);
 
     void MakeSorted() { model_.MakeSorted(); }
     void Clear();
@@ -60,17 +60,12 @@ public:
     void Select(int index);
     int ItemIndex() const;
 
-    QListView* Widget() const { return view_; }
+    TUniformListView* Widget() const { return view_; }
     // The user selected another entry, by mouse or keyboard.
     TEvent OnChange;
 
 private:
-    // A key, click or wheel first lays out the rows the batches have not
-    // reached yet.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void CompleteLayout();
-
-    QListView* view_;
+    TUniformListView* view_;
     TTypesListModel model_;
     int updating_ = 0;
 };

@@ -117,7 +117,7 @@ TSelectPanelModelForm::TSelectPanelModelForm(QWidget* parent)
       YPointsComboBox(Named(new QComboBox(this), "YPointsComboBox"), DecimalItems(YPointsChoices)),
       YPointsStaticText(NewLabel(this, Latin1(texts::YPointsHeading), "YPointsStaticText")),
       TypesStaticText(NewLabel(this, Latin1(texts::TypesHeading), "TypesStaticText")),
-      TypesListBox(Named(new QListView(this), "TypesListBox")),
+      TypesListBox(Named(new TUniformListView(this), "TypesListBox")),
       AllBitBtn(Named(new QPushButton(Latin1(texts::AllButton), this), "AllBitBtn")),
       CloseBitBtn(Named(new QPushButton("&Close", this), "CloseBitBtn")),
       PropertiesGroupBox(Named(new QGroupBox("PropertiesGroupBox", this), "PropertiesGroupBox")),
