@@ -2,9 +2,18 @@
 # The shell completions of ktl: each shell loads its file, and completes as
 # a user meets it: bash in an interactive session, where Tab after
 # "ktl se" gives "ktl search"; fish through its own completion query; zsh
-# loads the function in its completion system.
+# loads the function in its completion system. Each file knows every
+# command ktl has.
 set -euo pipefail
 folder=$(cd "$1" && pwd)
+ktl=$2
+commands=$("$ktl" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF { print $1 }')
+for command in $commands; do
+    grep -q "commands=.*\b$command\b" "$folder/ktl.bash" || { echo "bash: no $command" >&2; exit 1; }
+    grep -q "^set -l commands .*\b$command\b" "$folder/ktl.fish" || { echo "fish: no $command" >&2; exit 1; }
+    grep -q "^ *'$command:" "$folder/_ktl" || { echo "zsh: no $command" >&2; exit 1; }
+done
+echo "bash, fish, zsh: every command of ktl ($(echo $commands))"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"

@@ -1,7 +1,7 @@
 # bash completion for ktl, the command line of the panel type catalogue.
 _ktl() {
     local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list search show dump build check facets help"
+    local commands="list search show dump build check facets html help"
     if [ "$COMP_CWORD" -eq 1 ]; then
         mapfile -t COMPREPLY < <(compgen -W "$commands -h --help -V --version" -- "$current")
         return
@@ -10,6 +10,10 @@ _ktl() {
     case $previous in
         -f | --file)
             _ktl_files ktl
+            return
+            ;;
+        -o | --output)
+            _ktl_files html
             return
             ;;
         --brightness)
@@ -41,6 +45,7 @@ _ktl() {
         build) options+=" --delimiter --encoding -q --quiet" ;;
         check) options+=" -f --file --json -q --quiet" ;;
         facets) options+=" -f --file --json" ;;
+        html) options+=" -f --file -o --output" ;;
         help)
             mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$current")
             return

@@ -1,5 +1,5 @@
 # fish completion for ktl, the command line of the panel type catalogue.
-set -l commands list search show dump build check facets help
+set -l commands list search show dump build check facets html help
 
 # Files of the ending given, and folders to go on in.
 function __ktl_files --argument-names ending
@@ -21,10 +21,11 @@ complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a dump -d 'Print
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a build -d 'Write a catalogue from CSV'
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a check -d 'Report what to fix'
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a facets -d 'Count what each choice lists'
+complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a html -d 'Write the catalogue as a web page'
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a help -d 'Print the help of a command'
 complete -c ktl -n "__fish_seen_subcommand_from help" -a "$commands"
 
-complete -c ktl -n "__fish_seen_subcommand_from list search show dump check facets" -s f -l file -x -d 'Catalogue file' -a '(__ktl_files ktl)'
+complete -c ktl -n "__fish_seen_subcommand_from list search show dump check facets html" -s f -l file -x -d 'Catalogue file' -a '(__ktl_files ktl)'
 complete -c ktl -n "__fish_seen_subcommand_from list search" -s 0 -l null -d 'End names with NUL'
 complete -c ktl -n "__fish_seen_subcommand_from list search show check facets" -l json -d 'Print JSON'
 complete -c ktl -n "__fish_seen_subcommand_from search" -l color-code -x -a 'R C F FH' -d 'Text the name contains'
@@ -37,3 +38,4 @@ complete -c ktl -n "__fish_seen_subcommand_from dump build" -l encoding -x -a 'u
 complete -c ktl -n "__fish_seen_subcommand_from dump" -l bom -d 'UTF-8 byte-order mark'
 complete -c ktl -n "__fish_seen_subcommand_from dump build check" -s q -l quiet -d 'No progress'
 complete -c ktl -n "__fish_seen_subcommand_from build" -a '(__ktl_files csv; __ktl_files ktl)'
+complete -c ktl -n "__fish_seen_subcommand_from html" -s o -l output -x -d 'Page to write' -a '(__ktl_files html)'
