@@ -155,6 +155,24 @@ TEST(ControlsTest, TheListShowsAndWalksRowsOfAnyNumber) {
     }
 }
 
+// A row selected at once after a listing, before the event loop has
+// run, is scrolled into view.
+TEST(ControlsTest, AnEntrySelectedRightAfterAListingIsShown) {
+    TUniformListView* view = nullptr;
+    QWidget parent;
+    TListBox list(view = new TUniformListView(&parent));
+    view->resize(200, 100);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    std::vector<std::string> names;
+    for (int index = 0; index < 1000; ++index) {
+        names.push_back("R" + std::to_string(index));
+    }
+    list.AppendAll(names);
+    list.Select(900);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->model()->index(900, 0))));
+}
+
 // The sort keys settle most comparisons without the names; the order must
 // be exactly the names' own: ASCII folded, Qt's folding beyond it, equal
 // names in the order they came.

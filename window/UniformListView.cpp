@@ -60,6 +60,7 @@ void TUniformListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!index.isValid() || index.row() >= Rows()) {
         return;
     }
+    executeDelayedItemsLayout();  // the scroll bar's range as the rows are now
     const int row = index.row();
     const int shown = WholeRowsShown();
     int top = TopRow();

@@ -1,0 +1,119 @@
+#!/usr/bin/python3
+"""The web page of ktl html in Debian's headless Chromium, over catalogues of
+100,000 and 1,000,000 types spread over every choice of the window: the
+page's size against ktl dump --format json of the same catalogue, the time
+from opening the file to a page ready to use, and the time a choice, All,
+the search field and a new entry take to show their list and sheet (to the
+frame after the change). Each figure is the best of its runs.
+
+Usage: page_bench.py KTL [SIZE ...]
+"""
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+import page_test  # noqa: E402  (its browser, as the page's tests start it)
+
+CLASSES = ["R", "RH", "C", "CH", "F", "FH", "RI", "CR", "FCI"]
+XS = [80, 96, 112, 144]
+YS = [8, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150]
+
+
+def catalogue(ktl, records, folder):
+    """Types.ktl of so many records, built from CSV by ktl."""
+    generator = random.Random(12345)
+    lines = [",".join(page_test.FIELDS)]
+    for _ in range(records):
+        x, y = generator.choice(XS), generator.choice(YS)
+        name = "%s%dx%d-%d" % (generator.choice(CLASSES), x, y, generator.randrange(1000000))
+        lines.append('%s,%d,%d,3,%d,%d,%d,2-2-0,800-1000-0,90,"RS 485, PC software",8,12 V DC,'
+                     '"230 V AC / 12 V DC, 60 W","aluminium, tinted glass",7,10'
+                     % (name, x * 10 + 40, y * 10 + 40, x, y, x * y))
+    path = os.path.join(folder, "Types.ktl")
+    subprocess.run([ktl, "build", "-q", "-", path], input="\n".join(lines).encode() + b"\n",
+                   check=True)
+    return path
+
+
+# Runs the action in the page, then waits for the frame after it: the
+# milliseconds from the action to that frame.
+TIMED = """
+const [action, done] = [arguments[0], arguments[arguments.length - 1]];
+const start = performance.now();
+new Function(action)();
+requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+"""
+
+ACTIONS = [
+    ("color Red", "document.querySelector('input[name=color]').click()"),
+    ("x 112", "document.querySelectorAll('input[name=x]')[2].click()"),
+    ("y 20", "const y = document.getElementById('y'); y.selectedIndex = 3;"
+             " y.dispatchEvent(new Event('change'))"),
+    ("All", "document.getElementById('all').click()"),
+    ("find", "const f = document.getElementById('find'); f.value = '96x2';"
+             " f.dispatchEvent(new Event('input'))"),
+    ("next entry", "const t = document.getElementById('types');"
+                   " t.selectedIndex = t.selectedIndex + 1; t.dispatchEvent(new Event('change'))"),
+]
+
+
+def measure(driver, page, runs):
+    ready = []
+    opened = []
+    for _ in range(runs):
+        driver.get("about:blank")
+        start = time.monotonic()
+        driver.get("file://" + page)
+        value = driver.execute_script("return document.documentElement.dataset.ready")
+        opened.append(time.monotonic() - start)
+        if value is None:
+            raise RuntimeError("the page did not get ready: %s" % driver.get_log("browser"))
+        ready.append(float(value) / 1000)
+    actions = {}
+    for name, action in ACTIONS:
+        times = []
+        for _ in range(runs):
+            if name != "next entry":
+                driver.execute_async_script(TIMED, "document.getElementById('all').click()")
+            times.append(driver.execute_async_script(TIMED, action) / 1000)
+        actions[name] = min(times)
+    return min(ready), min(opened), actions
+
+
+def main():
+    ktl = os.path.abspath(sys.argv[1])
+    sizes = [int(size) for size in sys.argv[2:]] or [100000, 1000000]
+    driver = page_test.browser()
+    driver.set_page_load_timeout(600)
+    driver.set_script_timeout(600)
+    try:
+        for size in sizes:
+            folder = tempfile.mkdtemp(prefix="katalog-page-bench-")
+            try:
+                path = catalogue(ktl, size, folder)
+                page = os.path.join(folder, "page.html")
+                subprocess.run([ktl, "html", "-f", path, "-o", page], check=True)
+                json_bytes = len(subprocess.run([ktl, "dump", "-q", "--format", "json", "-f", path],
+                                                check=True, capture_output=True).stdout)
+                page_bytes = os.path.getsize(page)
+                print("%d types: page %.1f MB, %.2f x dump --format json (%.1f MB)"
+                      % (size, page_bytes / 1e6, page_bytes / json_bytes, json_bytes / 1e6))
+                ready, opened, actions = measure(driver, page, 3 if size <= 100000 else 2)
+                print("  ready to use %.0f ms after opening (the driver saw it at %.0f ms)"
+                      % (ready * 1e3, opened * 1e3))
+                for name, seconds in actions.items():
+                    print("  %-10s list and sheet shown in %.0f ms" % (name, seconds * 1e3))
+                sys.stdout.flush()
+            finally:
+                shutil.rmtree(folder, ignore_errors=True)
+    finally:
+        driver.quit()
+
+
+if __name__ == "__main__":
+    main()
