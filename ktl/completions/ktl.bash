@@ -16,20 +16,10 @@ _ktl() {
             _ktl_files html
             return
             ;;
-        --brightness)
-            mapfile -t COMPREPLY < <(compgen -W "HIGH LOW" -- "$current")
-            return
-            ;;
-        --format)
-            mapfile -t COMPREPLY < <(compgen -W "csv json" -- "$current")
-            return
-            ;;
-        --delimiter)
-            mapfile -t COMPREPLY < <(compgen -W ", ;" -- "$current")
-            return
-            ;;
-        --encoding)
-            mapfile -t COMPREPLY < <(compgen -W "utf-8 windows-1250" -- "$current")
+        --brightness | --format | --delimiter | --encoding)
+            local -A values=([--brightness]="HIGH LOW" [--format]="csv json" [--delimiter]=", ;"
+                [--encoding]="utf-8 windows-1250")
+            mapfile -t COMPREPLY < <(compgen -W "${values[$previous]}" -- "$current")
             return
             ;;
         --color-code | --x-points | --y-points)
