@@ -14,7 +14,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 import page_test  # noqa: E402  (its browser, as the page's tests start it)
@@ -62,18 +61,22 @@ ACTIONS = [
 ]
 
 
+FRAME = "const done = arguments[0]; requestAnimationFrame(() => setTimeout(() => done(performance.now()), 0));"
+WHOLE = ("const done = arguments[0]; const wait = () => document.getElementById('types')"
+         ".hasAttribute('aria-busy') ? setTimeout(wait, 5) : done(performance.now()); wait();")
+
+
 def measure(driver, page, runs):
-    ready = []
-    opened = []
+    """The best of the runs: the page's first frame after opening (ms from
+    the start of its loading), the list whole, and each action to its frame."""
+    ready, whole = [], []
     for _ in range(runs):
         driver.get("about:blank")
-        start = time.monotonic()
         driver.get("file://" + page)
-        value = driver.execute_script("return document.documentElement.dataset.ready")
-        opened.append(time.monotonic() - start)
-        if value is None:
+        if driver.execute_script("return document.documentElement.dataset.ready") is None:
             raise RuntimeError("the page did not get ready: %s" % driver.get_log("browser"))
-        ready.append(float(value) / 1000)
+        ready.append(driver.execute_async_script(FRAME) / 1000)
+        whole.append(driver.execute_async_script(WHOLE) / 1000)
     actions = {}
     for name, action in ACTIONS:
         times = []
@@ -82,7 +85,7 @@ def measure(driver, page, runs):
                 driver.execute_async_script(TIMED, "document.getElementById('all').click()")
             times.append(driver.execute_async_script(TIMED, action) / 1000)
         actions[name] = min(times)
-    return min(ready), min(opened), actions
+    return min(ready), min(whole), actions
 
 
 def main():
@@ -103,9 +106,9 @@ def main():
                 page_bytes = os.path.getsize(page)
                 print("%d types: page %.1f MB, %.2f x dump --format json (%.1f MB)"
                       % (size, page_bytes / 1e6, page_bytes / json_bytes, json_bytes / 1e6))
-                ready, opened, actions = measure(driver, page, 3 if size <= 100000 else 2)
-                print("  ready to use %.0f ms after opening (the driver saw it at %.0f ms)"
-                      % (ready * 1e3, opened * 1e3))
+                ready, whole, actions = measure(driver, page, 3 if size <= 100000 else 2)
+                print("  first frame, ready to use: %.0f ms after opening; every type listed"
+                      " at %.0f ms" % (ready * 1e3, whole * 1e3))
                 for name, seconds in actions.items():
                     print("  %-10s list and sheet shown in %.0f ms" % (name, seconds * 1e3))
                 sys.stdout.flush()

@@ -192,6 +192,33 @@ class PageTest(unittest.TestCase):
         finally:
             self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
 
+    def test_a_long_list_is_whole_soon_and_before_the_keys_act(self):
+        # More types than the page lists at once: the rest follow, and the
+        # list says it is busy until they are all there.
+        base = self.fixture["types"][0]
+        types = [dict(base, Name="R96x%05d" % number) for number in range(3000)]
+        folder = tempfile.mkdtemp(prefix="katalog-page-")
+        try:
+            names = sorted(record["Name"] for record in types)
+            self.open(page_of(types, folder))
+            self.driver.execute_async_script(
+                "const done = arguments[0]; const wait = () =>"
+                " document.getElementById('types').hasAttribute('aria-busy')"
+                " ? setTimeout(wait, 10) : done(); wait();")
+            self.assertEqual(self.entries(), names)
+            # A key right after a new listing meets the whole list: End is its last entry.
+            self.choose("x", "96")
+            self.find("types").send_keys(Keys.END)
+            self.assertEqual(self.selected(), len(names) - 1)
+            self.assertEqual(self.caption(), " %s " % names[-1])
+            self.assertIsNone(self.find("types").get_attribute("aria-busy"))
+            # The entry the address names is listed and shown however far down it is.
+            self.open(page_of(types, folder), "#type=" + names[2500])
+            self.assertEqual(self.selected(), 2500)
+            self.assertEqual(self.caption(), " %s " % names[2500])
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
     def test_catalogue_texts_are_text_and_nothing_is_fetched(self):
         hostile = dict(self.fixture["types"][0])
         hostile["Name"] = "R<img src=x onerror=alert(1)>"

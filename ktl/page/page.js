@@ -8,7 +8,7 @@
   const count = entries.name.length;
   const folded = entries.name.map((name) => name.toLowerCase());
   const element = (id) => document.getElementById(id);
-  const typesList = element('types');
+  let typesList = element('types');  // made anew for each listing
   const find = element('find');
   const ySelect = element('y');
   const colorInputs = [...document.querySelectorAll('input[name="color"]')];
@@ -20,7 +20,8 @@
   const state = { color: -1, x: -1, y: -1, find: '' };
   let listed = [];           // the entries listed, in order
   let anyEntry = false;      // whether "(none)" stands for no match
-  const options = [];        // an option a listed entry, made when first listed
+  let filled = 0;            // how many of them have their option yet
+  let listings = 0;          // how many listings there were: a later one ends an earlier one's filling
 
   const checkedIndex = (inputs) => inputs.findIndex((input) => input.checked);
   const matches = (entry, skip) =>
@@ -43,11 +44,45 @@
     document.title = data.title + ':' + data.sheets.caption[sheet].trimEnd();
   }
 
-  function optionOf(entry) {
-    if (!options[entry]) {
-      options[entry] = new Option(entries.name[entry]);
-    }
-    return options[entry];
+  // A long list is shown at once with the options the view needs; the rest
+  // follow a run at a time in later tasks, so that a choice shows within a
+  // frame, and all of them are there before a key, a click or the wheel on
+  // the list acts. The list says it is busy until it is whole.
+  const FirstOptions = 256;
+  const OptionsARun = 4096;
+
+  function fill(upTo) {
+    const end = Math.min(listed.length, upTo);
+    if (end <= filled) return;
+    const fragment = document.createDocumentFragment();
+    for (; filled < end; filled += 1) fragment.append(new Option(entries.name[listed[filled]]));
+    typesList.append(fragment);
+    if (filled === listed.length) typesList.removeAttribute('aria-busy');
+  }
+
+  // The next run after the next frame is drawn, for the list of this listing only.
+  function fillLater() {
+    const listing = listings;
+    requestAnimationFrame(() => setTimeout(() => {
+      if (listing !== listings) return;
+      fill(filled + OptionsARun);
+      if (filled < listed.length) fillLater();
+    }, 0));
+  }
+
+  const fillAll = () => fill(listed.length);
+
+  // A new list element for each listing: emptying a long one option by
+  // option, or moving options between lists, takes the browser far longer.
+  function newList() {
+    const list = typesList.cloneNode(false);
+    list.removeAttribute('aria-busy');
+    list.addEventListener('change', entryChosen);
+    for (const kind of ['keydown', 'mousedown', 'wheel']) list.addEventListener(kind, fillAll);
+    const focused = document.activeElement === typesList;
+    typesList.replaceWith(list);
+    typesList = list;
+    if (focused) list.focus();
   }
 
   // The counts beside each choice: what it would list, the others as they are.
@@ -94,20 +129,32 @@
     for (let entry = 0; entry < count; entry += 1) {
       if (matches(entry)) listed.push(entry);
     }
-    const fragment = document.createDocumentFragment();
+    listings += 1;
+    newList();
+    filled = 0;
     if (listed.length === 0 && count > 0) {
-      fragment.append(new Option(data.none.entry));
+      typesList.append(new Option(data.none.entry));
     }
-    for (const entry of listed) fragment.append(optionOf(entry));
-    typesList.replaceChildren(fragment);
     anyEntry = listed.length > 0;
     let selected = type === undefined ? -1 : listed.findIndex((entry) => entries.name[entry] === type);
     if (selected < 0 && type !== null) selected = 0;
+    fill(Math.max(FirstOptions, selected + FirstOptions));
+    if (filled < listed.length) {
+      typesList.setAttribute('aria-busy', 'true');
+      fillLater();
+    }
     typesList.selectedIndex = anyEntry ? selected : -1;
     shown.textContent = listed.length + ' of ' + count;
     showCounts();
     if (count > 0) showSheet(anyEntry ? listed[Math.max(selected, 0)] : -1);
     writeAddress(anyEntry && selected >= 0 ? entries.name[listed[selected]] : undefined);
+  }
+
+  function entryChosen() {
+    if (!anyEntry || typesList.selectedIndex < 0) return;
+    const entry = listed[typesList.selectedIndex];
+    showSheet(entry);
+    writeAddress(entries.name[entry]);
   }
 
   function readChoices() {
@@ -139,12 +186,6 @@
     ySelect.selectedIndex = 0;
     find.value = '';
     changed();
-  });
-  typesList.addEventListener('change', () => {
-    if (!anyEntry || typesList.selectedIndex < 0) return;
-    const entry = listed[typesList.selectedIndex];
-    showSheet(entry);
-    writeAddress(entries.name[entry]);
   });
   window.addEventListener('hashchange', () => list(readAddress()));
 
