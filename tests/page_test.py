@@ -176,6 +176,10 @@ class PageTest(unittest.TestCase):
         self.open(fragment="#color=Red%20High&x=80&type=RH80")
         self.assertEqual(self.entries(), ["RH80"])
         self.assertEqual(self.caption(), " RH80 ")
+        # An address naming a type that is not listed: the first entry, as after a choice.
+        self.open(fragment="#color=Red%20High&type=R96")
+        self.assertEqual(self.selected(), 0)
+        self.assertEqual(self.caption(), " %s " % self.entries()[0])
 
     def test_the_print_style_is_a_data_sheet(self):
         self.open()
