@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Bytes.h"
 #include "CatalogFile.h"
 #include "Choices.h"
 #include "Commands.h"
@@ -52,7 +53,7 @@ void AppendScriptString(std::string& out, std::string_view text) {
     const std::size_t start = out.size();
     AppendJsonString(out, text);
     const std::string_view json = std::string_view(out).substr(start);
-    if (json.find_first_of("<>&\xE2") == std::string_view::npos) {
+    if (!bytes::HoldsAnyOf(json, "<>&\xE2")) {
         return;  // as most are
     }
     const std::string plain(json);

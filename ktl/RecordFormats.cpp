@@ -1,13 +1,12 @@
 #include "RecordFormats.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
+#include "Bytes.h"
 #include "CodePage.h"
 #include "Record.h"
 
@@ -20,41 +19,10 @@ void AppendDecimal(std::string& out, std::int32_t value) {
     out.append(digits, end);
 }
 
-// Eight bytes at a time: high bits set in a word where (and only where,
-// taken as a whole) one of its bytes is the byte given, or below the bound.
-constexpr std::uint64_t Ones = 0x0101010101010101u;
-constexpr std::uint64_t Highs = 0x8080808080808080u;
-
-std::uint64_t Holding(std::uint64_t word, unsigned char byte) {
-    const std::uint64_t same = word ^ (Ones * byte);
-    return (same - Ones) & ~same & Highs;
-}
-
-std::uint64_t Below(std::uint64_t word, unsigned char bound) {
-    return (word - Ones * bound) & ~word & Highs;
-}
-
-std::uint64_t WordAt(std::string_view text, std::size_t index) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + index, sizeof word);
-    return word;
-}
-
 // Whether the field holds the delimiter, a quote or a line end.
 bool NeedsQuotes(std::string_view field, char delimiter) {
-    std::size_t index = 0;
-    for (; index + 8 <= field.size(); index += 8) {
-        const std::uint64_t word = WordAt(field, index);
-        if ((Holding(word, static_cast<unsigned char>(delimiter)) | Holding(word, '"') |
-             Holding(word, '\r') | Holding(word, '\n')) != 0) {
-            return true;
-        }
-    }
-    return std::any_of(field.begin() + static_cast<std::ptrdiff_t>(index), field.end(),
-                       [delimiter](char byte) {
-                           return byte == delimiter || byte == '"' || byte == '\r' ||
-                                  byte == '\n';
-                       });
+    const char special[] = {delimiter, '"', '\r', '\n'};
+    return bytes::HoldsAnyOf(field, std::string_view(special, sizeof special));
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
@@ -84,8 +52,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
     for (std::size_t index = 0; index < text.size(); ++index) {
         // Eight bytes of which none needs escaping at once.
         while (index + 8 <= text.size()) {
-            const std::uint64_t word = WordAt(text, index);
-            if ((Below(word, 0x20) | Holding(word, '"') | Holding(word, '\\')) != 0) {
+            const std::uint64_t word = bytes::WordAt(text, index);
+            if ((bytes::Below(word, 0x20) | bytes::Holding(word, '"') |
+                 bytes::Holding(word, '\\')) != 0) {
                 break;
             }
             index += 8;
