@@ -1,5 +1,8 @@
 #include "PropertySheet.h"
 
+#include <charconv>
+#include <iterator>
+
 #include "Letters.h"
 
 namespace katalog {
@@ -7,21 +10,23 @@ namespace katalog {
 namespace {
 
 template <std::int32_t TPanelType::*Field>
-std::string Decimal(const TPanelType& type) {
-    return std::to_string(type.*Field);
+void Decimal(const TPanelType& type, std::string& into) {
+    char digits[16];
+    const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), type.*Field);
+    into.append(digits, end);
 }
 
 template <std::string TPanelType::*Field>
-std::string AsStored(const TPanelType& type) {
-    return type.*Field;
+void AsStored(const TPanelType& type, std::string& into) {
+    into += type.*Field;
 }
 
-std::string Environment(const TPanelType& type) {
-    return IsInterior(type.Name) ? "interior" : "exterior";
+void Environment(const TPanelType& type, std::string& into) {
+    into += IsInterior(type.Name) ? "interior" : "exterior";
 }
 
-std::string BasicColorText(const TPanelType& type) {
-    return std::string(BasicColor(type.Name).value_or(NoneText));
+void BasicColorText(const TPanelType& type, std::string& into) {
+    into += BasicColor(type.Name).value_or(NoneText);
 }
 
 }  // namespace
@@ -49,13 +54,21 @@ const std::array<TSheetRow, PropertyCount> SheetRows{{
 }};
 // clang-format on
 
-TPropertySheet PropertySheet(const TPanelType& type) {
-    TPropertySheet sheet;
+void FillPropertySheet(const TPanelType& type, TPropertySheet& sheet) {
     for (std::size_t index = 0; index < PropertyCount; ++index) {
-        sheet.Values[index] = SheetRows[index].Text(type);
+        sheet.Values[index].clear();
+        SheetRows[index].AppendText(type, sheet.Values[index]);
         sheet.Values[index] += SheetRows[index].Unit;
     }
-    sheet.Caption = " " + type.Name + " ";
+    sheet.Caption.clear();
+    sheet.Caption += ' ';
+    sheet.Caption += type.Name;
+    sheet.Caption += ' ';
+}
+
+TPropertySheet PropertySheet(const TPanelType& type) {
+    TPropertySheet sheet;
+    FillPropertySheet(type, sheet);
     return sheet;
 }
 

@@ -21,7 +21,7 @@ struct TSheetRow {
     std::string_view Heading;
     std::string_view HeadingName;
     std::string_view ValueFieldName;
-    std::string (*Text)(const TPanelType& type);
+    void (*AppendText)(const TPanelType& type, std::string& into);
     std::string_view Unit;
     int Column;
     int Top;
@@ -42,6 +42,8 @@ inline constexpr std::string_view NoneText = "(none)";
 // The basic colour of a name with none of "R", "C", "F" is "(none)", so the
 // field never goes on showing another type's colour.
 TPropertySheet PropertySheet(const TPanelType& type);
+// The same into a sheet of earlier values, whose memory it reuses.
+void FillPropertySheet(const TPanelType& type, TPropertySheet& sheet);
 TPropertySheet NoneSheet();
 
 }  // namespace katalog

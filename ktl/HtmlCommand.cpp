@@ -220,7 +220,8 @@ public:
         for (std::size_t index = 0; index < count; ++index) {
             katalog::DecodeRecord(records + index * katalog::RecordSize, into.Type);
             into.Names.Add(into.Type.Name);
-            katalog::TPropertySheet sheet = katalog::PropertySheet(into.Type);
+            katalog::TPropertySheet& sheet = into.Sheet;
+            katalog::FillPropertySheet(into.Type, sheet);
             TPageRecord& record = into.Records[index];
             record.Colors = 0;
             for (std::size_t choice = 0; choice < colors_.size(); ++choice) {
@@ -235,7 +236,7 @@ public:
             for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
                 record.Values[row] = into.Tables[row].Of(sheet.Values[row]);
             }
-            into.Captions.push_back(std::move(sheet.Caption));
+            into.Captions.push_back(sheet.Caption);
         }
     }
     bool LooksLong() const override { return true; }
@@ -279,6 +280,7 @@ public:
 private:
     struct TPart {
         katalog::TPanelType Type;
+        katalog::TPropertySheet Sheet;  // its texts' memory kept from record to record
         katalog::TNameBatch Names;
         std::vector<TPageRecord> Records;
         std::vector<std::string> Captions;
