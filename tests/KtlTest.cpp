@@ -147,6 +147,49 @@ TEST(KtlTest, DumpThenBuildReproducesTheCatalogue) {
 // A catalogue large enough to be read in many chunks on many workers, every
 // text of every length its field holds and every byte the code page has a
 // character for, comes back byte for byte through either form of dump.
+// check finds a name's first record however many blocks lie between, in
+// file order, and each record's findings keep their order around its
+// duplicate name.
+TEST(KtlTest, CheckFindsEveryDuplicateInFileOrderAcrossBlocks) {
+    constexpr std::size_t Records = 50'000;
+    constexpr std::size_t Distinct = 20'011;
+    std::vector<unsigned char> bytes;
+    for (std::size_t index = 0; index < Records; ++index) {
+        RecordBytes record{};
+        const auto text = [&](const FieldLayout& layout, const std::string& value) {
+            record[layout.Offset] = static_cast<unsigned char>(value.size());
+            std::copy(value.begin(), value.end(), record.begin() + layout.Offset + 1);
+        };
+        text(layout::Name, "R" + std::to_string(index % Distinct));
+        text(layout::Cover, index % 1000 == 0 ? std::string("glass\x01") : std::string("glass"));
+        EncodeInteger(record, layout::XPoints, 80);
+        EncodeInteger(record, layout::YPoints, 8);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    TemporaryDirectory directory;
+    const std::string catalogue = directory.File("many.ktl");
+    WriteBytes(catalogue, bytes);
+
+    std::vector<std::string> expected;
+    for (std::size_t index = 0; index < Records; ++index) {
+        const std::string record = "record " + std::to_string(index + 1) + ": ";
+        if (index >= Distinct) {
+            expected.push_back(record + "duplicate name \"R" + std::to_string(index % Distinct) +
+                               "\", first at record " + std::to_string(index % Distinct + 1));
+        }
+        if (index % 1000 == 0) {
+            expected.push_back(record + "Cover of \"R" + std::to_string(index % Distinct) + "\"");
+        }
+    }
+    const Outcome outcome = Ktl({"check", "-f", catalogue});
+    EXPECT_EQ(outcome.Status, 1);
+    std::vector<std::string> lines = Lines(outcome.Out);
+    ASSERT_EQ(lines.size(), expected.size() + 1) << outcome.Error;  // and the summary
+    for (std::size_t line = 0; line < expected.size(); ++line) {
+        ASSERT_EQ(lines[line].substr(0, expected[line].size()), expected[line]) << line;
+    }
+}
+
 TEST(KtlTest, ALargeRandomCatalogueSurvivesDumpAndBuild) {
     std::vector<unsigned char> letters;
     for (int byte = 0; byte < 256; ++byte) {

@@ -51,8 +51,9 @@
   const FirstOptions = 256;
   const OptionsARun = 4096;
 
-  function fill(upTo) {
-    const end = Math.min(listed.length, upTo);
+  // Gives the list its first options, so many as wanted where there are.
+  function fill(wanted) {
+    const end = Math.min(listed.length, wanted);
     if (end <= filled) return;
     const fragment = document.createDocumentFragment();
     for (; filled < end; filled += 1) fragment.append(new Option(entries.name[listed[filled]]));
