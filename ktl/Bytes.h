@@ -1,5 +1,6 @@
-// Looking through text eight bytes at a time, for the writers of CSV, JSON
-// and the page, where most texts hold nothing that needs a second look.
+// Looking through text eight bytes at a time, for the readers and writers
+// of CSV, JSON and the page and for check, where most texts hold nothing
+// that needs a second look.
 #pragma once
 
 #include <algorithm>
@@ -46,6 +47,34 @@ inline bool HoldsAnyOf(std::string_view text, std::string_view bytes) {
     }
     return std::any_of(text.begin() + static_cast<std::ptrdiff_t>(index), text.end(),
                        [bytes](char byte) { return bytes.find(byte) != std::string_view::npos; });
+}
+
+// Where the first byte beyond ASCII is, or npos.
+inline std::size_t FirstBeyondAscii(std::string_view text) {
+    std::size_t index = 0;
+    while (index + 8 <= text.size() && (WordAt(text, index) & Highs) == 0) {
+        index += 8;
+    }
+    for (; index < text.size(); ++index) {
+        if (static_cast<unsigned char>(text[index]) >= 0x80) {
+            return index;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Whether every byte is printable ASCII, 0x20 to 0x7E.
+inline bool AllPrintableAscii(std::string_view text) {
+    std::size_t index = 0;
+    for (; index + 8 <= text.size(); index += 8) {
+        const std::uint64_t word = WordAt(text, index);
+        // 0x7F and beyond set their high bit once one is added.
+        if ((Below(word, 0x20) | (((word + Ones) | word) & Highs)) != 0) {
+            return false;
+        }
+    }
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(index), text.end(),
+                       [](char byte) { return byte >= 0x20 && byte <= 0x7E; });
 }
 
 }  // namespace ktl::bytes

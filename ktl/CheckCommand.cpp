@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "Bytes.h"
 #include "CatalogFile.h"
 #include "Choices.h"
 #include "CodePage.h"
@@ -160,28 +161,10 @@ std::array<unsigned char, 256> ByteKinds() {
     return kinds;
 }
 
-// True where every byte is printable ASCII (0x20 to 0x7E), which every
-// code page has as itself and none of which is a control character; eight
-// bytes at a time.
+// True where every byte is printable ASCII, which every code page has as
+// itself and none of which is a control character.
 bool AllPrintableAscii(const unsigned char* bytes, std::size_t length) {
-    constexpr std::uint64_t Ones = 0x0101010101010101u;
-    constexpr std::uint64_t Highs = 0x8080808080808080u;
-    std::size_t index = 0;
-    for (std::uint64_t word = 0; index + 8 <= length; index += 8) {
-        std::memcpy(&word, bytes + index, 8);
-        // A byte below 0x20, or above 0x7E, sets its high bit in one of them.
-        const std::uint64_t below = (word - Ones * 0x20) & ~word;
-        const std::uint64_t above = (word + Ones * (0x7F - 0x7E)) | word;
-        if (((below | above) & Highs) != 0) {
-            return false;
-        }
-    }
-    for (; index < length; ++index) {
-        if (bytes[index] < 0x20 || bytes[index] > 0x7E) {
-            return false;
-        }
-    }
-    return true;
+    return bytes::AllPrintableAscii(std::string_view(reinterpret_cast<const char*>(bytes), length));
 }
 
 bool IsChoice(std::int32_t value, const auto& choices) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "Bytes.h"
 #include "CodePage.h"
 #include "Parallel.h"
 #include "Platform.h"
@@ -304,23 +305,6 @@ std::size_t LastRowEnd(std::string_view text) {
     return std::string_view::npos;
 }
 
-// The first byte beyond ASCII, or npos.
-std::size_t FirstBeyondAscii(std::string_view bytes) {
-    std::size_t index = 0;
-    for (std::uint64_t word = 0; index + 8 <= bytes.size(); index += 8) {
-        std::memcpy(&word, bytes.data() + index, 8);
-        if ((word & 0x8080808080808080u) != 0) {
-            break;
-        }
-    }
-    for (; index < bytes.size(); ++index) {
-        if (static_cast<unsigned char>(bytes[index]) >= 0x80) {
-            return index;
-        }
-    }
-    return std::string_view::npos;
-}
-
 // The reading of one CSV. Its rows go in batches of chunks, a chunk for
 // each worker, through three steps at once: while the workers parse one
 // batch, the next is read and the one before is taken (on the calling
@@ -404,7 +388,7 @@ private:
         if (encoding_) {
             return;
         }
-        if (const std::size_t beyond = FirstBeyondAscii(bytes); beyond != std::string_view::npos) {
+        if (const std::size_t beyond = bytes::FirstBeyondAscii(bytes); beyond != std::string_view::npos) {
             encoding_ = LooksLikeUtf8(bytes.substr(beyond)) ? TCsvEncoding::Utf8
                                                              : TCsvEncoding::Windows1250;
         }

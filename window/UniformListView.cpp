@@ -21,15 +21,13 @@ int TUniformListView::Rows() const { return model() == nullptr ? 0 : model()->ro
 
 int TUniformListView::RowHeight() const {
     if (rowHeight_ == 0) {
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        const QModelIndex first = Rows() > 0 ? model()->index(0, 0, rootIndex()) : QModelIndex();
-        const int height =
-            first.isValid() ? itemDelegateForIndex(first)->sizeHint(option, first).height() : 0;
-        if (!first.isValid()) {
+        if (Rows() == 0) {
             return std::max(1, fontMetrics().height());  // until there is a row to measure
         }
-        rowHeight_ = std::max(1, height);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex first = model()->index(0, 0, rootIndex());
+        rowHeight_ = std::max(1, itemDelegateForIndex(first)->sizeHint(option, first).height());
     }
     return rowHeight_;
 }
