@@ -6,6 +6,7 @@ must never do (run a catalogue's text, or fetch anything).
 
 Usage: page_test.py KTL [unittest options]
 """
+import base64
 import csv
 import io
 import json
@@ -182,6 +183,26 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.caption(), " %s " % self.entries()[0])
 
     def test_the_print_style_is_a_data_sheet(self):
+        # Printed on A4, the sheet of a type with long texts is one page
+        # that holds every value whole.
+        wordy = dict(self.fixture["types"][0], Programing="Ethernet, RS 485, PC software",
+                     Cover="polycarbonate, UV resistant", SourceForAdapter="230 V AC / 12 V DC, 60 W")
+        folder = tempfile.mkdtemp(prefix="katalog-print-")
+        try:
+            self.open(page_of([wordy], folder))
+            printed = self.driver.execute_cdp_cmd("Page.printToPDF",
+                                                  {"paperWidth": 8.27, "paperHeight": 11.69})
+            pdf = os.path.join(folder, "sheet.pdf")
+            with open(pdf, "wb") as out:
+                out.write(base64.b64decode(printed["data"]))
+            pages = subprocess.run(["pdfinfo", pdf], check=True, capture_output=True, text=True).stdout
+            self.assertIn("Pages:           1\n", pages)
+            text = " ".join(subprocess.run(["pdftotext", pdf, "-"], check=True, capture_output=True,
+                                           text=True).stdout.split())
+            for value in self.values():
+                self.assertIn(" ".join(value.split()), text)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
         self.open()
         self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
         try:
