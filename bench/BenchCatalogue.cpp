@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "CatalogFile.h"
+#include "AtomicFile.h"
 
 namespace katalog::bench {
 
@@ -48,7 +48,7 @@ BenchCatalogue::BenchCatalogue(std::size_t records, TPlace place) {
     static const int xs[] = {80, 96, 112, 144};
     static const int ys[] = {8, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150};
     std::mt19937 generator(12345);
-    CatalogWriter writer(File());
+    TAtomicFile writer(File());
     for (std::size_t index = 0; index < records; ++index) {
         TPanelType type;
         const int x = xs[generator() % 4];
@@ -71,7 +71,7 @@ BenchCatalogue::BenchCatalogue(std::size_t records, TPlace place) {
         type.Cover = "aluminium, tinted glass";
         type.Weight = 7;
         type.PointsDistance = "10";
-        writer.Append(type);
+        writer.Append(EncodeRecord(type));
     }
     writer.Commit();
 }

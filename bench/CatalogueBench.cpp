@@ -54,17 +54,26 @@ void BM_PlainRead(benchmark::State& state) { Measure(state, PlainRead, true); }
 // Counts the names, as a sink that keeps nothing.
 class TNameCount : public katalog::TNameSink {
 public:
-    void Begin(std::size_t parts, std::size_t) override { parts_.Make(parts); }
-    void Add(std::size_t part, std::string_view name) override { parts_[part] += name.size() > 0; }
-    bool Take(std::size_t part) override {
-        Names += parts_[part];
-        parts_[part] = 0;
-        return true;
+    std::unique_ptr<katalog::TNameBlock> NewBlock() override {
+        return std::make_unique<TBlock>(Names);
     }
     std::size_t Names = 0;
 
 private:
-    katalog::TParts<std::size_t> parts_;
+    class TBlock : public katalog::TNameBlock {
+    public:
+        explicit TBlock(std::size_t& total) : total_(total) {}
+        void Add(std::string_view name) override { names_ += name.size() > 0; }
+        bool Deliver() override {
+            total_ += names_;
+            names_ = 0;
+            return true;
+        }
+
+    private:
+        std::size_t& total_;
+        std::size_t names_ = 0;
+    };
 };
 
 void BM_LoadAllTypes(benchmark::State& state) {

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "ParallelSort.h"
+
 namespace katalog {
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "Letters.h"
-#include "Parallel.h"
+#include "LargeAllocator.h"
 
 namespace katalog {
 

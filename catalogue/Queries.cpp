@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
-#include "CatalogFile.h"
+#include <utility>
+
+#include "CatalogReader.h"
 #include "CodePage.h"
 #include "Record.h"
+#include "Scan.h"
 
 namespace katalog {
 namespace {
@@ -99,123 +102,56 @@ private:
     std::string decoded_;
 };
 
-// The names that meet the criteria, found block by block.
-class TSearchWork : public TBlockWork {
+// The counts of the window's choices over some records.
+class TFacetCounter {
 public:
-    TSearchWork(const SearchCriteria& criteria, TNameSink& sink) : test_(criteria), sink_(sink) {}
-
-    void Begin(std::size_t parts, std::size_t records) override {
-        names_.Make(parts);
-        sink_.Begin(parts, records);
-    }
-    void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
-        std::string& name = names_[part];
-        for (std::size_t index = 0; index < count; ++index) {
-            if (test_.Matches(records + index * RecordSize, name)) {
-                sink_.Add(part, name);
-            }
-        }
-    }
-    bool Take(std::size_t part) override { return sink_.Take(part); }
-
-private:
-    const TRecordTest test_;
-    TNameSink& sink_;
-    TParts<std::string> names_;  // each part's decoding space
-};
-
-// The first record of a name: each block is searched with a test of its
-// own, and the first block in file order with a match holds the answer.
-class TFindWork : public TBlockWork {
-public:
-    explicit TFindWork(std::string_view name) : name_(name) {}
-
-    void Begin(std::size_t parts, std::size_t) override {
-        parts_.Make(parts);
-        for (std::size_t part = 0; part < parts; ++part) {
-            parts_[part].Test.emplace(name_);
-        }
-    }
-    void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
-        TPart& into = parts_[part];
-        into.Found.reset();
-        for (std::size_t index = 0; index < count; ++index) {
-            const unsigned char* record = records + index * RecordSize;
-            if (into.Test->Matches(record)) {
-                into.Found.emplace();
-                DecodeRecord(record, *into.Found);
-                return;
-            }
-        }
-    }
-    bool Take(std::size_t part) override {
-        Found = std::move(parts_[part].Found);
-        return !Found;
-    }
-    bool MostlyEndsEarly() const override { return true; }
-
-    std::optional<TPanelType> Found;
-
-private:
-    struct TPart {
-        std::optional<TNameTest> Test;
-        std::optional<TPanelType> Found;
-    };
-    std::string_view name_;
-    TParts<TPart> parts_;
-};
-
-class TFacetWork : public TBlockWork {
-public:
-    TFacetWork() {
+    TFacetCounter() {
         for (std::size_t index = 0; index < colors_.size(); ++index) {
-            colors_[index].ColorCode =
-                ColorChoices[index].ColorCode;  // ASCII: tested on stored bytes
+            // ASCII: tested on the stored bytes.
+            colors_[index].ColorCode = ColorChoices[index].ColorCode;
             colors_[index].Brightness = ColorChoices[index].Brightness;
         }
     }
-
-    void Begin(std::size_t parts, std::size_t) override { parts_.Make(parts); }
-    void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
-        TFacetCounts& counts = parts_[part];
-        for (std::size_t index = 0; index < count; ++index) {
-            const unsigned char* record = records + index * RecordSize;
-            const std::string_view name = RawName(record);
-            for (std::size_t choice = 0; choice < colors_.size(); ++choice) {
-                counts.Color[choice] += MeetsCriteria(colors_[choice], name, 0, 0);
-            }
-            const std::int32_t xPoints = DecodeInteger(record, layout::XPoints);
-            const std::int32_t yPoints = DecodeInteger(record, layout::YPoints);
-            for (std::size_t choice = 0; choice < XPointsChoices.size(); ++choice) {
-                counts.XPoints[choice] += XPointsChoices[choice] == xPoints;
-            }
-            for (std::size_t choice = 0; choice < YPointsChoices.size(); ++choice) {
-                counts.YPoints[choice] += YPointsChoices[choice] == yPoints;
-            }
+    void Count(const unsigned char* record, TFacetCounts& counts) const {
+        const std::string_view name = RawName(record);
+        for (std::size_t choice = 0; choice < colors_.size(); ++choice) {
+            counts.Color[choice] += MeetsCriteria(colors_[choice], name, 0, 0);
+        }
+        const std::int32_t xPoints = DecodeInteger(record, layout::XPoints);
+        const std::int32_t yPoints = DecodeInteger(record, layout::YPoints);
+        for (std::size_t choice = 0; choice < XPointsChoices.size(); ++choice) {
+            counts.XPoints[choice] += XPointsChoices[choice] == xPoints;
+        }
+        for (std::size_t choice = 0; choice < YPointsChoices.size(); ++choice) {
+            counts.YPoints[choice] += YPointsChoices[choice] == yPoints;
         }
     }
-    bool Take(std::size_t part) override {
-        TFacetCounts& counts = parts_[part];
-        AddInto(Total.Color, counts.Color);
-        AddInto(Total.XPoints, counts.XPoints);
-        AddInto(Total.YPoints, counts.YPoints);
-        counts = {};
+
+private:
+    std::array<SearchCriteria, ColorChoices.size()> colors_;
+};
+
+template <std::size_t Count>
+void AddInto(std::array<std::size_t, Count>& total, const std::array<std::size_t, Count>& counts) {
+    for (std::size_t index = 0; index < Count; ++index) {
+        total[index] += counts[index];
+    }
+}
+
+class TNameListBlock : public TNameBlock {
+public:
+    explicit TNameListBlock(std::vector<std::string>& into) : into_(into) {}
+    void Add(std::string_view name) override { names_.emplace_back(name); }
+    bool Deliver() override {
+        into_.insert(into_.end(), std::make_move_iterator(names_.begin()),
+                     std::make_move_iterator(names_.end()));
+        names_.clear();
         return true;
     }
 
-    TFacetCounts Total;
-
 private:
-    template <std::size_t Count>
-    static void AddInto(std::array<std::size_t, Count>& total,
-                        const std::array<std::size_t, Count>& counts) {
-        for (std::size_t index = 0; index < Count; ++index) {
-            total[index] += counts[index];
-        }
-    }
-
-    std::array<SearchCriteria, ColorChoices.size()> colors_;
-    TParts<TFacetCounts> parts_;
+    std::vector<std::string>& into_;
+    std::vector<std::string> names_;
 };
 
 }  // namespace
@@ -224,16 +160,8 @@ bool MeetsCriteria(const SearchCriteria& criteria, const TPanelType& type) {
     return MeetsCriteria(criteria, type.Name, type.XPoints, type.YPoints);
 }
 
-void TNameList::Begin(std::size_t parts, std::size_t) { parts_.Make(parts); }
-
-void TNameList::Add(std::size_t part, std::string_view name) { parts_[part].emplace_back(name); }
-
-bool TNameList::Take(std::size_t part) {
-    std::vector<std::string>& names = parts_[part];
-    Names.insert(Names.end(), std::make_move_iterator(names.begin()),
-                 std::make_move_iterator(names.end()));
-    names.clear();
-    return true;
+std::unique_ptr<TNameBlock> TNameList::NewBlock() {
+    return std::make_unique<TNameListBlock>(Names);
 }
 
 void LoadAllTypes(const TCatalogue& catalogue, TNameSink& sink) {
@@ -241,14 +169,43 @@ void LoadAllTypes(const TCatalogue& catalogue, TNameSink& sink) {
 }
 
 void SearchTypes(const TCatalogue& catalogue, const SearchCriteria& criteria, TNameSink& sink) {
-    TSearchWork work(criteria, sink);
-    ScanCatalogue(catalogue, work);
+    struct TBlock {
+        const TRecordTest& Test;
+        std::unique_ptr<TNameBlock> Names;
+        std::string Name;  // the decoding space
+        void Record(const unsigned char* record) {
+            if (Test.Matches(record, Name)) {
+                Names->Add(Name);
+            }
+        }
+    };
+    const TRecordTest test(criteria);
+    ScanCatalogue(
+        catalogue, [&] { return TBlock{test, sink.NewBlock(), {}}; },
+        [](TBlock& block) { return block.Names->Deliver(); },
+        [&sink](std::size_t records) { sink.Begin(records); });
 }
 
 std::optional<TPanelType> FindFirstType(const TCatalogue& catalogue, std::string_view name) {
-    TFindWork work(name);
-    ScanCatalogue(catalogue, work);
-    return std::move(work.Found);
+    // Each block is searched with a test of its own, and the first block in
+    // file order with a match holds the answer.
+    struct TBlock {
+        TNameTest Test;
+        std::optional<TPanelType> Found;
+        void Record(const unsigned char* record) {
+            if (!Found && Test.Matches(record)) {
+                DecodeRecord(record, Found.emplace());
+            }
+        }
+    };
+    std::optional<TPanelType> found;
+    ScanCatalogue(
+        catalogue, [name] { return TBlock{TNameTest(name), {}}; },
+        [&found](TBlock& block) {
+            found = std::exchange(block.Found, std::nullopt);
+            return !found;
+        });
+    return found;
 }
 
 bool HoldsAnyRecord(const TCatalogue& catalogue) {
@@ -260,9 +217,23 @@ bool HoldsAnyRecord(const TCatalogue& catalogue) {
 }
 
 TFacetCounts CountFacets(const TCatalogue& catalogue) {
-    TFacetWork work;
-    ScanCatalogue(catalogue, work);
-    return work.Total;
+    struct TBlock {
+        const TFacetCounter& Counter;
+        TFacetCounts Counts;
+        void Record(const unsigned char* record) { Counter.Count(record, Counts); }
+    };
+    const TFacetCounter counter;
+    TFacetCounts total;
+    ScanCatalogue(
+        catalogue, [&counter] { return TBlock{counter, {}}; },
+        [&total](TBlock& block) {
+            AddInto(total.Color, block.Counts.Color);
+            AddInto(total.XPoints, block.Counts.XPoints);
+            AddInto(total.YPoints, block.Counts.YPoints);
+            block.Counts = {};
+            return true;
+        });
+    return total;
 }
 
 }  // namespace katalog

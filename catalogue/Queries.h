@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,6 @@
 #include "Choices.h"
 #include "Letters.h"
 #include "PanelType.h"
-#include "Parallel.h"
 
 namespace katalog {
 
@@ -33,35 +33,36 @@ struct SearchCriteria {
 // down are those asked for.
 bool MeetsCriteria(const SearchCriteria& criteria, const TPanelType& type);
 
-// Receives the names a query lists. A large catalogue is scanned by several
-// workers at once, a block of records each: a worker adds the names it finds
-// in a block to the block's part, and the parts are then taken on the
-// calling thread, the blocks in file order; a small catalogue does the same
-// on the calling thread alone.
+// One block's share of a listing: the names found in a block of records,
+// added on whichever thread the scan looks at the block with, then
+// delivered on the calling thread, the blocks in file order.
+class TNameBlock {
+public:
+    virtual ~TNameBlock() = default;
+    virtual void Add(std::string_view name) = 0;
+    // The names added since the last delivery, which come next in file
+    // order; the block is empty after it. False ends the query there.
+    virtual bool Deliver() = 0;
+};
+
+// Receives the names a query lists, through blocks of its own making.
 class TNameSink {
 public:
     virtual ~TNameSink() = default;
-    // Before the first name: the parts are 0 up to parts - 1, and the
-    // catalogue holds about `records` records, room enough for every name.
-    virtual void Begin(std::size_t parts, std::size_t records) = 0;
-    // On a worker: the next name of the block whose part this is.
-    virtual void Add(std::size_t part, std::string_view name) = 0;
-    // On the calling thread: the names added to the part since it was last
-    // taken, which come next in file order. False ends the query there.
-    virtual bool Take(std::size_t part) = 0;
+    // Before the first name: the catalogue holds about `records` records,
+    // room enough for every name.
+    virtual void Begin(std::size_t records) { (void)records; }
+    // A block for the names of one block of records; the scan makes one for
+    // each block it has in flight.
+    virtual std::unique_ptr<TNameBlock> NewBlock() = 0;
 };
 
 // The names as one list, in file order.
 class TNameList : public TNameSink {
 public:
-    void Begin(std::size_t parts, std::size_t records) override;
-    void Add(std::size_t part, std::string_view name) override;
-    bool Take(std::size_t part) override;
+    std::unique_ptr<TNameBlock> NewBlock() override;
 
     std::vector<std::string> Names;
-
-private:
-    TParts<std::vector<std::string>> parts_;
 };
 
 // Each runs one complete scan of the catalogue and delivers names in file

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "CatalogFile.h"
+#include "CatalogReader.h"
 #include "CodePage.h"
 #include "PropertySheet.h"
 #include "Queries.h"

@@ -11,11 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "CatalogFile.h"
+#include "AtomicFile.h"
 #include "Commands.h"
-#include "CsvFormat.h"
+#include "CsvReading.h"
 #include "Letters.h"
-#include "Parallel.h"
 #include "Progress.h"
 #include "RecordFormats.h"
 #include "Visible.h"
@@ -158,66 +157,71 @@ bool EncodeRow(const CsvRow& row, const TColumns& columns, katalog::RecordBytes&
     return valid;
 }
 
-// The rows of a build: each chunk's rows encoded on a worker into its part,
-// the records then appended to the catalogue in file order, until the first
-// problem; from there on only problems are kept.
-class TBuildWork : public TCsvWork {
+// The rows of a build: each chunk's rows encoded on a worker into its
+// state, the records then appended to the catalogue in file order, until
+// the first problem; from there on only problems are kept.
+class TBuildWork {
 public:
-    TBuildWork(std::string csvName, katalog::CatalogWriter& writer, TBuildErrors& errors)
-        : csvName_(std::move(csvName)), writer_(writer), errors_(errors) {}
+    TBuildWork(std::string csvName, katalog::TAtomicFile& file, TBuildErrors& errors)
+        : csvName_(std::move(csvName)), file_(file), errors_(errors) {}
 
-    void Header(const CsvRow& header) override {
+    void Read(const std::string& csvName, bool standardInput, const TCsvReading& reading) {
+        ReadCsvFile(
+            csvName, standardInput, reading, [this](const CsvRow& header) { Header(header); },
+            [this] { return TChunk{*this, {}, {}, 0}; },
+            [this](TChunk& chunk, std::size_t firstLine) { return Take(chunk, firstLine); });
+    }
+    bool HeaderSeen() const { return headerSeen_; }
+
+private:
+    struct TChunk {
+        const TBuildWork& Work;
+        std::vector<unsigned char> Records;
+        std::vector<std::pair<std::size_t, std::string>> Kept;  // line in the chunk, problem
+        std::size_t Problems = 0;
+
+        void Row(const CsvRow& row) {
+            katalog::RecordBytes record;
+            const bool valid = EncodeRow(row, Work.columns_, record, [&](std::string problem) {
+                if (++Problems <= TBuildErrors::Reported) {
+                    Kept.emplace_back(row.Line, std::move(problem));
+                }
+            });
+            if (valid && Problems == 0 && !Work.failed_) {
+                Records.insert(Records.end(), record.begin(), record.end());
+            }
+        }
+    };
+
+    void Header(const CsvRow& header) {
         headerSeen_ = true;
         if (const std::optional<std::string> problem = columns_.Read(header)) {
             errors_.Add(csvName_ + ":" + std::to_string(header.Line) + ": " + *problem);
             throw CsvError("");  // no row can be read without its columns
         }
     }
-    void Begin(std::size_t parts) override { parts_.Make(parts); }
-    void Row(std::size_t part, const CsvRow& row) override {
-        TPart& mine = parts_[part];
-        katalog::RecordBytes record;
-        const bool valid = EncodeRow(row, columns_, record, [&](std::string problem) {
-            if (++mine.Problems <= TBuildErrors::Reported) {
-                mine.Kept.emplace_back(row.Line, std::move(problem));
-            }
-        });
-        if (valid && mine.Problems == 0 && !failed_) {
-            mine.Records.insert(mine.Records.end(), record.begin(), record.end());
-        }
-    }
-    bool Take(std::size_t part, std::size_t firstLine) override {
-        TPart& mine = parts_[part];
-        for (auto& [line, problem] : mine.Kept) {
+    bool Take(TChunk& chunk, std::size_t firstLine) {
+        for (auto& [line, problem] : chunk.Kept) {
             errors_.Add(csvName_ + ":" + std::to_string(firstLine + line - 1) + ": " + problem);
         }
-        errors_.Count(mine.Problems - mine.Kept.size());
+        errors_.Count(chunk.Problems - chunk.Kept.size());
         if (errors_.Any()) {
             failed_ = true;
         } else {
-            writer_.AppendBytes(std::string_view(reinterpret_cast<const char*>(mine.Records.data()),
-                                                 mine.Records.size()));
+            file_.Append(std::string_view(reinterpret_cast<const char*>(chunk.Records.data()),
+                                          chunk.Records.size()));
         }
-        mine.Records.clear();
-        mine.Kept.clear();
-        mine.Problems = 0;
+        chunk.Records.clear();
+        chunk.Kept.clear();
+        chunk.Problems = 0;
         return true;
     }
-    bool HeaderSeen() const { return headerSeen_; }
-
-private:
-    struct TPart {
-        std::vector<unsigned char> Records;
-        std::vector<std::pair<std::size_t, std::string>> Kept;  // line in the chunk, problem
-        std::size_t Problems = 0;
-    };
 
     std::string csvName_;
-    katalog::CatalogWriter& writer_;
+    katalog::TAtomicFile& file_;
     TBuildErrors& errors_;
     TColumns columns_;
-    katalog::TParts<TPart> parts_;
-    // Set as a part is taken, read by the workers: no record is kept after it.
+    // Set as a chunk is taken, read by the workers: no record is kept after it.
     std::atomic<bool> failed_ = false;
     bool headerSeen_ = false;
 };
@@ -259,11 +263,11 @@ void Build(const TBuildOptions& options) {
     };
     // Records go to a temporary file beside OUT as they are validated; OUT is
     // replaced only when every row passed.
-    katalog::CatalogWriter writer(target);
+    katalog::TAtomicFile file(target);
     TBuildErrors errors(progress);
-    TBuildWork work(csvName, writer, errors);
+    TBuildWork work(csvName, file, errors);
     try {
-        ReadCsvFile(csvName, csvStandard, reading, work);
+        work.Read(csvName, csvStandard, reading);
     } catch (const CsvError& error) {
         if (*error.what() != '\0') {
             errors.Add(error.what());
@@ -276,7 +280,7 @@ void Build(const TBuildOptions& options) {
     if (errors.Any()) {
         throw CommandFailure(errors.Summary(target.FileName));
     }
-    writer.Commit();
+    file.Commit();
 }
 
 }  // namespace

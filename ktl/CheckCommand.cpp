@@ -11,14 +11,13 @@
 #include <optional>
 
 #include "Bytes.h"
-#include "CatalogFile.h"
 #include "Choices.h"
 #include "CodePage.h"
 #include "Commands.h"
 #include "Letters.h"
 #include "Output.h"
-#include "Parallel.h"
 #include "Progress.h"
+#include "Scan.h"
 #include "Visible.h"
 
 namespace ktl {
@@ -172,9 +171,22 @@ bool IsChoice(std::int32_t value, const auto& choices) {
 }
 
 // Each block's names and the findings that need no other record, made on
-// the worker that read it; duplicate names are found at Take, in file order.
-class TCheckWork : public katalog::TBlockWork {
+// the thread that looked at it; duplicate names are found as the blocks are
+// taken, in file order.
+class TCheckWork {
 public:
+    struct TPending {
+        std::size_t Record;    // in its block
+        bool AfterDuplicates;  // reported after the record's duplicate name, if any
+        TFinding Finding;
+    };
+    struct TBlock {
+        const TCheckWork& Work;
+        std::vector<TStoredName> Names;
+        std::vector<TPending> Findings;  // in record order
+        void Record(const unsigned char* record) { Work.Look(record, *this); }
+    };
+
     TCheckWork(std::function<void(TFinding)> report, TProgress& progress)
         : report_(std::move(report)), progress_(progress), kinds_(ByteKinds()) {
         // Any byte without a character stands for them all in a name.
@@ -183,17 +195,19 @@ public:
         undefined_ = static_cast<unsigned char>(first - kinds_.begin());
     }
 
-    void Begin(std::size_t parts, std::size_t records) override {
-        parts_.Make(parts);
-        total_ = records;
+    katalog::TScanEnd Run(const katalog::TCatalogue& catalogue) {
+        return katalog::ScanCatalogue(
+            catalogue, [this] { return TBlock{*this, {}, {}}; },
+            [this](TBlock& block) { return Take(block); },
+            [this](std::size_t records) { total_ = records; });
     }
-    void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
-        TPart& into = parts_[part];
-        into.Names.resize(count);
+
+private:
+    void Look(const unsigned char* record, TBlock& into) const {
+        const std::size_t index = into.Names.size();
         std::string name;  // decoded only for a record with findings
-        for (std::size_t index = 0; index < count; ++index) {
-            const unsigned char* record = records + index * katalog::RecordSize;
-            TStoredName& stored = into.Names[index];
+        {
+            TStoredName& stored = into.Names.emplace_back();
             StoreName(record, stored);
             bool decoded = false;
             const auto add = [&](bool afterDuplicates, std::string field, std::string kind,
@@ -240,8 +254,7 @@ public:
             }
         }
     }
-    bool Take(std::size_t part) override {
-        TPart& from = parts_[part];
+    bool Take(TBlock& from) {
         auto finding = from.Findings.begin();
         const auto reportFor = [&](std::size_t index, std::size_t number, bool afterDuplicates) {
             for (; finding != from.Findings.end() && finding->Record == index &&
@@ -284,7 +297,6 @@ public:
         return true;
     }
 
-private:
     // The record's name, decoded the first time it is asked for.
     static const std::string& NameOf(const unsigned char* record, std::string& name,
                                      bool& decoded) {
@@ -350,21 +362,10 @@ private:
         }
     }
 
-    struct TPending {
-        std::size_t Record;    // in its block
-        bool AfterDuplicates;  // reported after the record's duplicate name, if any
-        TFinding Finding;
-    };
-    struct TPart {
-        std::vector<TStoredName> Names;
-        std::vector<TPending> Findings;  // in record order
-    };
-
     std::function<void(TFinding)> report_;
     TProgress& progress_;
     std::array<unsigned char, 256> kinds_;  // TByteKind of each byte
     unsigned char undefined_ = 0;
-    katalog::TParts<TPart> parts_;
     std::size_t total_ = 0;
     std::size_t records_ = 0;  // taken so far
     TNameIndex names_;
@@ -406,7 +407,7 @@ std::size_t Check(const katalog::TCatalogue& catalogue, const TCheckOptions& opt
         (finding.Warning ? warned : found).push_back(std::move(object));
     };
     TCheckWork work(report, progress);
-    const katalog::TScanEnd end = katalog::ScanCatalogue(catalogue, work);
+    const katalog::TScanEnd end = work.Run(catalogue);
     progress.Finish();
     if (end.TrailingBytes > 0) {
         report({0, "", "", "fragment",

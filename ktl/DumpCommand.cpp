@@ -2,12 +2,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "CatalogFile.h"
 #include "Commands.h"
 #include "Output.h"
-#include "Parallel.h"
 #include "Progress.h"
-#include "RecordFormats.h"
+#include "CsvWriting.h"
+#include "Scan.h"
 
 namespace ktl {
 namespace {
@@ -21,84 +20,44 @@ struct TDumpOptions {
 };
 
 // Every record as a CSV row or a JSON object, each block's text made on the
-// worker that read it and written in file order.
-class TDumpWork : public katalog::TBlockWork {
-public:
-    TDumpWork(const TDumpOptions& options, TOutput& output, TProgress& progress)
-        : json_(options.Format == "json"),
-          style_{options.Delimiter[0], options.Encoding == "windows-1250"
-                                           ? TCsvEncoding::Windows1250
-                                           : TCsvEncoding::Utf8},
-          output_(output),
-          progress_(progress) {}
-
-    void Begin(std::size_t parts, std::size_t records) override {
-        parts_.Make(parts);
-        records_ = records;
-    }
-    void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
-        TPart& into = parts_[part];
-        into.Count = count;
-        for (std::size_t index = 0; index < count; ++index) {
-            katalog::DecodeRecord(records + index * katalog::RecordSize, into.Type);
-            if (json_) {
-                // Each object after a separator; the first one's is cut off at Take.
-                into.Text += ",\n  ";
-                AppendJsonRecord(into.Text, into.Type);
-                continue;
-            }
-            try {
-                AppendCsvRecord(into.Text, into.Type, style_);
-            } catch (const std::invalid_argument& error) {
-                // Its number is known only in file order, at Take.
-                into.Failure = error.what();
-                into.FailedAt = index;
-                return;
-            }
-        }
-    }
-    bool Take(std::size_t part) override {
-        TPart& from = parts_[part];
-        std::string_view text = from.Text;
-        if (json_ && !any_ && !text.empty()) {
-            text.remove_prefix(1);
-        }
-        any_ = any_ || !text.empty();
-        output_.Write(text);
-        from.Text.clear();
-        if (!from.Failure.empty()) {
-            throw CommandFailure("record " + std::to_string(taken_ + from.FailedAt + 1) + ": " +
-                                 from.Failure);
-        }
-        taken_ += from.Count;
-        progress_.Update(taken_, records_, taken_);
-        return true;
-    }
-    bool AnyRecord() const { return any_; }
-
-private:
-    struct TPart {
+// thread that looked at it and written in file order.
+void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
+    TOutput output;
+    TProgress progress(catalogue.FileName, options.Quiet);
+    const bool json = options.Format == "json";
+    const TCsvStyle style{options.Delimiter[0], options.Encoding == "windows-1250"
+                                                    ? TCsvEncoding::Windows1250
+                                                    : TCsvEncoding::Utf8};
+    struct TBlock {
+        bool Json;
+        const TCsvStyle& Style;
         std::string Text;
         katalog::TPanelType Type;
         std::size_t Count = 0;
         std::string Failure;
         std::size_t FailedAt = 0;
-    };
-    bool json_;
-    TCsvStyle style_;
-    TOutput& output_;
-    TProgress& progress_;
-    katalog::TParts<TPart> parts_;
-    std::size_t records_ = 0;
-    std::size_t taken_ = 0;
-    bool any_ = false;
-};
 
-void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
-    TOutput output;
-    TProgress progress(catalogue.FileName, options.Quiet);
-    TDumpWork work(options, output, progress);
-    const bool json = options.Format == "json";
+        void Record(const unsigned char* record) {
+            if (!Failure.empty()) {
+                return;
+            }
+            katalog::DecodeRecord(record, Type);
+            ++Count;
+            if (Json) {
+                // Each object after a separator; the first one's is cut off as it is written.
+                Text += ",\n  ";
+                AppendJsonRecord(Text, Type);
+                return;
+            }
+            try {
+                AppendCsvRecord(Text, Type, Style);
+            } catch (const std::invalid_argument& error) {
+                // Its number is known only in file order, as it is taken.
+                Failure = error.what();
+                FailedAt = Count - 1;
+            }
+        }
+    };
     if (json) {
         output.Write("[");
     } else {
@@ -106,10 +65,32 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
         AppendCsvHeader(header, {options.Delimiter[0]});
         output.Write(header);
     }
-    katalog::ScanCatalogue(catalogue, work);
+    std::size_t records = 0;
+    std::size_t taken = 0;
+    bool any = false;
+    katalog::ScanCatalogue(
+        catalogue, [&] { return TBlock{json, style, {}, {}, 0, {}, 0}; },
+        [&](TBlock& block) {
+            std::string_view text = block.Text;
+            if (json && !any && !text.empty()) {
+                text.remove_prefix(1);
+            }
+            any = any || !text.empty();
+            output.Write(text);
+            block.Text.clear();
+            if (!block.Failure.empty()) {
+                throw CommandFailure("record " + std::to_string(taken + block.FailedAt + 1) +
+                                     ": " + block.Failure);
+            }
+            taken += block.Count;
+            block.Count = 0;
+            progress.Update(taken, records, taken);
+            return true;
+        },
+        [&records](std::size_t count) { records = count; });
     progress.Finish();
     if (json) {
-        output.Write(work.AnyRecord() ? "\n]\n" : "]\n");
+        output.Write(any ? "\n]\n" : "]\n");
     }
 }
 

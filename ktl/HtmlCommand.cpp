@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "Bytes.h"
-#include "CatalogFile.h"
+#include "AtomicFile.h"
 #include "Choices.h"
 #include "Commands.h"
 #include "Letters.h"
@@ -17,6 +17,7 @@
 #include "Parallel.h"
 #include "PropertySheet.h"
 #include "Queries.h"
+#include "Scan.h"
 #include "RecordFormats.h"
 #include "Texts.h"
 
@@ -90,12 +91,6 @@ void AppendArray(std::string& out, const Items& items, Text text) {
         text(out, item);
     }
     out += ']';
-}
-
-void AppendNumber(std::string& out, long long number) {
-    char digits[24];
-    const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), number);
-    out.append(digits, end);
 }
 
 // Where a value of a choice list stands in it, or -1.
@@ -188,10 +183,10 @@ private:
     std::uint32_t round_ = 1;
 };
 
-// The records' names, choices and sheets, each block's made on the worker
-// that read it, its texts in tables of the block's own; at Take, in file
-// order, those tables join the page's.
-class TPageWork : public katalog::TBlockWork {
+// The records' names, choices and sheets, each block's made on the thread
+// that looked at it, its texts in tables of the block's own; as the blocks
+// are taken, in file order, those tables join the page's.
+class TPageWork {
 public:
     TPageWork() {
         for (std::size_t choice = 0; choice < katalog::ColorChoices.size(); ++choice) {
@@ -200,8 +195,55 @@ public:
         }
     }
 
-    void Begin(std::size_t parts, std::size_t records) override {
-        parts_.Make(parts);
+    void Run(const katalog::TCatalogue& catalogue) {
+        katalog::ScanCatalogue(
+            catalogue, [this] { return TBlock(*this); },
+            [this](TBlock& block) {
+                Take(block);
+                return true;
+            },
+            [this](std::size_t records) { Reserve(records); });
+    }
+
+    katalog::TNameBatch& Names() { return names_; }
+    // The records in file order.
+    const std::vector<TListing>& Listings() const { return listings_; }
+    // The place of each record's text of a row of the sheet in its table.
+    const katalog::TLargeVector<std::uint32_t>& Values(std::size_t row) const { return values_[row]; }
+    const std::vector<std::string>& Texts(std::size_t row) const { return tables_[row].Texts(); }
+    const std::vector<std::string>& Captions() const { return captions_; }
+
+private:
+    struct TBlock {
+        explicit TBlock(const TPageWork& work) : Work(work) {}
+        const TPageWork& Work;
+        katalog::TPanelType Type;
+        katalog::TPropertySheet Sheet;  // its texts' memory kept from record to record
+        katalog::TNameBatch Names;
+        std::vector<TPageRecord> Records;
+        std::vector<std::string> Captions;
+        std::array<TTextTable, katalog::PropertyCount> Tables;
+
+        void Record(const unsigned char* bytes) {
+            katalog::DecodeRecord(bytes, Type);
+            Names.Add(Type.Name);
+            katalog::FillPropertySheet(Type, Sheet);
+            TPageRecord& record = Records.emplace_back();
+            for (std::size_t choice = 0; choice < Work.colors_.size(); ++choice) {
+                if (katalog::MeetsCriteria(Work.colors_[choice], Type)) {
+                    record.Colors |= static_cast<std::uint8_t>(1u << choice);
+                }
+            }
+            record.X = static_cast<std::int8_t>(ChoiceIndex(katalog::XPointsChoices, Type.XPoints));
+            record.Y = static_cast<std::int8_t>(ChoiceIndex(katalog::YPointsChoices, Type.YPoints));
+            for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
+                record.Values[row] = Tables[row].Of(Sheet.Values[row]);
+            }
+            Captions.push_back(Sheet.Caption);
+        }
+    };
+
+    void Reserve(std::size_t records) {
         names_.Reserve(records);
         listings_.reserve(records);
         for (katalog::TLargeVector<std::uint32_t>& row : values_) {
@@ -209,39 +251,8 @@ public:
         }
         captions_.reserve(records);
     }
-    void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
-        TPart& into = parts_[part];
-        into.Names.Clear();
-        into.Captions.clear();
-        into.Records.resize(count);
-        for (TTextTable& table : into.Tables) {
-            table.Clear();
-        }
-        for (std::size_t index = 0; index < count; ++index) {
-            katalog::DecodeRecord(records + index * katalog::RecordSize, into.Type);
-            into.Names.Add(into.Type.Name);
-            katalog::TPropertySheet& sheet = into.Sheet;
-            katalog::FillPropertySheet(into.Type, sheet);
-            TPageRecord& record = into.Records[index];
-            record.Colors = 0;
-            for (std::size_t choice = 0; choice < colors_.size(); ++choice) {
-                if (katalog::MeetsCriteria(colors_[choice], into.Type)) {
-                    record.Colors |= static_cast<std::uint8_t>(1u << choice);
-                }
-            }
-            record.X =
-                static_cast<std::int8_t>(ChoiceIndex(katalog::XPointsChoices, into.Type.XPoints));
-            record.Y =
-                static_cast<std::int8_t>(ChoiceIndex(katalog::YPointsChoices, into.Type.YPoints));
-            for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
-                record.Values[row] = into.Tables[row].Of(sheet.Values[row]);
-            }
-            into.Captions.push_back(sheet.Caption);
-        }
-    }
-    bool LooksLong() const override { return true; }
-    bool Take(std::size_t part) override {
-        TPart& from = parts_[part];
+
+    void Take(TBlock& from) {
         std::array<std::vector<std::uint32_t>, katalog::PropertyCount> global;
         for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
             const TTextTable& local = from.Tables[row];
@@ -266,28 +277,16 @@ public:
             captions_.push_back(std::move(caption));
         }
         names_.Add(from.Names);
-        return true;
+        // The block as it was made, its memory kept for the next.
+        from.Names.Clear();
+        from.Records.clear();
+        from.Captions.clear();
+        for (TTextTable& table : from.Tables) {
+            table.Clear();
+        }
     }
 
-    katalog::TNameBatch& Names() { return names_; }
-    // The records in file order.
-    const std::vector<TListing>& Listings() const { return listings_; }
-    // The place of each record's text of a row of the sheet in its table.
-    const katalog::TLargeVector<std::uint32_t>& Values(std::size_t row) const { return values_[row]; }
-    const std::vector<std::string>& Texts(std::size_t row) const { return tables_[row].Texts(); }
-    const std::vector<std::string>& Captions() const { return captions_; }
-
-private:
-    struct TPart {
-        katalog::TPanelType Type;
-        katalog::TPropertySheet Sheet;  // its texts' memory kept from record to record
-        katalog::TNameBatch Names;
-        std::vector<TPageRecord> Records;
-        std::vector<std::string> Captions;
-        std::array<TTextTable, katalog::PropertyCount> Tables;
-    };
     std::array<katalog::SearchCriteria, katalog::ColorChoices.size()> colors_;
-    katalog::TParts<TPart> parts_;
     katalog::TNameBatch names_;
     std::vector<TListing> listings_;
     std::array<katalog::TLargeVector<std::uint32_t>, katalog::PropertyCount> values_;
@@ -353,16 +352,16 @@ std::string PageBody() {
 // each run into a text of its own, and written in order.
 class TItemWriter {
 public:
-    explicit TItemWriter(TOutput& output) : output_(output), workers_(katalog::Workers(8)) {
-        texts_.Make(workers_);
-    }
+    explicit TItemWriter(TOutput& output) : output_(output) {}
 
     template <typename Append>
     void Write(std::size_t count, const Append& append) {
-        for (std::size_t first = 0; first < count; first += workers_ * Run) {
-            const std::size_t runs = std::min(workers_, (count - first + Run - 1) / Run);
+        for (std::size_t first = 0; first < count; first += RunsInRound * Run) {
+            const std::size_t runs = std::min(RunsInRound, (count - first + Run - 1) / Run);
             katalog::ParallelFor(runs, [&](std::size_t run) {
-                std::string& text = texts_[run];
+                // The run's text kept with its memory from one round to the
+                // next, and filled apart from the others'.
+                std::string text = std::move(texts_[run]);
                 text.clear();
                 const std::size_t begin = first + run * Run;
                 const std::size_t end = std::min(count, begin + Run);
@@ -372,6 +371,7 @@ public:
                     }
                     append(text, index);
                 }
+                texts_[run] = std::move(text);
             });
             for (std::size_t run = 0; run < runs; ++run) {
                 output_.Write(texts_[run]);
@@ -381,9 +381,9 @@ public:
 
 private:
     static constexpr std::size_t Run = 65536;
+    static constexpr std::size_t RunsInRound = 16;
     TOutput& output_;
-    std::size_t workers_;
-    katalog::TParts<std::string> texts_;  // kept with their memory from one array to the next
+    std::array<std::string, RunsInRound> texts_;
 };
 
 // The record of each entry once the names are sorted, from where each
@@ -449,10 +449,7 @@ void WriteData(TOutput& output, TPageWork& work) {
     const auto together = [&names](std::size_t left, std::size_t right) {
         return !katalog::LessIgnoringCase(names.View(left), names.View(right));
     };
-    const std::size_t parts = katalog::Workers(8);
-    katalog::ParallelFor(parts, [&](std::size_t part) {
-        const std::size_t end = names.Count() * (part + 1) / parts;
-        std::size_t start = names.Count() * part / parts;
+    katalog::ParallelForRanges(names.Count(), 4096, [&](std::size_t start, std::size_t end) {
         while (start > 0 && start < end && together(start - 1, start)) {
             ++start;  // in the group of the run before
         }
@@ -481,10 +478,8 @@ void WriteData(TOutput& output, TPageWork& work) {
     });
     // Which choices list each entry, in the entries' order.
     std::vector<TListing> listings(names.Count());
-    katalog::ParallelFor(katalog::Workers(8), [&](std::size_t part) {
-        const std::size_t parts = katalog::Workers(8);
-        for (std::size_t entry = names.Count() * part / parts;
-             entry < names.Count() * (part + 1) / parts; ++entry) {
+    katalog::ParallelForRanges(names.Count(), 4096, [&](std::size_t first, std::size_t last) {
+        for (std::size_t entry = first; entry < last; ++entry) {
             listings[entry] = work.Listings()[order[entry]];
         }
     });
@@ -498,10 +493,10 @@ void WriteData(TOutput& output, TPageWork& work) {
                 });
     text += ",\"x\":";
     AppendArray(text, katalog::XPointsChoices,
-                [](std::string& out, std::int32_t value) { AppendNumber(out, value); });
+                [](std::string& out, std::int32_t value) { AppendDecimal(out, value); });
     text += ",\"y\":";
     AppendArray(text, katalog::YPointsChoices,
-                [](std::string& out, std::int32_t value) { AppendNumber(out, value); });
+                [](std::string& out, std::int32_t value) { AppendDecimal(out, value); });
     const katalog::TPropertySheet none = katalog::NoneSheet();
     text += ",\"none\":{\"entry\":";
     AppendScriptString(text, katalog::NoneText);
@@ -519,7 +514,7 @@ void WriteData(TOutput& output, TPageWork& work) {
     const auto numbers = [&output, &items, &names](const char* key, const auto& number) {
         output.Write(std::string("],\"") + key + "\":[");
         items.Write(names.Count(),
-                   [&number](std::string& out, std::size_t entry) { AppendNumber(out, number(entry)); });
+                   [&number](std::string& out, std::size_t entry) { AppendDecimal(out, number(entry)); });
     };
     numbers("c", [&](std::size_t entry) { return listings[entry].Colors; });
     numbers("xi", [&](std::size_t entry) { return listings[entry].X; });
@@ -536,7 +531,7 @@ void WriteData(TOutput& output, TPageWork& work) {
         output.Write(row > 0 ? ",[" : "[");
         const katalog::TLargeVector<std::uint32_t>& values = work.Values(row);
         items.Write(values.size(), [&values](std::string& out, std::size_t record) {
-            AppendNumber(out, values[record]);
+            AppendDecimal(out, values[record]);
         });
         output.Write("]");
     }
@@ -553,13 +548,13 @@ void WriteData(TOutput& output, TPageWork& work) {
 
 void Html(const katalog::TCatalogue& catalogue, const std::string& outName) {
     TPageWork work;
-    katalog::ScanCatalogue(catalogue, work);
+    work.Run(catalogue);
     // A page written whole, or not at all, as a catalogue is.
-    std::unique_ptr<katalog::CatalogWriter> file;
+    std::unique_ptr<katalog::TAtomicFile> file;
     if (outName != "-") {
-        file = std::make_unique<katalog::CatalogWriter>(outName);
+        file = std::make_unique<katalog::TAtomicFile>(outName);
     }
-    TOutput output(file ? [&file](std::string_view bytes) { file->AppendBytes(bytes); }
+    TOutput output(file ? [&file](std::string_view bytes) { file->Append(bytes); }
                         : TOutput::TSink());
     output.Write(
         "<!DOCTYPE html>\n<html lang=\"sk\">\n<head>\n<meta charset=\"utf-8\">\n"

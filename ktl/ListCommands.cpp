@@ -23,7 +23,7 @@ struct TNameOptions {
     }
 };
 
-// Each name made on the worker that found it and written in file order;
+// Each name made on the thread that found it and written in file order;
 // the names before a failure are written too. A line is always one name:
 // its control characters are shown as escapes. NUL-separated and JSON
 // names are exact.
@@ -38,41 +38,53 @@ public:
         }
     }
 
-    void Begin(std::size_t parts, std::size_t) override { text_.Make(parts); }
-    void Add(std::size_t part, std::string_view name) override {
-        std::string& text = text_[part];
-        switch (format_) {
-            case TNameFormat::Lines:
-                AppendVisible(text, name);
-                text += '\n';
-                break;
-            case TNameFormat::Null:
-                text += name;
-                text += '\0';
-                break;
-            case TNameFormat::Json:
-                // Each after a separator; the first one's is cut off at Take.
-                text += ",\n  ";
-                text += nlohmann::json(name).dump();
-                break;
-        }
+    std::unique_ptr<katalog::TNameBlock> NewBlock() override {
+        return std::make_unique<TBlock>(*this);
     }
-    bool Take(std::size_t part) override {
-        std::string_view text = text_[part];
+
+private:
+    class TBlock : public katalog::TNameBlock {
+    public:
+        explicit TBlock(TNameOutput& output) : output_(output) {}
+        void Add(std::string_view name) override {
+            switch (output_.format_) {
+                case TNameFormat::Lines:
+                    AppendVisible(text_, name);
+                    text_ += '\n';
+                    break;
+                case TNameFormat::Null:
+                    text_ += name;
+                    text_ += '\0';
+                    break;
+                case TNameFormat::Json:
+                    // Each after a separator; the first one's is cut off as it is written.
+                    text_ += ",\n  ";
+                    text_ += nlohmann::json(name).dump();
+                    break;
+            }
+        }
+        bool Deliver() override {
+            output_.Write(text_);
+            text_.clear();
+            return true;
+        }
+
+    private:
+        TNameOutput& output_;
+        std::string text_;
+    };
+
+    void Write(std::string_view text) {
         if (format_ == TNameFormat::Json && !any_ && !text.empty()) {
             output_.Write("[");
             text.remove_prefix(1);
         }
         any_ = any_ || !text.empty();
         output_.Write(text);
-        text_[part].clear();
-        return true;
     }
 
-private:
     TNameFormat format_;
     TOutput output_;
-    katalog::TParts<std::string> text_;
     bool any_ = false;
 };
 

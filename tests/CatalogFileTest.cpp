@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "CatalogFile.h"
+#include "AtomicFile.h"
+#include "CatalogReader.h"
 #include "CodePage.h"
 #include "Fixtures.h"
 #include "Queries.h"
@@ -202,9 +203,15 @@ TEST(CatalogReaderTest, EveryScanClosesTheFileOnEveryPath) {
     FindFirstType({file}, "absent");
     HoldsAnyRecord({file});
     CountFacets({file});
-    class TThrowingSink : public TNameList {
+    class TThrowingSink : public TNameSink {
     public:
-        bool Take(std::size_t) override { throw std::runtime_error("sink failed"); }
+        std::unique_ptr<TNameBlock> NewBlock() override {
+            struct TBlock : TNameBlock {
+                void Add(std::string_view) override {}
+                bool Deliver() override { throw std::runtime_error("sink failed"); }
+            };
+            return std::make_unique<TBlock>();
+        }
     } throwing;
     EXPECT_THROW(LoadAllTypes({file}, throwing), std::runtime_error);
     EXPECT_THROW(SearchTypes({file}, {"C", "", 0, 0}, throwing), std::runtime_error);
@@ -266,7 +273,7 @@ TEST(CatalogReaderTest, AFileThatShrinksBelowThePositionEndsTheScan) {
     EXPECT_EQ(blockReader.RecordsRead(), recordsPerBlock);
 }
 
-TEST(CatalogWriterTest, ReplacesACatalogueThatIsBeingRead) {
+TEST(AtomicFileTest, ReplacesACatalogueThatIsBeingRead) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
     WriteCatalog(file, {MakeType("R1"), MakeType("R2")});
@@ -280,13 +287,13 @@ TEST(CatalogWriterTest, ReplacesACatalogueThatIsBeingRead) {
     EXPECT_EQ(AllNames(file), std::vector<std::string>{"C1"});
 }
 
-TEST(CatalogWriterTest, AnUncommittedWriteLeavesTheTargetAsItWas) {
+TEST(AtomicFileTest, AnUncommittedWriteLeavesTheTargetAsItWas) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
     WriteBytes(file, {1, 2, 3});
     {
-        CatalogWriter writer(file);
-        writer.Append(MakeType("R1"));
+        TAtomicFile writer(file);
+        writer.Append(EncodeRecord(MakeType("R1")));
     }
     EXPECT_EQ(ReadBytes(file), (std::vector<unsigned char>{1, 2, 3}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.Path()),

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CatalogFile.h"
+#include "AtomicFile.h"
 #include "PanelType.h"
 #include "Platform.h"
 #include "Record.h"

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #endif
 
-#include "CatalogFile.h"
+#include "AtomicFile.h"
 #include "CodePage.h"
 #include "Fixtures.h"
 #include "KtlRunner.h"

@@ -7,7 +7,9 @@
 #include <random>
 #include <sstream>
 
-#include "CatalogFile.h"
+#include "AtomicFile.h"
+#include "CatalogReader.h"
+#include "Scan.h"
 #include "CodePage.h"
 #include "Fixtures.h"
 #include "KtlRunner.h"
@@ -49,7 +51,7 @@ TEST(KtlTest, ListAndSearchOverTheSample) {
     TemporaryDirectory directory;
     std::vector<TPanelType> types;
     std::string expected;
-    for (std::size_t index = 0; index < (CatalogReader::ScanWorkersFromBlocks + 1) *
+    for (std::size_t index = 0; index < (ScanReadAheadFromBlocks + 1) *
                                                 CatalogReader::DefaultBlockSize / RecordSize +
                                             5;
          ++index) {

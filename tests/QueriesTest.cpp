@@ -1,7 +1,7 @@
 // The listing queries and the property sheet.
 #include <gtest/gtest.h>
 
-#include "CatalogFile.h"
+#include "AtomicFile.h"
 #include "Fixtures.h"
 #include "PropertySheet.h"
 #include "Queries.h"

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -17,9 +19,13 @@
 #endif
 #endif
 
-#include "CatalogFile.h"
+#include "AtomicFile.h"
+#include "CatalogReader.h"
+#include "Scan.h"
 #include "Fixtures.h"
+#include "LargeAllocator.h"
 #include "Parallel.h"
+#include "ParallelSort.h"
 #include "Queries.h"
 #include "Record.h"
 
@@ -35,7 +41,7 @@ using testing::TemporaryDirectory;
 
 constexpr std::size_t PerBlock = CatalogReader::DefaultBlockSize / RecordSize;
 // Blocks enough for a scan that is shared out among workers.
-constexpr std::size_t WorkerBlocks = CatalogReader::ScanWorkersFromBlocks;
+constexpr std::size_t WorkerBlocks = ScanReadAheadFromBlocks;
 
 std::vector<TPanelType> ManyTypes(std::size_t count) {
     std::vector<TPanelType> types;
@@ -45,37 +51,51 @@ std::vector<TPanelType> ManyTypes(std::size_t count) {
     return types;
 }
 
-// Records each block's names in its part, checks that a part is taken after
-// each look and before the next, and gathers the names in the order taken.
-class TBlockLog : public TBlockWork {
+// A scan into block states that record each block's names, checking that
+// no state is looked into on two threads at once or while it is taken, and
+// gathering the names in the order taken.
+class TBlockLog {
 public:
-    void Begin(std::size_t parts, std::size_t records) override {
-        parts_ = std::vector<TPart>(parts);
-        records_ = records;
-    }
-    void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
-        TPart& into = parts_.at(part);
-        if (into.Busy.exchange(true)) {
-            faults_ += 1;  // looked into again before it was taken
+    struct TState {
+        TBlockLog& Log;
+        std::vector<std::string> Names;
+        bool OnWorker = false;
+        std::unique_ptr<std::atomic<int>> Busy = std::make_unique<std::atomic<int>>(0);
+
+        void Record(const unsigned char* record) {
+            if (Busy->fetch_add(1) != 0) {
+                Log.faults_ += 1;  // looked into on another thread at once
+            }
+            const std::string name = DecodeText(record, layout::Name);
+            if (name == Log.failOn_) {
+                Busy->fetch_sub(1);
+                throw std::runtime_error("no good");
+            }
+            Names.push_back(name);
+            OnWorker = OnWorker || std::this_thread::get_id() != Log.caller_;
+            Busy->fetch_sub(1);
         }
-        into.Names.clear();
-        for (std::size_t index = 0; index < count; ++index) {
-            into.Names.push_back(DecodeText(records + index * RecordSize, layout::Name));
-        }
-        into.OnWorker = std::this_thread::get_id() != caller_;
-    }
-    bool Take(std::size_t part) override {
-        TPart& from = parts_.at(part);
-        if (!from.Busy.exchange(false)) {
-            faults_ += 1;  // taken without a look
-        }
-        names_.insert(names_.end(), from.Names.begin(), from.Names.end());
-        (from.OnWorker ? onWorkers_ : onCaller_) += from.Names.size();
-        ++taken_;
-        return !onTake_ || onTake_();
+    };
+
+    TScanEnd Scan(const std::string& file) {
+        return ScanCatalogue(
+            {file}, [this] { return TState{*this, {}}; },
+            [this](TState& state) {
+                if (*state.Busy != 0) {
+                    faults_ += 1;  // taken while it was looked into
+                }
+                names_.insert(names_.end(), state.Names.begin(), state.Names.end());
+                (state.OnWorker ? onWorkers_ : onCaller_) += state.Names.size();
+                state.Names.clear();
+                state.OnWorker = false;
+                ++taken_;
+                return !onTake_ || onTake_();
+            },
+            [this](std::size_t records) { records_ = records; });
     }
 
     std::function<bool()> onTake_;
+    std::string failOn_;  // a name whose record fails
     std::vector<std::string> names_;
     std::size_t records_ = 0;
     std::size_t taken_ = 0;
@@ -84,12 +104,6 @@ public:
     std::atomic<int> faults_{0};
 
 private:
-    struct TPart {
-        std::atomic<bool> Busy{false};
-        std::vector<std::string> Names;
-        bool OnWorker = false;
-    };
-    std::vector<TPart> parts_;
     std::thread::id caller_ = std::this_thread::get_id();
 };
 
@@ -154,7 +168,7 @@ TEST(ScanTest, TakesEveryBlockInFileOrderAndReadsAGrownFileToItsEnd) {
                 }
                 return true;
             };
-            const TScanEnd end = ScanCatalogue({file}, log);
+            const TScanEnd end = log.Scan(file);
             EXPECT_EQ(log.faults_, 0);
             EXPECT_EQ(log.records_, types.size());
             ASSERT_EQ(log.names_.size(), types.size() + 2);
@@ -166,7 +180,7 @@ TEST(ScanTest, TakesEveryBlockInFileOrderAndReadsAGrownFileToItsEnd) {
             EXPECT_EQ(end.TrailingBytes, 0u);
             // The blocks were looked at on the workers where there are two
             // or more, the grown end on this thread.
-            if (Workers(6, 1) >= 2) {
+            if (ScanReaders() >= 2) {
                 EXPECT_GT(log.onWorkers_, 0u);
             } else {
                 EXPECT_EQ(log.onWorkers_, 0u);
@@ -190,7 +204,7 @@ TEST(ScanTest, AFileCutShortEndsTheScan) {
         }
         return true;
     };
-    const TScanEnd end = ScanCatalogue({file}, log);
+    const TScanEnd end = log.Scan(file);
     // What was read ahead before the cut, at most a few blocks, and no more.
     EXPECT_GE(end.Records, PerBlock);
     EXPECT_LT(end.Records, blocks * PerBlock);
@@ -208,7 +222,7 @@ TEST(ScanTest, StopsWhenTakeSaysSoAndFailsWithAFailingLookOrRead) {
         WriteCatalog(file, ManyTypes(blocks * PerBlock));
         TBlockLog log;
         log.onTake_ = [&log] { return log.taken_ < 2; };
-        ScanCatalogue({file}, log);
+        log.Scan(file);
         EXPECT_EQ(log.taken_, 2u);
         EXPECT_EQ(log.names_.size(), 2 * PerBlock);
         EXPECT_EQ(log.faults_, 0);
@@ -216,23 +230,10 @@ TEST(ScanTest, StopsWhenTakeSaysSoAndFailsWithAFailingLookOrRead) {
         // A look that fails on the record named bad fails the scan with its
         // reason, after the blocks before it were taken.
         const std::string bad = "R" + std::to_string(2 * PerBlock + 5);
-        class TFailingLook : public TBlockLog {
-        public:
-            explicit TFailingLook(std::string bad) : bad_(std::move(bad)) {}
-            void Look(const unsigned char* records, std::size_t count, std::size_t part) override {
-                for (std::size_t index = 0; index < count; ++index) {
-                    if (DecodeText(records + index * RecordSize, layout::Name) == bad_) {
-                        throw std::runtime_error("no good");
-                    }
-                }
-                TBlockLog::Look(records, count, part);
-            }
-
-        private:
-            std::string bad_;
-        } failing(bad);
+        TBlockLog failing;
+        failing.failOn_ = bad;
         try {
-            ScanCatalogue({file}, failing);
+            failing.Scan(file);
             ADD_FAILURE() << "the scan did not fail";
         } catch (const CatalogError& error) {
             EXPECT_EQ(std::string(error.what()), file + ": no good");
@@ -243,7 +244,7 @@ TEST(ScanTest, StopsWhenTakeSaysSoAndFailsWithAFailingLookOrRead) {
         FailingCalls reads(FailingCalls::TCall::ReadAt, 2);
         TBlockLog reading;
         try {
-            ScanCatalogue({file}, reading);
+            reading.Scan(file);
             ADD_FAILURE() << "the scan did not fail";
         } catch (const CatalogError& error) {
             EXPECT_EQ(std::string(error.what()), file + ": " + FailingCalls::Reason);
@@ -361,11 +362,11 @@ TEST(ParallelTest, WorkersAreTheCoresTheProcessMayRunOn) {
     const auto cores = static_cast<std::size_t>(CPU_COUNT(&allowed));
     EXPECT_EQ(platform::Cores(), cores);
     EXPECT_EQ(Workers(), cores);
-    EXPECT_EQ(Workers(6, 1), std::clamp<std::size_t>(cores - 1, 1, 6));
+    EXPECT_EQ(ScanReaders(), std::max<std::size_t>(cores, 2) - 1);
     TOneCore confined;
     EXPECT_EQ(platform::Cores(), 1u);
     EXPECT_EQ(Workers(), 1u);
-    EXPECT_EQ(Workers(6, 1), 1u);
+    EXPECT_EQ(ScanReaders(), 1u);
 }
 #endif
 
@@ -387,6 +388,32 @@ TEST(ParallelTest, ParallelForRunsEveryIndexOnceAndPassesTheFirstFailureOn) {
                              }),
                  std::runtime_error);
     EXPECT_EQ(ran, 8);  // the others ran to their end all the same
+}
+
+TEST(ParallelTest, RangesCoverEveryIndexOnceAndReduceInTheirOrder) {
+    for (const std::size_t count : {0, 1, 999, 100000}) {
+        SCOPED_TRACE(std::to_string(count) + " items");
+        std::vector<std::atomic<int>> runs(count);
+        std::atomic<int> shortRanges{0};
+        ParallelForRanges(count, 1000, [&](std::size_t first, std::size_t last) {
+            shortRanges += last - first < std::min<std::size_t>(count, 1000);
+            for (std::size_t index = first; index < last; ++index) {
+                ++runs[index];
+            }
+        });
+        EXPECT_EQ(shortRanges, 0);
+        EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run == 1; }));
+        // Each range gives its bounds; in their order they join up.
+        const std::vector<std::size_t> bounds = ParallelTransformReduce(
+            count, 1000, std::vector<std::size_t>{0},
+            [](std::size_t first, std::size_t last) { return std::vector<std::size_t>{first, last}; },
+            [](std::vector<std::size_t> all, std::vector<std::size_t> range) {
+                EXPECT_EQ(range[0], all.back());
+                all.push_back(range[1]);
+                return all;
+            });
+        EXPECT_EQ(bounds.back(), count);
+    }
 }
 
 // The worker threads are shared: by calls from several threads at once and

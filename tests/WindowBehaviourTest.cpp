@@ -6,7 +6,9 @@
 #include <QClipboard>
 #include <algorithm>
 
-#include "CatalogFile.h"
+#include "AtomicFile.h"
+#include "CatalogReader.h"
+#include "Scan.h"
 #include "Controls.h"
 #include "WindowTestSupport.h"
 
@@ -104,7 +106,7 @@ TEST_F(WindowTest, ALargeCatalogueListsAndShowsAsASmallOneDoes) {
     const std::vector<TPanelType> mixed = MixedTypes();
     std::vector<TPanelType> types;
     const std::size_t count =
-        (CatalogReader::ScanWorkersFromBlocks + 2) * CatalogReader::DefaultBlockSize / RecordSize;
+        (ScanReadAheadFromBlocks + 2) * CatalogReader::DefaultBlockSize / RecordSize;
     for (std::size_t index = 0; index < count; ++index) {
         TPanelType type = mixed[index % mixed.size()];
         if (index % 3 != 0) {
@@ -416,7 +418,7 @@ TEST_F(WindowTest, AnEntryThatNamesNoRecordListsAgain) {
 TEST_F(WindowTest, AListingThatFailsPartWayLeavesTheListInOrder) {
     std::vector<TPanelType> types;
     const std::size_t count =
-        (CatalogReader::ScanWorkersFromBlocks + 4) * CatalogReader::DefaultBlockSize / RecordSize;
+        (ScanReadAheadFromBlocks + 4) * CatalogReader::DefaultBlockSize / RecordSize;
     for (std::size_t index = 0; index < count; ++index) {
         types.push_back(MakeType("R" + std::to_string((index * 7919) % count)));
     }

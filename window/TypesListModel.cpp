@@ -10,19 +10,32 @@
 
 namespace katalog::window {
 
-void TNameBatchSink::Begin(std::size_t parts, std::size_t records) {
-    parts_.Keep(parts);
-    for (std::size_t part = 0; part < parts; ++part) {
-        parts_[part].Clear();
+namespace {
+
+class TNameBatchBlock : public TNameBlock {
+public:
+    explicit TNameBatchBlock(TNameBatch& into) : into_(into) {}
+    void Add(std::string_view name) override { names_.Add(name); }
+    bool Deliver() override {
+        into_.Add(names_);
+        names_.Clear();
+        return true;
     }
+
+private:
+    TNameBatch& into_;
+    TNameBatch names_;
+};
+
+}  // namespace
+
+void TNameBatchSink::Begin(std::size_t records) {
     // Room for every record of the catalogue as it is now.
     into_->Reserve(records);
 }
 
-bool TNameBatchSink::Take(std::size_t part) {
-    into_->Add(parts_[part]);
-    parts_[part].Clear();
-    return true;
+std::unique_ptr<TNameBlock> TNameBatchSink::NewBlock() {
+    return std::make_unique<TNameBatchBlock>(*into_);
 }
 
 int TTypesListModel::rowCount(const QModelIndex& parent) const {

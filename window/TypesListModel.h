@@ -15,19 +15,17 @@ namespace katalog::window {
 using katalog::LessIgnoringCase;
 
 // A listing's names into one batch, each block's names with their keys made
-// on the worker that found them.
+// on the thread that found them.
 class TNameBatchSink : public TNameSink {
 public:
     // The batch the next listing's names go to, after those already in it.
     void Into(TNameBatch& names) { into_ = &names; }
 
-    void Begin(std::size_t parts, std::size_t records) override;
-    void Add(std::size_t part, std::string_view name) override { parts_[part].Add(name); }
-    bool Take(std::size_t part) override;
+    void Begin(std::size_t records) override;
+    std::unique_ptr<TNameBlock> NewBlock() override;
 
 private:
     TNameBatch* into_ = nullptr;
-    TParts<TNameBatch> parts_;  // kept, with their memory, for the next listing
 };
 
 class TTypesListModel : public QAbstractListModel {

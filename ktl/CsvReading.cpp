@@ -1,209 +1,21 @@
-#include "CsvFormat.h"
-
-#include <csv.h>
+#include "CsvReading.h"
 
 #include <algorithm>
-#include <cstring>
-#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
 
-#include "Bytes.h"
-#include "CodePage.h"
+#include "CsvEncoding.h"
+#include "CsvParser.h"
 #include "Parallel.h"
 #include "Platform.h"
 
-namespace ktl {
+namespace ktl::detail {
 namespace {
 
 // A chunk's size as it is read: whole rows are cut from it.
 constexpr std::size_t ChunkBytes = std::size_t{64} << 10;
-// No row of a catalogue comes near it: a row that has not ended by then is
-// not read on.
-constexpr std::size_t CsvRowLimit = std::size_t{1} << 20;
-
-// Line breaks in text: CR LF, CR and LF each count once.
-std::size_t LineBreaks(std::string_view text) {
-    std::size_t breaks = 0;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        if (text[index] == '\n' ||
-            (text[index] == '\r' && (index + 1 == text.size() || text[index + 1] != '\n'))) {
-            ++breaks;
-        }
-    }
-    return breaks;
-}
-
-int NoSpaces(unsigned char) { return 0; }
-
-// The parser's field buffer grows to CsvFieldLimit and no further: a field
-// that would need more fails the parse there.
-void* LimitedRealloc(void* memory, std::size_t size) {
-    return size > CsvFieldLimit ? nullptr : std::realloc(memory, size);
-}
-
-// Reads one text of whole rows into the work, a line at a time so that each
-// row knows the line it starts on, counted from the text's first.
-class TChunkParser {
-public:
-    TChunkParser(char delimiter, bool windows1250, TCsvWork& work, std::size_t part)
-        : windows1250_(windows1250), work_(work), part_(part) {
-        if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) != 0) {
-            throw CommandFailure("cannot start the CSV parser");
-        }
-        csv_set_space_func(&parser_, NoSpaces);
-        csv_set_realloc_func(&parser_, LimitedRealloc);
-        csv_set_blk_size(&parser_, 64);
-        csv_set_delim(&parser_, static_cast<unsigned char>(delimiter));
-    }
-    ~TChunkParser() { csv_free(&parser_); }
-    TChunkParser(const TChunkParser&) = delete;
-    TChunkParser& operator=(const TChunkParser&) = delete;
-
-    // How the text ended: its lines, and the failure that ended it early, if any.
-    struct TEnd {
-        std::size_t Lines = 0;
-        std::size_t FailedLine = 0;
-        std::string Failure;  // "field 3: ...", or empty
-        std::exception_ptr WorkFailure;
-    };
-
-    // What follows a text of rows.
-    enum class TFollows {
-        Row,      // the next row: the text ends where a row does
-        Nothing,  // the end of the file: a quoted field left open is a failure
-        More,     // more of its last row, which is too long to be read on
-    };
-
-    // The text's rows.
-    TEnd Parse(std::string_view text, TFollows follows) {
-        line_ = 1;
-        for (std::size_t start = 0; start < text.size();) {
-            // The line ends at the first LF or CR.
-            std::size_t end = std::min(text.find('\n', start), text.size());
-            if (const void* cr = std::memchr(text.data() + start, '\r', end - start)) {
-                end = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
-            }
-            const bool lineEnd = end < text.size();
-            if (lineEnd) {
-                end += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
-            }
-            if (!Feed(text.substr(start, end - start))) {
-                return Failed(false);
-            }
-            lastLine_ = line_;
-            line_ += lineEnd ? 1 : 0;
-            start = end;
-        }
-        if (follows == TFollows::More) {
-            TEnd end;
-            end.FailedLine = row_.Columns > 0 ? row_.Line : line_;
-            end.Failure = "a row of more than " + std::to_string(CsvRowLimit >> 20) +
-                          " MiB, longer than any row of the catalogue";
-            return end;
-        }
-        if (csv_fini(&parser_, OnField, OnRowEnd, this) != 0 && follows == TFollows::Nothing) {
-            return Failed(true);
-        }
-        TEnd end;
-        end.Lines = line_ - 1;
-        end.WorkFailure = workFailure_;
-        return end;
-    }
-
-private:
-    bool Feed(std::string_view bytes) {
-        return csv_parse(&parser_, bytes.data(), bytes.size(), OnField, OnRowEnd, this) ==
-                   bytes.size() &&
-               !workFailure_;
-    }
-
-    TEnd Failed(bool atEnd) {
-        TEnd end;
-        end.WorkFailure = workFailure_;
-        if (workFailure_) {
-            return end;
-        }
-        end.FailedLine = atEnd ? lastLine_ : line_;
-        const std::string field = "field " + std::to_string(row_.Columns + 1);
-        if (csv_error(&parser_) == CSV_ENOMEM) {
-            const std::string_view start(reinterpret_cast<const char*>(parser_.entry_buf),
-                                         std::min<std::size_t>(parser_.entry_pos, 40));
-            end.Failure = field + ": longer than any column holds: \"" + std::string(start) + "\"...";
-        } else if (atEnd) {
-            end.Failure = "the file ends inside a quoted field, which has no closing quote";
-        } else {
-            end.Failure = field +
-                          ": a quote inside a field that is not quoted, or text after a field's "
-                          "closing quote (a field that holds quotes is quoted whole, with each of "
-                          "its quotes doubled)";
-        }
-        return end;
-    }
-
-    static void OnField(void* data, std::size_t size, void* self) {
-        auto& parser = *static_cast<TChunkParser*>(self);
-        CsvRow& row = parser.row_;
-        const std::size_t column = row.Columns++;
-        if (column >= CsvColumnLimit) {
-            return;  // fields beyond any row's are only counted
-        }
-        if (row.Fields.size() <= column) {
-            row.Fields.emplace_back();
-        }
-        std::string& field = row.Fields[column];
-        field.clear();
-        if (data != nullptr && parser.windows1250_) {
-            katalog::AppendWindows1250Text(field, static_cast<const unsigned char*>(data), size);
-        } else if (data != nullptr) {
-            field.assign(static_cast<const char*>(data), size);
-        }
-        if (column == 0) {
-            // A quoted first field may span lines; the row starts where it does.
-            row.Line = parser.line_ - LineBreaks(field);
-        }
-    }
-
-    static void OnRowEnd(int, void* self) {
-        auto& parser = *static_cast<TChunkParser*>(self);
-        CsvRow& row = parser.row_;
-        if (row.Columns == 0) {
-            row.Line = parser.line_;
-        }
-        // The fields kept, without a second copy of them: the strings stay
-        // for the next row.
-        const std::size_t kept = std::min(row.Columns, CsvColumnLimit);
-        std::vector<std::string> spare;
-        if (row.Fields.size() > kept) {
-            spare.assign(std::make_move_iterator(row.Fields.begin() + static_cast<std::ptrdiff_t>(kept)),
-                         std::make_move_iterator(row.Fields.end()));
-            row.Fields.resize(kept);
-        }
-        // No failure of the work may pass through the parser's own code.
-        if (!parser.workFailure_) {
-            try {
-                parser.work_.Row(parser.part_, row);
-            } catch (...) {
-                parser.workFailure_ = std::current_exception();
-            }
-        }
-        for (std::string& field : spare) {
-            row.Fields.push_back(std::move(field));
-        }
-        row.Columns = 0;
-    }
-
-    csv_parser parser_{};
-    bool windows1250_;
-    TCsvWork& work_;
-    std::size_t part_;
-    CsvRow row_;
-    std::size_t line_ = 1;
-    std::size_t lastLine_ = 1;
-    std::exception_ptr workFailure_;
-};
 
 // An open file, closed on every path out.
 class TInput {
@@ -243,32 +55,6 @@ private:
     long long size_ = -1;
     unsigned long long offset_ = 0;
 };
-
-// True where the bytes from the first beyond ASCII on are UTF-8, but for a
-// character the end may cut.
-bool LooksLikeUtf8(std::string_view bytes) {
-    for (std::size_t index = 0; index < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[index]);
-        const std::size_t length = lead < 0x80                    ? 1
-                                   : lead >= 0xC2 && lead <= 0xDF ? 2
-                                   : lead >= 0xE0 && lead <= 0xEF ? 3
-                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                  : 0;
-        if (length == 0) {
-            return false;
-        }
-        for (std::size_t next = 1; next < length; ++next) {
-            if (index + next == bytes.size()) {
-                return true;
-            }
-            if ((static_cast<unsigned char>(bytes[index + next]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        index += length;
-    }
-    return true;
-}
 
 // The end of the first whole row of text, just after its line end, or of the
 // last; npos where none ends in it. The text begins outside any quotes.
@@ -312,13 +98,13 @@ std::size_t LastRowEnd(std::string_view text) {
 class TCsvReader {
 public:
     TCsvReader(const std::string& fileName, bool standardInput, const TCsvReading& reading,
-               TCsvWork& work)
+               TCsvChunkWork& work)
         : fileName_(fileName),
           reading_(reading),
           work_(work),
           input_(fileName, standardInput),
           encoding_(reading.Encoding),
-          workers_(katalog::Workers(8)) {}
+          workers_(katalog::Workers()) {}
 
     void Read() {
         more_ = input_.Read(text_, ChunkBytes);
@@ -337,7 +123,7 @@ public:
 
         work_.Begin(std::size(batches_) * workers_);
         for (std::size_t set = 0; set < std::size(batches_); ++set) {
-            batches_[set].FirstPart = set * workers_;
+            batches_[set].FirstSlot = set * workers_;
             batches_[set].Chunks.resize(workers_);
             batches_[set].Ends.resize(workers_);
         }
@@ -370,7 +156,7 @@ public:
 
 private:
     struct TBatch {
-        std::size_t FirstPart = 0;
+        std::size_t FirstSlot = 0;
         std::vector<std::string> Chunks;
         std::size_t Count = 0;  // chunks in use
         bool Last = false;      // nothing follows it
@@ -388,10 +174,7 @@ private:
         if (encoding_) {
             return;
         }
-        if (const std::size_t beyond = bytes::FirstBeyondAscii(bytes); beyond != std::string_view::npos) {
-            encoding_ = LooksLikeUtf8(bytes.substr(beyond)) ? TCsvEncoding::Utf8
-                                                             : TCsvEncoding::Windows1250;
-        }
+        encoding_ = EncodingOfBytes(bytes);
     }
 
     [[noreturn]] void Fail(std::size_t line, const std::string& failure) const {
@@ -411,21 +194,18 @@ private:
             follows = more_ ? TChunkParser::TFollows::More : TChunkParser::TFollows::Nothing;
         }
         DecideEncoding(std::string_view(text_).substr(0, headerEnd));
-        struct THeader : TCsvWork {
-            explicit THeader(TCsvWork& work) : Work(work) {}
-            void Header(const CsvRow&) override {}
-            void Begin(std::size_t) override {}
-            void Row(std::size_t, const CsvRow& row) override {
+        struct THeader : TCsvRows {
+            explicit THeader(TCsvChunkWork& work) : Work(work) {}
+            void Row(const CsvRow& row) override {
                 if (!Seen) {
                     Seen = true;
                     Work.Header(row);
                 }
             }
-            bool Take(std::size_t, std::size_t) override { return true; }
-            TCsvWork& Work;
+            TCsvChunkWork& Work;
             bool Seen = false;
         } header(work_);
-        TChunkParser parser(delimiter_, encoding_ == TCsvEncoding::Windows1250, header, 0);
+        TChunkParser parser(delimiter_, encoding_ == TCsvEncoding::Windows1250, header);
         const TChunkParser::TEnd end =
             parser.Parse(std::string_view(text_).substr(0, headerEnd), follows);
         if (end.WorkFailure) {
@@ -484,18 +264,24 @@ private:
     }
 
     void Parse(TBatch& batch, std::size_t chunk) {
-        TChunkParser parser(delimiter_, batch.Windows1250, work_, batch.FirstPart + chunk);
+        struct TSlotRows : TCsvRows {
+            TSlotRows(TCsvChunkWork& work, std::size_t slot) : Work(work), Slot(slot) {}
+            void Row(const CsvRow& row) override { Work.Row(Slot, row); }
+            TCsvChunkWork& Work;
+            std::size_t Slot;
+        } rows(work_, batch.FirstSlot + chunk);
+        TChunkParser parser(delimiter_, batch.Windows1250, rows);
         batch.Ends[chunk] = parser.Parse(batch.Chunks[chunk], batch.Follows[chunk]);
     }
 
-    // The batch's parts, in file order, then its failure to read, if any.
+    // The batch's chunks, in file order, then its failure to read, if any.
     void Take(TBatch& batch) {
         for (std::size_t chunk = 0; chunk < batch.Count; ++chunk) {
             TChunkParser::TEnd& end = batch.Ends[chunk];
             if (end.WorkFailure) {
                 std::rethrow_exception(end.WorkFailure);
             }
-            if (!work_.Take(batch.FirstPart + chunk, line_)) {
+            if (!work_.Take(batch.FirstSlot + chunk, line_)) {
                 stopped_ = true;
                 return;
             }
@@ -515,7 +301,7 @@ private:
 
     const std::string& fileName_;
     const TCsvReading& reading_;
-    TCsvWork& work_;
+    TCsvChunkWork& work_;
     TInput input_;
     std::optional<TCsvEncoding> encoding_;  // read by the parsers of batches already read
     std::size_t workers_;
@@ -530,9 +316,9 @@ private:
 
 }  // namespace
 
-void ReadCsvFile(const std::string& fileName, bool standardInput, const TCsvReading& reading,
-                 TCsvWork& work) {
+void ReadCsvChunks(const std::string& fileName, bool standardInput, const TCsvReading& reading,
+                   TCsvChunkWork& work) {
     TCsvReader(fileName, standardInput, reading, work).Read();
 }
 
-}  // namespace ktl
+}  // namespace ktl::detail

@@ -1,0 +1,166 @@
+#include "ReadAhead.h"
+
+#include <chrono>
+#include <utility>
+
+namespace katalog {
+
+TReadAhead::TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,
+                       std::size_t workers, std::size_t buffers, TBlockLook look)
+    : file_(file),
+      start_(start),
+      blockSize_(blockSize),
+      buffers_(std::max(buffers, workers)),
+      look_(std::move(look)),
+      workerCount_(workers) {
+    for (std::size_t index = 0; index < buffers_; ++index) {
+        free_.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize_));
+    }
+}
+
+void TReadAhead::Start() {
+    while (workers_.size() < workerCount_) {
+        workers_.emplace_back([this](std::stop_token stop) { Run(stop); });
+    }
+}
+
+TReadAhead::~TReadAhead() {
+    for (std::jthread& worker : workers_) {
+        worker.request_stop();
+    }
+    changed_.notify_all();
+    workers_.clear();  // joins
+}
+
+void TReadAhead::Run(std::stop_token stop) {
+    for (;;) {
+        TBytes bytes;
+        std::size_t block = 0;
+        bool outOfStep = false;
+        {
+            std::unique_lock lock(mutex_);
+            // No block past the file's end or a failure is worth reading.
+            const auto done = [this] { return nextToRead_ > std::min(lastBlock_, failedBlock_); };
+            if (!Await(lock, stop, [&] { return !free_.empty() || done(); }) || done()) {
+                return;
+            }
+            bytes = std::move(free_.back());
+            free_.pop_back();
+            block = nextToRead_++;
+            // What Slots() promises: this block's slot is no block's in hand.
+            outOfStep = block >= nextToTake_ + buffers_;
+        }
+        // A whole block, or what there is before the end.
+        const unsigned long long offset =
+            start_ + static_cast<unsigned long long>(block) * blockSize_;
+        std::size_t size = 0;
+        std::string reason;
+        bool failed = outOfStep;
+        if (outOfStep) {
+            reason = "blocks read ahead out of step";
+        }
+        while (!failed && size < blockSize_) {
+            const long long count = platform::ReadAt(file_, offset + size, bytes.get() + size,
+                                                     blockSize_ - size, reason);
+            if (count < 0) {
+                failed = true;
+                break;
+            }
+            if (count == 0) {
+                break;
+            }
+            size += static_cast<std::size_t>(count);
+        }
+        if (!failed && size > 0 && look_) {
+            try {
+                look_(block % Slots(), bytes.get(), size);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+                reason = NoMemory;
+            } catch (const std::exception& failure) {
+                failed = true;
+                reason = failure.what();
+            } catch (...) {
+                failed = true;
+                reason = "the block could not be looked at";
+            }
+        }
+        std::lock_guard lock(mutex_);
+        if (failed) {
+            if (block < failedBlock_) {
+                failedBlock_ = block;
+                reason_ = std::move(reason);
+            }
+            free_.push_back(std::move(bytes));
+        } else {
+            if (size < blockSize_ && block < lastBlock_) {
+                lastBlock_ = block;
+            }
+            filled_.emplace(block, TBlock{std::move(bytes), size});
+        }
+        Changed();
+    }
+}
+
+const char* const TReadAhead::NoMemory = "not enough memory";
+
+void TReadAhead::Changed() {
+    events_.fetch_add(1, std::memory_order_release);
+    changed_.notify_all();
+}
+
+bool TReadAhead::Await(std::unique_lock<std::mutex>& lock, std::stop_token stop,
+                       const std::function<bool()>& ready) {
+    // A thread that sleeps can take tens of microseconds to wake on some
+    // machines, which over hundreds of blocks costs more than the reading:
+    // a wait first watches for changes for a little while, giving way to
+    // other threads, and only then sleeps.
+    constexpr auto Watch = std::chrono::microseconds(200);
+    const auto until = std::chrono::steady_clock::now() + Watch;
+    while (!ready() && !stop.stop_requested()) {
+        const std::size_t seen = events_.load(std::memory_order_acquire);
+        lock.unlock();
+        bool waited = false;
+        while (events_.load(std::memory_order_acquire) == seen && !stop.stop_requested()) {
+            if (std::chrono::steady_clock::now() >= until) {
+                waited = true;
+                break;
+            }
+            std::this_thread::yield();
+        }
+        lock.lock();
+        if (waited) {
+            return changed_.wait(lock, stop, ready);
+        }
+    }
+    return ready();
+}
+
+TReadAhead::TResult TReadAhead::Next(TBytes& bytes, std::size_t& size, std::string& reason) {
+    std::unique_lock lock(mutex_);
+    const std::size_t block = nextToTake_;
+    Await(lock, {},
+          [&] { return filled_.contains(block) || block >= failedBlock_ || block > lastBlock_; });
+    // File order: a failure or the end counts only once the blocks before
+    // it are taken.
+    if (block > lastBlock_ || (block >= failedBlock_ && !filled_.contains(block))) {
+        if (block >= failedBlock_ && block <= lastBlock_) {
+            reason = reason_;
+            return TResult::Failed;
+        }
+        return TResult::End;
+    }
+    auto found = filled_.find(block);
+    free_.push_back(std::exchange(bytes, std::move(found->second.Bytes)));
+    size = found->second.Size;
+    filled_.erase(found);
+    ++nextToTake_;
+    Changed();
+    if (size == 0) {
+        // The file ended exactly where this block would start.
+        return TResult::End;
+    }
+    return TResult::Block;
+}
+
+}  // namespace katalog

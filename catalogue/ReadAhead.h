@@ -1,0 +1,100 @@
+// The scan's read-ahead: a catalogue's blocks read on threads of its own,
+// ahead of the scan that takes them in file order.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform.h"
+
+namespace katalog {
+
+// Reads a file's blocks on worker threads of their own, ahead of the scan
+// that takes them in file order, so that reading overlaps the scan's work
+// and the reads share the cores. Each block may be given per-block work,
+// done on the worker that read it.
+class TReadAhead {
+public:
+    using TBytes = std::unique_ptr<unsigned char[]>;
+    // Per-block work: the block's slot (see Slots), its bytes and their
+    // count. A failure it throws fails the block as a read failure would,
+    // with its reason (NoMemory where the memory ran out).
+    using TBlockLook =
+        std::function<void(std::size_t slot, const unsigned char* bytes, std::size_t size)>;
+
+    // Reads file from offset start on in blocks of blockSize bytes, block i
+    // at start + i * blockSize, each by whichever worker is free, with
+    // `buffers` blocks' memory for the blocks being read and those read but
+    // not yet taken (at least one a worker). Each block read whole or up to
+    // the file's end is given to look, if there is one. The workers start
+    // at Start.
+    TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,
+               std::size_t workers, std::size_t buffers, TBlockLook look = {});
+    void Start();
+    // Stops the workers and waits for them; the file stays open.
+    ~TReadAhead();
+    TReadAhead(const TReadAhead&) = delete;
+    TReadAhead& operator=(const TReadAhead&) = delete;
+
+    static const char* const NoMemory;
+
+    // Block i's slot is i % Slots(). The blocks being read, those read and
+    // not yet taken, and the one the scan holds never span more block
+    // numbers than Slots(), so per-block work into a slot never meets
+    // another block's that is not taken yet. Run checks this for every
+    // block it starts.
+    std::size_t Slots() const { return buffers_ + 1; }
+
+    enum class TResult { Block, End, Failed };
+    // The next block in file order, of `size` bytes: blockSize, unless the
+    // file ended inside it, which makes it the last. End once the blocks run
+    // out at the file's end as the workers found it; Failed, with the
+    // reason, where a read failed. The block given before goes back to the
+    // workers as bytes, its memory, is given in its place.
+    TResult Next(TBytes& bytes, std::size_t& size, std::string& reason);
+    // The slot of the block the last Next gave.
+    std::size_t SlotOfLastTaken() const { return (nextToTake_ - 1) % Slots(); }
+
+private:
+    struct TBlock {
+        TBytes Bytes;
+        std::size_t Size = 0;
+    };
+    void Run(std::stop_token stop);
+    // Under the lock: wakes whoever waits for a change.
+    void Changed();
+    // Waits, holding lock, until ready or stop; false on stop.
+    bool Await(std::unique_lock<std::mutex>& lock, std::stop_token stop,
+               const std::function<bool()>& ready);
+
+    static constexpr std::size_t NoBlock = static_cast<std::size_t>(-1);
+
+    platform::NativeFile file_;
+    unsigned long long start_;
+    std::size_t blockSize_;
+    std::size_t buffers_;
+    TBlockLook look_;
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::atomic<std::size_t> events_{0};  // changes so far, watched without the lock
+    std::vector<TBytes> free_;
+    std::map<std::size_t, TBlock> filled_;  // by block number
+    std::size_t nextToRead_ = 0;
+    std::size_t nextToTake_ = 0;
+    std::size_t lastBlock_ = NoBlock;    // the first block the file ends in
+    std::size_t failedBlock_ = NoBlock;  // the first block whose read failed
+    std::string reason_;
+    std::size_t workerCount_;
+    std::vector<std::jthread> workers_;
+};
+
+}  // namespace katalog

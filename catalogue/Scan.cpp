@@ -1,0 +1,104 @@
+#include "Scan.h"
+
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "CatalogReader.h"
+#include "ReadAhead.h"
+
+namespace katalog::detail {
+namespace {
+
+// A look on the calling thread fails the scan as a reader's does. The
+// failure is thrown, not the reader's, so that any read-ahead stops before
+// the reader closes the file.
+void LookHere(const CatalogReader& reader, TBlockWork& work, const unsigned char* records,
+              std::size_t count) {
+    try {
+        work.Look(records, count, 0);
+    } catch (const std::bad_alloc&) {
+        throw CatalogError(reader.FileName(), TReadAhead::NoMemory);
+    } catch (const std::exception& failure) {
+        throw CatalogError(reader.FileName(), failure.what());
+    }
+}
+
+}  // namespace
+
+TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
+    CatalogReader reader;
+    reader.Open(catalogue);
+    const std::size_t records = reader.RecordsAtOpen();
+    constexpr std::size_t BlockSize = CatalogReader::DefaultBlockSize;
+    if (records < ScanReadAheadFromBlocks * (BlockSize / RecordSize)) {
+        work.Begin(1, records);
+    } else {
+        // Readers that look at the blocks they read. A single reader does
+        // better to read alone while this thread looks, so that both cores
+        // work. A few blocks more than there are readers keep them working
+        // while the scan waits for a slow block.
+        const std::size_t readers = ScanReaders();
+        const bool readersLook = readers >= 2;
+        TReadAhead::TBlockLook look;
+        if (readersLook) {
+            look = [&work](std::size_t slot, const unsigned char* bytes, std::size_t size) {
+                // A block that ends the file may end in a fragment, left for the scan.
+                if (size >= RecordSize) {
+                    work.Look(bytes, size / RecordSize, slot);
+                }
+            };
+        }
+        std::optional<TReadAhead> ahead;
+        ahead.emplace(reader.File(), 0, BlockSize, readers, std::max<std::size_t>(4, readers + 2),
+                      std::move(look));
+        work.Begin(readersLook ? ahead->Slots() : 1, records);
+        ahead->Start();
+        TReadAhead::TBytes block = std::make_unique_for_overwrite<unsigned char[]>(BlockSize);
+        std::size_t taken = 0;
+        for (;;) {
+            std::size_t size = 0;
+            std::string reason;
+            const TReadAhead::TResult result = ahead->Next(block, size, reason);
+            if (result == TReadAhead::TResult::Failed) {
+                throw CatalogError(reader.FileName(), reason);
+            }
+            if (result == TReadAhead::TResult::End) {
+                break;
+            }
+            const std::size_t count = size / RecordSize;
+            if (count == 0) {
+                break;
+            }
+            if (!readersLook) {
+                LookHere(reader, work, block.get(), count);
+            }
+            taken += count;
+            if (!work.Take(readersLook ? ahead->SlotOfLastTaken() : 0)) {
+                return {taken, 0};
+            }
+        }
+        // What the file holds now is read from just after the last whole
+        // record, on this thread: a file that grew is read to its new end.
+        ahead.reset();
+        reader.ReadOnAfter(taken);
+    }
+    // Without readers, or after theirs: this thread looks, into slot 0,
+    // which no reader uses any longer.
+    for (;;) {
+        const std::span<const unsigned char> block = reader.ReadNextRecords();
+        if (block.empty()) {
+            break;
+        }
+        LookHere(reader, work, block.data(), block.size() / RecordSize);
+        if (!work.Take(0)) {
+            return {reader.RecordsRead(), 0};
+        }
+    }
+    const TScanEnd end{reader.RecordsRead(), reader.TrailingBytes()};
+    reader.Close();
+    return end;
+}
+
+}  // namespace katalog::detail

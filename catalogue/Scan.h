@@ -1,0 +1,104 @@
+// The one scan over a catalogue's records, which every query and command
+// reads with.
+//
+// A scan's work is plain code over records. A block state gathers what the
+// work wants from the records of one block, a record at a time:
+//
+//     struct TBlockState {
+//         void Record(const unsigned char* record);  // the record's 448 bytes
+//     };
+//
+// and take(state), on the calling thread, receives each block's state in
+// file order; returning false ends the scan there. The scan alone decides
+// which thread looks at which block: it makes a state for each block it has
+// in flight, with newState(), before the first block, and uses a state
+// again for a later block once it has been taken, so take must leave it as
+// newState made it. A state's Record is only ever running on one thread at
+// a time, and never while it is being taken.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+#include "Catalogue.h"
+#include "Parallel.h"
+#include "Record.h"
+
+namespace katalog {
+
+// How a scan ended: the whole records read and, once it reached the end,
+// the bytes of a trailing fragment.
+struct TScanEnd {
+    std::size_t Records = 0;
+    std::size_t TrailingBytes = 0;
+};
+
+// A scan of this many blocks or more is read ahead on threads of its own.
+inline constexpr std::size_t ScanReadAheadFromBlocks = 64;
+
+namespace detail {
+
+// The scan as the engine sees it: block states, one a slot, a slot's block
+// looked at on one thread and taken on the calling thread.
+class TBlockWork {
+public:
+    virtual ~TBlockWork() = default;
+    // Before the first block: the slots are 0 up to slotCount - 1, and the
+    // catalogue held `records` whole records as it was opened.
+    virtual void Begin(std::size_t slotCount, std::size_t records) = 0;
+    virtual void Look(const unsigned char* records, std::size_t count, std::size_t slot) = 0;
+    virtual bool Take(std::size_t slot) = 0;
+};
+
+// Opens the catalogue, does the work over its records from the first to
+// the end as AtEnd finds it (a file that grows is read to its new end, one
+// cut short ends the scan), and closes it on every path out. A failing read
+// or look is a CatalogError naming the catalogue, the blocks before it
+// taken.
+TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work);
+
+template <typename TNewState, typename TTake, typename TStart>
+class TStatesWork final : public TBlockWork {
+public:
+    TStatesWork(TNewState& newState, TTake& take, TStart& start)
+        : newState_(newState), take_(take), start_(start) {}
+
+    void Begin(std::size_t slotCount, std::size_t records) override {
+        start_(records);
+        states_.Fill(slotCount, newState_);
+    }
+    void Look(const unsigned char* records, std::size_t count, std::size_t slot) override {
+        auto& state = states_[slot];
+        for (std::size_t index = 0; index < count; ++index) {
+            state.Record(records + index * RecordSize);
+        }
+    }
+    bool Take(std::size_t slot) override { return take_(states_[slot]); }
+
+private:
+    TNewState& newState_;
+    TTake& take_;
+    TStart& start_;
+    TSlots<decltype(std::declval<TNewState&>()())> states_;
+};
+
+}  // namespace detail
+
+// The scan of the catalogue with block states made by newState and taken
+// in file order by take, as above; start(records), if given, is told
+// before the first block how many whole records the catalogue held as it
+// was opened. A file that grows is read to its new end, one cut short ends
+// the scan; a failing read or Record is a CatalogError naming the
+// catalogue, the blocks before it taken.
+template <typename TNewState, typename TTake, typename TStart>
+TScanEnd ScanCatalogue(const TCatalogue& catalogue, TNewState newState, TTake take, TStart start) {
+    detail::TStatesWork<TNewState, TTake, TStart> work(newState, take, start);
+    return detail::ScanBlocks(catalogue, work);
+}
+
+template <typename TNewState, typename TTake>
+TScanEnd ScanCatalogue(const TCatalogue& catalogue, TNewState newState, TTake take) {
+    return ScanCatalogue(catalogue, std::move(newState), std::move(take), [](std::size_t) {});
+}
+
+}  // namespace katalog
