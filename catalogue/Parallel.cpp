@@ -15,6 +15,8 @@ std::size_t Workers() { return std::max<std::size_t>(platform::Cores(), 1); }
 
 std::size_t ScanReaders() { return std::max<std::size_t>(Workers(), 2) - 1; }
 
+std::size_t ScanReadersAtFirst() { return std::min<std::size_t>(ScanReaders(), 6); }
+
 namespace {
 
 // The pool of ParallelFor: started as they are first needed, and

@@ -18,8 +18,11 @@ namespace katalog {
 std::size_t Workers();
 
 // The threads a scan reads ahead with beside the calling thread: the
-// workers but one, at least one.
+// workers but one, at least one, at most; and at first no more than six,
+// as more contend for the memory more than they add where looking at a
+// block is quick.
 std::size_t ScanReaders();
+std::size_t ScanReadersAtFirst();
 
 // Runs task(0) up to task(count - 1) at once and returns once all have
 // ended: task(0) first on the calling thread, the others on the pool's

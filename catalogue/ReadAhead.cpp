@@ -1,35 +1,51 @@
 #include "ReadAhead.h"
 
+#include <algorithm>
 #include <chrono>
+#include <system_error>
 #include <utility>
 
 namespace katalog {
 
 TReadAhead::TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,
-                       std::size_t workers, std::size_t buffers, TBlockLook look)
+                       TWorkers workers, std::size_t buffers, TBlockLook look)
     : file_(file),
       start_(start),
       blockSize_(blockSize),
-      buffers_(std::max(buffers, workers)),
+      buffers_(std::max(buffers, workers.Most)),
       look_(std::move(look)),
-      workerCount_(workers) {
+      workers_(workers) {
     for (std::size_t index = 0; index < buffers_; ++index) {
         free_.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize_));
     }
+    threads_.reserve(workers_.Most);
 }
 
 void TReadAhead::Start() {
-    while (workers_.size() < workerCount_) {
-        workers_.emplace_back([this](std::stop_token stop) { Run(stop); });
+    std::lock_guard lock(mutex_);
+    while (threads_.size() < std::max<std::size_t>(1, workers_.First)) {
+        threads_.emplace_back([this](std::stop_token stop) { Run(stop); });
+    }
+}
+
+void TReadAhead::AddWorker() {
+    try {
+        threads_.emplace_back([this](std::stop_token stop) { Run(stop); });
+    } catch (const std::system_error&) {
+        // Those there are go on alone.
     }
 }
 
 TReadAhead::~TReadAhead() {
-    for (std::jthread& worker : workers_) {
-        worker.request_stop();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;  // no worker is added after this
+        for (std::jthread& thread : threads_) {
+            thread.request_stop();
+        }
     }
     changed_.notify_all();
-    workers_.clear();  // joins
+    threads_.clear();  // joins
 }
 
 void TReadAhead::Run(std::stop_token stop) {
@@ -59,6 +75,7 @@ void TReadAhead::Run(std::stop_token stop) {
         if (outOfStep) {
             reason = "blocks read ahead out of step";
         }
+        const auto readStart = std::chrono::steady_clock::now();
         while (!failed && size < blockSize_) {
             const long long count = platform::ReadAt(file_, offset + size, bytes.get() + size,
                                                      blockSize_ - size, reason);
@@ -71,6 +88,7 @@ void TReadAhead::Run(std::stop_token stop) {
             }
             size += static_cast<std::size_t>(count);
         }
+        const auto lookStart = std::chrono::steady_clock::now();
         if (!failed && size > 0 && look_) {
             try {
                 look_(block % Slots(), bytes.get(), size);
@@ -85,7 +103,15 @@ void TReadAhead::Run(std::stop_token stop) {
                 reason = "the block could not be looked at";
             }
         }
+        const auto lookEnd = std::chrono::steady_clock::now();
         std::lock_guard lock(mutex_);
+        // Where looking at the blocks takes longer than reading them, the
+        // work wants the cores more than the memory: another worker.
+        readTime_ += lookStart - readStart;
+        lookTime_ += lookEnd - lookStart;
+        if (lookTime_ > 2 * readTime_ && threads_.size() < workers_.Most && !stopping_) {
+            AddWorker();
+        }
         if (failed) {
             if (block < failedBlock_) {
                 failedBlock_ = block;

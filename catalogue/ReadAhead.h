@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -31,6 +32,14 @@ public:
     using TBlockLook =
         std::function<void(std::size_t slot, const unsigned char* bytes, std::size_t size)>;
 
+    // How many workers read: First at the start, and one more at a time, up
+    // to Most, while looking at the blocks takes the workers more than twice
+    // as long as reading them.
+    struct TWorkers {
+        std::size_t First = 1;
+        std::size_t Most = 1;
+    };
+
     // Reads file from offset start on in blocks of blockSize bytes, block i
     // at start + i * blockSize, each by whichever worker is free, with
     // `buffers` blocks' memory for the blocks being read and those read but
@@ -38,7 +47,7 @@ public:
     // the file's end is given to look, if there is one. The workers start
     // at Start.
     TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,
-               std::size_t workers, std::size_t buffers, TBlockLook look = {});
+               TWorkers workers, std::size_t buffers, TBlockLook look = {});
     void Start();
     // Stops the workers and waits for them; the file stays open.
     ~TReadAhead();
@@ -70,6 +79,8 @@ private:
         std::size_t Size = 0;
     };
     void Run(std::stop_token stop);
+    // Under the lock: one more worker, where a thread can be had.
+    void AddWorker();
     // Under the lock: wakes whoever waits for a change.
     void Changed();
     // Waits, holding lock, until ready or stop; false on stop.
@@ -93,8 +104,11 @@ private:
     std::size_t lastBlock_ = NoBlock;    // the first block the file ends in
     std::size_t failedBlock_ = NoBlock;  // the first block whose read failed
     std::string reason_;
-    std::size_t workerCount_;
-    std::vector<std::jthread> workers_;
+    TWorkers workers_;
+    std::chrono::steady_clock::duration readTime_{};  // of all blocks so far
+    std::chrono::steady_clock::duration lookTime_{};
+    bool stopping_ = false;
+    std::vector<std::jthread> threads_;
 };
 
 }  // namespace katalog

@@ -35,10 +35,11 @@ TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
     if (records < ScanReadAheadFromBlocks * (BlockSize / RecordSize)) {
         work.Begin(1, records);
     } else {
-        // Readers that look at the blocks they read. A single reader does
-        // better to read alone while this thread looks, so that both cores
-        // work. A few blocks more than there are readers keep them working
-        // while the scan waits for a slow block.
+        // Readers that look at the blocks they read, more of them where
+        // looking takes long. A single reader does better to read alone
+        // while this thread looks, so that both cores work. A few blocks
+        // more than there are readers keep them working while the scan
+        // waits for a slow block.
         const std::size_t readers = ScanReaders();
         const bool readersLook = readers >= 2;
         TReadAhead::TBlockLook look;
@@ -51,8 +52,9 @@ TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
             };
         }
         std::optional<TReadAhead> ahead;
-        ahead.emplace(reader.File(), 0, BlockSize, readers, std::max<std::size_t>(4, readers + 2),
-                      std::move(look));
+        ahead.emplace(reader.File(), 0, BlockSize,
+                      TReadAhead::TWorkers{readersLook ? ScanReadersAtFirst() : 1, readers},
+                      std::max<std::size_t>(4, readers + 2), std::move(look));
         work.Begin(readersLook ? ahead->Slots() : 1, records);
         ahead->Start();
         TReadAhead::TBytes block = std::make_unique_for_overwrite<unsigned char[]>(BlockSize);

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -190,6 +193,33 @@ TEST(ScanTest, TakesEveryBlockInFileOrderAndReadsAGrownFileToItsEnd) {
             }
         }
     }
+}
+
+// Looking at a block that takes far longer than reading it gets more
+// readers than the scan starts with, up to all it may have.
+TEST(ScanTest, ASlowLookGetsMoreReadersThanAQuickOne) {
+    if (ScanReaders() <= ScanReadersAtFirst()) {
+        GTEST_SKIP() << "too few cores for more readers than at first";
+    }
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    WriteCatalog(file, ManyTypes((WorkerBlocks + 8) * PerBlock));
+    struct TSlowBlock {
+        std::mutex& Mutex;
+        std::set<std::thread::id>& Threads;
+        void Record(const unsigned char*) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            std::lock_guard lock(Mutex);
+            Threads.insert(std::this_thread::get_id());
+        }
+    };
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    ScanCatalogue(
+        {file}, [&] { return TSlowBlock{mutex, threads}; }, [](TSlowBlock&) { return true; });
+    EXPECT_GT(threads.size(), ScanReadersAtFirst());
 }
 
 TEST(ScanTest, AFileCutShortEndsTheScan) {
