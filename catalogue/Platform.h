@@ -19,44 +19,69 @@ using NativeFile = int;
 // The handle no file has.
 NativeFile NoFile();
 
+// What tells one state of a file from another: the file itself (a file put
+// in its place by a rename is another), its size and its time of writing.
+struct TFileStamp {
+    unsigned long long Device = 0;
+    unsigned long long File = 0;
+    unsigned long long Size = 0;
+    long long Written = 0;  // in the system's own units
+    bool operator==(const TFileStamp&) const = default;
+};
+
 // Names are UTF-8. Each call returns NoFile() or false on failure and then
 // sets reason to the operating system's reason, worded alike on every
 // platform ("No such file or directory", "Is a directory", ...).
 //
-// The calls that a failing disk or file system can make fail go through one
-// table, so that a test can put a failing call in the place of any of them,
-// the same way on every platform.
+// Every call that can fail goes through one table, by name, so that a test
+// can put a failing call in the place of any of them, the same way on
+// every platform.
 struct TSystemCalls {
     // Read access only; others may read, write, rename or delete the file
     // meanwhile, so a maker can replace a catalogue that someone is
     // browsing. Sets size to the file's size at opening, or -1 when it
     // cannot be told.
     NativeFile (*OpenForReading)(const std::string& name, long long& size, std::string& reason);
+    // The program's standard input, read as OpenForReading reads a file
+    // whose size cannot be told; the handle is a copy, closed as a file's is.
+    NativeFile (*OpenStandardInput)(std::string& reason);
     // Bytes read at the given position, 0 at the end, -1 on failure. Nothing
     // relies on the file's own position, so several readers can share a file.
     long long (*ReadAt)(NativeFile file, unsigned long long offset, unsigned char* target,
                         std::size_t size, std::string& reason);
+    // A new file that must not exist yet, for writing.
+    NativeFile (*CreateExclusive)(const std::string& name, std::string& reason);
     bool (*WriteAll)(NativeFile file, const unsigned char* source, std::size_t size,
                      std::string& reason);
+    // The file's bytes on the disk.
+    bool (*SyncFile)(NativeFile file, std::string& reason);
     // Puts source in target's place, also while target is open for reading
     // elsewhere: in one step where the system can (POSIX, current Windows);
     // elsewhere (older Windows, Wine) the old target steps aside first, and
     // its name is free for the instant between the two renames.
     bool (*MoveIntoPlace)(const std::string& source, const std::string& target,
                           std::string& reason);
+    // False where there is no such file (or no regular file), or it cannot
+    // be looked at.
+    bool (*StampOf)(const std::string& name, TFileStamp& stamp);
 };
 
 // The platform's own calls, in the platform's file.
 NativeFile NativeOpenForReading(const std::string& name, long long& size, std::string& reason);
+NativeFile NativeOpenStandardInput(std::string& reason);
 long long NativeReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
                        std::size_t size, std::string& reason);
+NativeFile NativeCreateExclusive(const std::string& name, std::string& reason);
 bool NativeWriteAll(NativeFile file, const unsigned char* source, std::size_t size,
                     std::string& reason);
+bool NativeSyncFile(NativeFile file, std::string& reason);
 bool NativeMoveIntoPlace(const std::string& source, const std::string& target, std::string& reason);
+bool NativeStampOf(const std::string& name, TFileStamp& stamp);
 
 inline const TSystemCalls& NativeSystemCalls() {
-    static const TSystemCalls calls{NativeOpenForReading, NativeReadAt, NativeWriteAll,
-                                    NativeMoveIntoPlace};
+    static const TSystemCalls calls{NativeOpenForReading,  NativeOpenStandardInput, NativeReadAt,
+                                    NativeCreateExclusive, NativeWriteAll,          NativeSyncFile,
+                                    NativeMoveIntoPlace,   NativeStampOf};
     return calls;
 }
 // The calls in use: the platform's own unless a test put others in place.
@@ -69,39 +94,34 @@ inline TSystemCalls& SystemCalls() {
 inline NativeFile OpenForReading(const std::string& name, long long& size, std::string& reason) {
     return SystemCalls().OpenForReading(name, size, reason);
 }
+inline NativeFile OpenStandardInput(std::string& reason) {
+    return SystemCalls().OpenStandardInput(reason);
+}
 inline long long ReadAt(NativeFile file, unsigned long long offset, unsigned char* target,
                         std::size_t size, std::string& reason) {
     return SystemCalls().ReadAt(file, offset, target, size, reason);
+}
+inline NativeFile CreateExclusive(const std::string& name, std::string& reason) {
+    return SystemCalls().CreateExclusive(name, reason);
 }
 inline bool WriteAll(NativeFile file, const unsigned char* source, std::size_t size,
                      std::string& reason) {
     return SystemCalls().WriteAll(file, source, size, reason);
 }
+inline bool SyncFile(NativeFile file, std::string& reason) {
+    return SystemCalls().SyncFile(file, reason);
+}
 inline bool MoveIntoPlace(const std::string& source, const std::string& target,
                           std::string& reason) {
     return SystemCalls().MoveIntoPlace(source, target, reason);
 }
+inline bool StampOf(const std::string& name, TFileStamp& stamp) {
+    return SystemCalls().StampOf(name, stamp);
+}
 
-// What tells one state of a file from another: the file itself (a file put
-// in its place by a rename is another), its size and its time of writing.
-struct TFileStamp {
-    unsigned long long Device = 0;
-    unsigned long long File = 0;
-    unsigned long long Size = 0;
-    long long Written = 0;  // in the system's own units
-    bool operator==(const TFileStamp&) const = default;
-};
-// False where there is no such file (or no regular file).
-bool StampOf(const std::string& name, TFileStamp& stamp);
-
-// The program's standard input, read as OpenForReading reads a file whose
-// size cannot be told; the handle is a copy, closed as a file's is.
-NativeFile OpenStandardInput(std::string& reason);
 // The program's standard output, written as a file is; never closed.
 NativeFile StandardOutput();
 
-// A new file that must not exist yet, for writing.
-NativeFile CreateExclusive(const std::string& name, std::string& reason);
 // Gives a new file the owner, the group and the mode of the file named
 // original; where the owner cannot be kept (for a user who does not own
 // it), the group and mode as far as they can be. Nothing on a system
@@ -111,7 +131,6 @@ void KeepOwnerAndMode(NativeFile file, const std::string& original);
 // removes the file of that name before the program ends as the interrupt
 // ends it; "" for none. For the one file being written at a time.
 void RemoveOnInterrupt(const std::string& name);
-bool SyncFile(NativeFile file, std::string& reason);
 // Asks the system to start putting the bytes written at offset on the disk
 // now, without waiting for them, so that SyncFile has less left to wait
 // for; nothing where the system has no such request.

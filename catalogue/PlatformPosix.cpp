@@ -67,7 +67,7 @@ NativeFile NativeOpenForReading(const std::string& name, long long& size, std::s
     return Opened(file, size, reason);
 }
 
-NativeFile OpenStandardInput(std::string& reason) {
+NativeFile NativeOpenStandardInput(std::string& reason) {
     const int file = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     if (file < 0) {
         reason = ErrorText(errno);
@@ -79,7 +79,7 @@ NativeFile OpenStandardInput(std::string& reason) {
 
 NativeFile StandardOutput() { return STDOUT_FILENO; }
 
-bool StampOf(const std::string& name, TFileStamp& stamp) {
+bool NativeStampOf(const std::string& name, TFileStamp& stamp) {
     struct stat status {};
     if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return false;
@@ -92,7 +92,7 @@ bool StampOf(const std::string& name, TFileStamp& stamp) {
     return true;
 }
 
-NativeFile CreateExclusive(const std::string& name, std::string& reason) {
+NativeFile NativeCreateExclusive(const std::string& name, std::string& reason) {
     const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (file < 0) {
         reason = ErrorText(errno);
@@ -135,7 +135,7 @@ bool NativeWriteAll(NativeFile file, const unsigned char* source, std::size_t si
     return true;
 }
 
-bool SyncFile(NativeFile file, std::string& reason) {
+bool NativeSyncFile(NativeFile file, std::string& reason) {
     if (::fsync(file) != 0) {
         reason = ErrorText(errno);
         return false;

@@ -112,7 +112,7 @@ NativeFile NativeOpenForReading(const std::string& name, long long& size, std::s
     return Opened(file, size, reason);
 }
 
-NativeFile OpenStandardInput(std::string& reason) {
+NativeFile NativeOpenStandardInput(std::string& reason) {
     HANDLE file = INVALID_HANDLE_VALUE;
     if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE), GetCurrentProcess(),
                          &file, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
@@ -125,7 +125,7 @@ NativeFile OpenStandardInput(std::string& reason) {
 
 NativeFile StandardOutput() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
-bool StampOf(const std::string& name, TFileStamp& stamp) {
+bool NativeStampOf(const std::string& name, TFileStamp& stamp) {
     HANDLE file = CreateFileW(WideName(name).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -150,7 +150,7 @@ bool StampOf(const std::string& name, TFileStamp& stamp) {
     return true;
 }
 
-NativeFile CreateExclusive(const std::string& name, std::string& reason) {
+NativeFile NativeCreateExclusive(const std::string& name, std::string& reason) {
     // Others may delete it: an interrupt removes it while it is open.
     HANDLE file = CreateFileW(WideName(name).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -195,7 +195,7 @@ bool NativeWriteAll(NativeFile file, const unsigned char* source, std::size_t si
     return true;
 }
 
-bool SyncFile(NativeFile file, std::string& reason) {
+bool NativeSyncFile(NativeFile file, std::string& reason) {
     if (!FlushFileBuffers(file)) {
         reason = ErrorText(GetLastError());
         return false;

@@ -303,10 +303,12 @@ TEST(AtomicFileTest, AnUncommittedWriteLeavesTheTargetAsItWas) {
     EXPECT_EQ(ReadBytes(file), RecordsOf({MakeType("R1")}));
     EXPECT_THROW(WriteCatalog(directory.File("no/such/dir.ktl"), {}), CatalogError);
 
-    // A write or the replacing rename that fails names the file and leaves
-    // the target as it was, and no temporary file beside it.
+    // Making the new file, a write, putting it on the disk or the replacing
+    // rename that fails names the file and leaves the target as it was, and
+    // no temporary file beside it.
     for (const FailingCalls::TCall call :
-         {FailingCalls::TCall::Write, FailingCalls::TCall::Rename}) {
+         {FailingCalls::TCall::Create, FailingCalls::TCall::Write, FailingCalls::TCall::Sync,
+          FailingCalls::TCall::Rename}) {
         FailingCalls failing(call);
         try {
             WriteCatalog(file, {MakeType("C2")});
@@ -319,6 +321,29 @@ TEST(AtomicFileTest, AnUncommittedWriteLeavesTheTargetAsItWas) {
                                 std::filesystem::directory_iterator()),
                   1);
     }
+}
+
+// The reading side of the failure table: the standard input that cannot
+// be had fails the scan with its reason, and a file that cannot be looked
+// at has no state, as a missing one, so the window shows no stale list.
+TEST(CatalogReaderTest, TheStandardInputAndAStampThatCannotBeHadFailCleanly) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    WriteCatalog(file, {MakeType("R1")});
+    {
+        FailingCalls failing(FailingCalls::TCall::StandardInput);
+        TNameList names;
+        try {
+            LoadAllTypes({"standard input", true}, names);
+            ADD_FAILURE() << "the scan did not fail";
+        } catch (const CatalogError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("standard input: ") + FailingCalls::Reason);
+        }
+    }
+    EXPECT_TRUE(StateOf({file}).Exists);
+    FailingCalls failing(FailingCalls::TCall::Stamp);
+    EXPECT_EQ(StateOf({file}), TCatalogueState{});
 }
 
 TEST(CatalogNameTest, ExistenceTestAndLetterCase) {

@@ -105,6 +105,29 @@ FailingCalls::FailingCalls(TCall call, int succeeding) : previous_(platform::Sys
                            : platform::NativeSystemCalls().OpenForReading(name, size, reason);
             };
             break;
+        case TCall::StandardInput:
+            calls.OpenStandardInput = [](std::string& reason) {
+                return Fails(reason) ? platform::NoFile()
+                                     : platform::NativeSystemCalls().OpenStandardInput(reason);
+            };
+            break;
+        case TCall::Create:
+            calls.CreateExclusive = [](const std::string& name, std::string& reason) {
+                return Fails(reason) ? platform::NoFile()
+                                     : platform::NativeSystemCalls().CreateExclusive(name, reason);
+            };
+            break;
+        case TCall::Sync:
+            calls.SyncFile = [](platform::NativeFile file, std::string& reason) {
+                return !Fails(reason) && platform::NativeSystemCalls().SyncFile(file, reason);
+            };
+            break;
+        case TCall::Stamp:
+            calls.StampOf = [](const std::string& name, platform::TFileStamp& stamp) {
+                std::string reason;
+                return !Fails(reason) && platform::NativeSystemCalls().StampOf(name, stamp);
+            };
+            break;
         case TCall::ReadAt:
             calls.ReadAt = [](platform::NativeFile file, unsigned long long offset,
                               unsigned char* target, std::size_t size, std::string& reason) {

@@ -49,7 +49,7 @@ std::vector<unsigned char> RecordsOf(const std::vector<TPanelType>& types);
 // others stay as they are.
 class FailingCalls {
 public:
-    enum class TCall { Open, ReadAt, Write, Rename };
+    enum class TCall { Open, StandardInput, ReadAt, Create, Write, Sync, Rename, Stamp };
     static constexpr const char* Reason = "Input/output error";
 
     explicit FailingCalls(TCall call, int succeeding = 0);
