@@ -10,6 +10,7 @@
 #include "CatalogReader.h"
 #include "Scan.h"
 #include "Controls.h"
+#include "Start.h"
 #include "WindowTestSupport.h"
 
 namespace katalog::testing {
@@ -313,23 +314,30 @@ TEST_F(WindowTest, StartedOnAFolderOrAFile) {
         {Utf8Name(folder / "no" / "Missing.ktl"), Utf8Name(folder / "no" / "Missing.ktl"),
          directory_.Path()},
     };
+    // As the program's start enters the folder.
+    const auto enter = [](const std::string& path) {
+        const window::TCatalogueLocation location = window::LocateCatalogue(path);
+        if (!location.Folder.empty()) {
+            fs::current_path(location.Folder);
+        }
+        return location.Name;
+    };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Path);
         fs::current_path(directory_.Path());
-        const std::string name = window::EnterCatalogue(test.Path);
-        EXPECT_EQ(name, test.Name);
+        EXPECT_EQ(enter(test.Path), test.Name);
         EXPECT_EQ(fs::current_path(), test.Directory);
     }
 
     fs::current_path(directory_.Path());
     form_ = std::make_unique<window::TSelectPanelModelForm>();
-    form_->Catalogue.FileName = window::EnterCatalogue(Utf8Name(folder / "Other.ktl"));
+    form_->Catalogue.FileName = enter(Utf8Name(folder / "Other.ktl"));
     form_->show();
     EXPECT_EQ(Entries(), std::vector<std::string>{"C96"});
 
     fs::current_path(directory_.Path());
     form_ = std::make_unique<window::TSelectPanelModelForm>();
-    form_->Catalogue.FileName = window::EnterCatalogue(Utf8Name(folder / "Missing.ktl"));
+    form_->Catalogue.FileName = enter(Utf8Name(folder / "Missing.ktl"));
     form_->show();
     EXPECT_TRUE(form_->CatalogMissing());
     ASSERT_EQ(messages_.size(), 1u);

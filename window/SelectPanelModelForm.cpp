@@ -1,29 +1,20 @@
+// The window's construction: its controls, look, layout, keys and
+// accessibility, and its first showing.
 #include "SelectPanelModelForm.h"
 
 #include <QButtonGroup>
-#include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QStyle>
-#include <QTimer>
 #include <algorithm>
-#include <charconv>
-#include <exception>
-#include <filesystem>
-#include <optional>
 
 #include "Choices.h"
 #include "Resources.h"
@@ -76,36 +67,7 @@ TWidget* Named(TWidget* widget, const char* name) {
     return widget;
 }
 
-std::int32_t DecimalValue(const std::string& text) {
-    std::int32_t value = 0;
-    const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result != std::errc{} || end != text.data() + text.size()) {
-        throw std::invalid_argument("'" + text + "' is not a valid integer value");
-    }
-    return value;
-}
-
 }  // namespace
-
-std::string EnterCatalogue(const std::string& given) {
-    namespace fs = std::filesystem;
-    const fs::path path = PathOf(given);
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        fs::current_path(path, error);
-        return error ? given + "/Types.ktl" : "Types.ktl";
-    }
-    const fs::path folder = path.parent_path();
-    if (path.has_filename() && (folder.empty() || fs::is_directory(folder, error))) {
-        if (!folder.empty()) {
-            fs::current_path(folder, error);
-        }
-        if (!error) {
-            return Utf8Name(path.filename());
-        }
-    }
-    return given;
-}
 
 TSelectPanelModelForm::TSelectPanelModelForm(QWidget* parent)
     : QWidget(parent),
@@ -345,112 +307,6 @@ void TSelectPanelModelForm::ConnectEvents() {
     CloseBitBtn.OnClick = [this] { Guarded([this] { CloseBitBtnClick(); }); };
 }
 
-void TSelectPanelModelForm::SetUpDataSheet() {
-    QGroupBox* group = PropertiesGroupBox.Widget();
-    QListView* list = TypesListBox.Widget();
-    group->setFocusPolicy(Qt::ClickFocus);
-    for (QWidget* widget : {static_cast<QWidget*>(group), static_cast<QWidget*>(list)}) {
-        widget->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(widget, &QWidget::customContextMenuRequested, this,
-                [this, widget](const QPoint& position) { ShowSheetMenu(widget, position); });
-        auto* copy = new QShortcut(QKeySequence::Copy, widget);
-        copy->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(copy, &QShortcut::activated, this, [this] { Guarded([this] { CopySheet(); }); });
-    }
-    auto* print = new QShortcut(QKeySequence::Print, this);
-    connect(print, &QShortcut::activated, this, [this] { Guarded([this] { PrintSheet(); }); });
-}
-
-void TSelectPanelModelForm::ShowSheetMenu(QWidget* widget, const QPoint& position) {
-    // The value field under the pointer, if any.
-    const QPoint inGroup = widget == TypesListBox.Widget() ? QPoint(-1, -1) : position;
-    const auto* field = qobject_cast<const QLabel*>(PropertiesGroupBox.Widget()->childAt(inGroup));
-    const bool valueField = field != nullptr && std::any_of(ValueFields.begin(), ValueFields.end(),
-                                                            [field](const TStaticText& value) {
-                                                                return value.Widget() == field;
-                                                            });
-    QMenu menu(this);
-    QAction* copy =
-        menu.addAction(QStringLiteral("Copy"), this, [this] { Guarded([this] { CopySheet(); }); });
-    QAction* copyValue = menu.addAction(QStringLiteral("Copy value"), this, [this, field] {
-        Guarded([this, field] { CopyValue(field); });
-    });
-    menu.addSeparator();
-    QAction* print = menu.addAction(QStringLiteral("Print\u2026"), this,
-                                    [this] { Guarded([this] { PrintSheet(); }); });
-    QAction* pdf = menu.addAction(QStringLiteral("Save as PDF\u2026"), this,
-                                  [this] { Guarded([this] { SaveSheetAsPdf(); }); });
-    copy->setShortcut(QKeySequence::Copy);
-    print->setShortcut(QKeySequence::Print);
-    for (QAction* action : {copy, print, pdf}) {
-        action->setEnabled(ShowsAType());
-    }
-    copyValue->setEnabled(valueField);
-    menu.exec(widget == TypesListBox.Widget()
-                  ? TypesListBox.Widget()->viewport()->mapToGlobal(position)
-                  : widget->mapToGlobal(position));
-}
-
-TDataSheet TSelectPanelModelForm::ShownSheet() const {
-    TDataSheet sheet;
-    sheet.Name = shownType_ ? FromUtf8(*shownType_) : QString();
-    sheet.Caption =
-        PropertiesGroupBox.Widget()->title().replace(QLatin1String("&&"), QLatin1String("&"));
-    for (std::size_t index = 0; index < PropertyCount; ++index) {
-        sheet.Rows.emplace_back(Headings[index].Widget()->text(),
-                                ValueFields[index].Widget()->text());
-    }
-    for (const TStaticText* line : {&HeadVyrobcaStaticText, &VyrobcaStaticText, &TelefonStaticText,
-                                    &WWWStaticText, &EMailStaticText}) {
-        sheet.Maker.push_back(line->Widget()->text());
-    }
-    return sheet;
-}
-
-void TSelectPanelModelForm::CopySheet() {
-    if (ShowsAType()) {
-        QGuiApplication::clipboard()->setText(window::SheetText(ShownSheet()));
-    }
-}
-
-void TSelectPanelModelForm::CopyValue(const QLabel* field) {
-    if (field != nullptr) {
-        QGuiApplication::clipboard()->setText(field->text());
-    }
-}
-
-void TSelectPanelModelForm::PrintSheet() {
-    if (!ShowsAType()) {
-        return;
-    }
-    QPrinter printer;
-    printer.setPageSize(LocalPageSize());
-    printer.setDocName(FromUtf8(*shownType_));
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted) {
-        window::PrintSheet(ShownSheet(), printer);
-    }
-}
-
-void TSelectPanelModelForm::SaveSheetAsPdf() {
-    if (!ShowsAType()) {
-        return;
-    }
-    const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save as PDF"), FromUtf8(*shownType_) + QStringLiteral(".pdf"),
-        QStringLiteral("PDF (*.pdf)"));
-    if (!file.isEmpty()) {
-        SaveSheetAsPdfTo(file);
-    }
-}
-
-void TSelectPanelModelForm::SaveSheetAsPdfTo(const QString& file) {
-    QString reason;
-    if (!window::SaveSheetAsPdf(ShownSheet(), file, reason)) {
-        throw std::runtime_error(file.toStdString() + ": " + reason.toStdString());
-    }
-}
-
 void TSelectPanelModelForm::setVisible(bool visible) {
     if (visible && !shownBefore_) {
         shownBefore_ = true;
@@ -474,205 +330,5 @@ void TSelectPanelModelForm::CentreOnDesktop() {
     const QRect frame = frameGeometry();
     move(desktop.center() - QPoint(frame.width() / 2, frame.height() / 2));
 }
-
-template <typename Handler>
-void TSelectPanelModelForm::Guarded(Handler handler) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& failure) {
-        ShowGeneralError(failure.what());
-    } catch (...) {
-        ShowGeneralError("Unexpected failure");
-    }
-}
-
-void TSelectPanelModelForm::ShowGeneralError(const std::string& text) noexcept {
-    QString message = FromUtf8(text);
-    if (!message.isEmpty() && message.back().unicode() > u'.') {
-        message += QLatin1Char('.');
-    }
-    ShowMessageBox(this, QString::fromLatin1(ApplicationTitle), message);
-}
-
-// Shared steps.
-
-void TSelectPanelModelForm::EmptyTheList() { TypesListBox.Clear(); }
-
-template <typename Listing>
-void TSelectPanelModelForm::AppendListing(Listing listing) {
-    TNameBatch names = TypesListBox.NewBatch();
-    listing_.Into(names);
-    try {
-        listing(listing_);
-    } catch (...) {
-        TypesListBox.AppendAll(std::move(names));
-        throw;
-    }
-    TypesListBox.AppendAll(std::move(names));
-}
-
-void TSelectPanelModelForm::ListAllTypes() {
-    ColorRadioGroup.ClearSelection();
-    XPointsRadioGroup.ClearSelection();
-    SearchCriteria = {};
-    AppendListing([this](TNameSink& names) { LoadAllTypes(Catalogue, names); });
-}
-
-void TSelectPanelModelForm::Refresh() {
-    AppendListing([this](TNameSink& names) { SearchTypes(Catalogue, SearchCriteria, names); });
-    TypesListBox.Select(0);
-    ShowTypeProperties(TypesListBox.ItemIndex());
-}
-
-void TSelectPanelModelForm::ShowTypeProperties(int index, bool listAgain) {
-    if (index < 0) {
-        // No entry: the none sheet, if the catalogue holds a record.
-        if (HoldsAnyRecord(Catalogue)) {
-            ApplySheet(NoneSheet());
-            TypesListBox.Append(std::string(NoneText));
-        }
-        return;
-    }
-    if (index >= TypesListBox.Count()) {
-        // Past the list's end: nothing to show where the catalogue is
-        // empty, an index failure where it is not.
-        if (HoldsAnyRecord(Catalogue)) {
-            TypesListBox.View(index);
-        }
-        return;
-    }
-    const std::string_view entry = TypesListBox.View(index);
-    if (const std::optional<TPanelType> type = FindFirstType(Catalogue, entry)) {
-        ApplySheet(PropertySheet(*type));
-        shownType_ = type->Name;
-        return;
-    }
-    // An entry of a type the catalogue no longer holds (it changed since
-    // it was listed) would leave another type's sheet under it: the list is
-    // made again as the catalogue is now. "(none)" names no type.
-    if (listAgain && entry != NoneText) {
-        ListAgain(false);
-    }
-}
-
-void TSelectPanelModelForm::ListAgain(bool listAgain) {
-    // The new listing in full before the old goes, so that a failure leaves
-    // the list as it was.
-    TNameBatch names;
-    listing_.Into(names);
-    SearchTypes(Catalogue, SearchCriteria, listing_);
-    EmptyTheList();
-    TypesListBox.AppendAll(std::move(names));
-    int index = 0;
-    for (int entry = 0; shownType_ && entry < TypesListBox.Count(); ++entry) {
-        if (TypesListBox.View(entry) == *shownType_) {
-            index = entry;
-            break;
-        }
-    }
-    TypesListBox.Select(index);
-    ShowTypeProperties(TypesListBox.ItemIndex(), listAgain);
-}
-
-void TSelectPanelModelForm::FollowCatalogue() {
-    const std::filesystem::path path = std::filesystem::absolute(PathOf(Catalogue.FileName));
-    const QString file = QString::fromStdString(Utf8Name(path));
-    // A file replaced by a rename is a new file, watched afresh.
-    if (FileExists(Catalogue.FileName) && !watcher_.files().contains(file)) {
-        watcher_.addPath(file);
-    }
-    const TCatalogueState now = StateOf(Catalogue);
-    if (!now.Exists || now == followed_) {
-        return;  // gone, or a change to another file of the folder
-    }
-    followed_ = now;
-    // The user has not asked for anything: a failure waits for their next
-    // action to be shown.
-    try {
-        ListAgain(true);
-    } catch (...) {
-    }
-}
-
-void TSelectPanelModelForm::WatchCatalogue() {
-    const std::filesystem::path path = std::filesystem::absolute(PathOf(Catalogue.FileName));
-    watcher_.addPath(QString::fromStdString(Utf8Name(path)));
-    watcher_.addPath(QString::fromStdString(Utf8Name(path.parent_path())));
-    followed_ = StateOf(Catalogue);
-    followTimer_.setSingleShot(true);
-    followTimer_.setInterval(FollowDelay);
-    const auto changed = [this] { followTimer_.start(); };
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, changed);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, changed);
-    connect(&followTimer_, &QTimer::timeout, this, [this] { FollowCatalogue(); });
-}
-
-void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {
-    for (std::size_t index = 0; index < PropertyCount; ++index) {
-        ValueFields[index].SetCaption(sheet.Values[index]);
-    }
-    PropertiesGroupBox.SetCaption(sheet.Caption);
-    shownType_.reset();
-}
-
-// Event handlers.
-
-void TSelectPanelModelForm::FormShow() {
-    Catalogue.FileName = ResolveCatalogName(Catalogue.FileName);
-    if (!FileExists(Catalogue.FileName)) {
-        ShowMessageBox(
-            nullptr, "Error",
-            "Subor " + FromUtf8(Catalogue.FileName) + " sa nenachadza v aktualnom adresari.");
-        catalogMissing_ = true;
-        close();
-        return;
-    }
-    TypesListBox.MakeSorted();
-    WatchCatalogue();
-    ListAllTypes();
-    ShowTypeProperties(0);
-}
-
-void TSelectPanelModelForm::ColorRadioGroupClick() {
-    EmptyTheList();
-    const int index = ColorRadioGroup.ItemIndex();
-    if (index < 0 || index >= static_cast<int>(std::size(ColorChoices))) {
-        return;
-    }
-    SearchCriteria.ColorCode = ColorChoices[index].ColorCode;
-    SearchCriteria.Brightness = ColorChoices[index].Brightness;
-    Refresh();
-}
-
-void TSelectPanelModelForm::XPointsRadioGroupClick() {
-    EmptyTheList();
-    const int index = XPointsRadioGroup.ItemIndex();
-    if (index < 0 || index >= static_cast<int>(std::size(XPointsChoices))) {
-        return;
-    }
-    SearchCriteria.XPointsFilter = XPointsChoices[index];
-    Refresh();
-}
-
-void TSelectPanelModelForm::YPointsComboBoxChange() {
-    EmptyTheList();
-    const std::string text = YPointsComboBox.Text();
-    SearchCriteria.YPointsFilter = text.empty() ? 0 : DecimalValue(text);
-    Refresh();
-}
-
-void TSelectPanelModelForm::AllBitBtnClick() {
-    // Clearing the selection raises no change of the Y selector, so nothing
-    // needs to stop its handler meanwhile, and a failed All leaves it working.
-    YPointsComboBox.ClearSelection();
-    EmptyTheList();
-    ListAllTypes();
-    TypesListBox.Select(0);
-    ShowTypeProperties(TypesListBox.ItemIndex());
-}
-
-void TSelectPanelModelForm::TypesListBoxClick() { ShowTypeProperties(TypesListBox.ItemIndex()); }
-
-void TSelectPanelModelForm::CloseBitBtnClick() { close(); }
 
 }  // namespace katalog::window

@@ -2,14 +2,14 @@
 // handlers that turn the user's actions into queries and shown texts.
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QFont>
-#include <QTimer>
 #include <QWidget>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CatalogueFollower.h"
 #include "Controls.h"
 #include "DataSheet.h"
 #include "PropertySheet.h"
@@ -18,12 +18,6 @@
 namespace katalog::window {
 
 inline constexpr const char* ApplicationTitle = "Katalog panelov";
-
-// Where the program was started on PATH: a folder becomes the current
-// directory; so does a file's folder, and the file's name is looked for in
-// place of Types.ktl. A path that leads nowhere is looked for as it is, so
-// the error box names it. Returns the name to look for.
-std::string EnterCatalogue(const std::string& path);
 
 class TSelectPanelModelForm : public QWidget {
 public:
@@ -87,17 +81,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What to do with a list entry that names no record (the catalogue
+    // changed since it was listed).
+    enum class TStaleEntry { ListAgain, Leave };
+
     void EmptyTheList();
     void ListAllTypes();
     void Refresh();
-    // The sheet of the first record of list entry index. listAgain: where
-    // the entry names no record, the list is made again first.
-    void ShowTypeProperties(int index, bool listAgain = true);
+    // The sheet of the first record of list entry index; for a stale entry,
+    // the list is made again first where asked.
+    void ShowTypeProperties(int index, TStaleEntry stale = TStaleEntry::ListAgain);
     // Lists again with the criteria as they are, keeping the shown type
     // selected where it is still listed, else entry 0, as a refresh does.
-    void ListAgain(bool listAgain);
+    void ListAgainKeepingTheShownType(TStaleEntry stale);
     // The catalogue followed: each change of it lists again within a second.
-    void WatchCatalogue();
     void FollowCatalogue();
     void ApplySheet(const TPropertySheet& sheet);
     // Appends what one listing delivers in one step, also when it fails.
@@ -106,7 +103,15 @@ private:
 
     // Runs a handler; any failure goes to the general error display.
     template <typename Handler>
-    void Guarded(Handler handler) noexcept;
+    void Guarded(Handler handler) noexcept {
+        try {
+            handler();
+        } catch (const std::exception& failure) {
+            ShowGeneralError(failure.what());
+        } catch (...) {
+            ShowGeneralError("Unexpected failure");
+        }
+    }
     void ShowGeneralError(const std::string& text) noexcept;
 
     void CreatePropertyFields();
@@ -120,14 +125,9 @@ private:
     void ShowSheetMenu(QWidget* widget, const QPoint& position);
     void CentreOnDesktop();
 
-    // Changes come in bursts (a file written, then renamed into place).
-    static constexpr int FollowDelay = 300;  // milliseconds
-
     TNameBatchSink listing_;
     std::optional<std::string> shownType_;  // the type whose sheet is shown
-    QFileSystemWatcher watcher_;
-    QTimer followTimer_;
-    TCatalogueState followed_;
+    TCatalogueFollower follower_;
     double scale_ = 1.0;
     bool shownBefore_ = false;
     bool catalogMissing_ = false;

@@ -1,0 +1,45 @@
+#include "CatalogueFollower.h"
+
+#include <QString>
+#include <filesystem>
+#include <utility>
+
+namespace katalog::window {
+namespace {
+
+QString AbsoluteName(const std::filesystem::path& path) {
+    return QString::fromStdString(Utf8Name(std::filesystem::absolute(path)));
+}
+
+}  // namespace
+
+void TCatalogueFollower::Follow(const TCatalogue& catalogue, std::function<void()> changed) {
+    catalogue_ = catalogue;
+    changed_ = std::move(changed);
+    const std::filesystem::path path = PathOf(catalogue_.FileName);
+    watcher_.addPath(AbsoluteName(path));
+    watcher_.addPath(AbsoluteName(std::filesystem::absolute(path).parent_path()));
+    followed_ = StateOf(catalogue_);
+    timer_.setSingleShot(true);
+    timer_.setInterval(Delay);
+    const auto start = [this] { timer_.start(); };
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, start);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, start);
+    connect(&timer_, &QTimer::timeout, this, [this] { Check(); });
+}
+
+void TCatalogueFollower::Check() {
+    const QString file = AbsoluteName(PathOf(catalogue_.FileName));
+    // A file replaced by a rename is a new file, watched afresh.
+    if (FileExists(catalogue_.FileName) && !watcher_.files().contains(file)) {
+        watcher_.addPath(file);
+    }
+    const TCatalogueState now = StateOf(catalogue_);
+    if (!now.Exists || now == followed_) {
+        return;  // gone, or a change to another file of the folder
+    }
+    followed_ = now;
+    changed_();
+}
+
+}  // namespace katalog::window

@@ -1,0 +1,36 @@
+// Follows a catalogue's file, so that the window shows a catalogue made
+// again by its maker.
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+#include "Catalogue.h"
+
+namespace katalog::window {
+
+class TCatalogueFollower : public QObject {
+public:
+    using QObject::QObject;
+
+    // From now on, changed() is called within a second of each change of
+    // the catalogue's file: written in place, or another file renamed into
+    // its place; not where it is gone, nor for other files of its folder.
+    void Follow(const TCatalogue& catalogue, std::function<void()> changed);
+
+private:
+    void Check();
+
+    // Changes come in bursts (a file written, then renamed into place).
+    static constexpr int Delay = 300;  // milliseconds
+
+    TCatalogue catalogue_;
+    std::function<void()> changed_;
+    QFileSystemWatcher watcher_;
+    QTimer timer_;
+    TCatalogueState followed_;
+};
+
+}  // namespace katalog::window

@@ -1,0 +1,194 @@
+// The window's handlers: what each action of the user lists and shows, and
+// the steps they share.
+#include "SelectPanelModelForm.h"
+
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "Choices.h"
+
+namespace katalog::window {
+namespace {
+
+std::int32_t DecimalValue(const std::string& text) {
+    std::int32_t value = 0;
+    const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result != std::errc{} || end != text.data() + text.size()) {
+        throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    }
+    return value;
+}
+
+}  // namespace
+
+void TSelectPanelModelForm::ShowGeneralError(const std::string& text) noexcept {
+    QString message = FromUtf8(text);
+    if (!message.isEmpty() && message.back().unicode() > u'.') {
+        message += QLatin1Char('.');
+    }
+    ShowMessageBox(this, QString::fromLatin1(ApplicationTitle), message);
+}
+
+// Shared steps.
+
+void TSelectPanelModelForm::EmptyTheList() { TypesListBox.Clear(); }
+
+template <typename Listing>
+void TSelectPanelModelForm::AppendListing(Listing listing) {
+    TNameBatch names = TypesListBox.NewBatch();
+    listing_.Into(names);
+    try {
+        listing(listing_);
+    } catch (...) {
+        TypesListBox.AppendAll(std::move(names));
+        throw;
+    }
+    TypesListBox.AppendAll(std::move(names));
+}
+
+void TSelectPanelModelForm::ListAllTypes() {
+    ColorRadioGroup.ClearSelection();
+    XPointsRadioGroup.ClearSelection();
+    SearchCriteria = {};
+    AppendListing([this](TNameSink& names) { LoadAllTypes(Catalogue, names); });
+}
+
+void TSelectPanelModelForm::Refresh() {
+    AppendListing([this](TNameSink& names) { SearchTypes(Catalogue, SearchCriteria, names); });
+    TypesListBox.Select(0);
+    ShowTypeProperties(TypesListBox.ItemIndex());
+}
+
+void TSelectPanelModelForm::ShowTypeProperties(int index, TStaleEntry stale) {
+    if (index < 0) {
+        // No entry: the none sheet, if the catalogue holds a record.
+        if (HoldsAnyRecord(Catalogue)) {
+            ApplySheet(NoneSheet());
+            TypesListBox.Append(std::string(NoneText));
+        }
+        return;
+    }
+    if (index >= TypesListBox.Count()) {
+        // Past the list's end: nothing to show where the catalogue is
+        // empty, an index failure where it is not.
+        if (HoldsAnyRecord(Catalogue)) {
+            TypesListBox.View(index);
+        }
+        return;
+    }
+    const std::string_view entry = TypesListBox.View(index);
+    if (const std::optional<TPanelType> type = FindFirstType(Catalogue, entry)) {
+        ApplySheet(PropertySheet(*type));
+        shownType_ = type->Name;
+        return;
+    }
+    // An entry of a type the catalogue no longer holds (it changed since
+    // it was listed) would leave another type's sheet under it: the list is
+    // made again as the catalogue is now. "(none)" names no type.
+    if (stale == TStaleEntry::ListAgain && entry != NoneText) {
+        ListAgainKeepingTheShownType(TStaleEntry::Leave);
+    }
+}
+
+void TSelectPanelModelForm::ListAgainKeepingTheShownType(TStaleEntry stale) {
+    // The new listing in full before the old goes, so that a failure leaves
+    // the list as it was.
+    TNameBatch names;
+    listing_.Into(names);
+    SearchTypes(Catalogue, SearchCriteria, listing_);
+    EmptyTheList();
+    TypesListBox.AppendAll(std::move(names));
+    int index = 0;
+    for (int entry = 0; shownType_ && entry < TypesListBox.Count(); ++entry) {
+        if (TypesListBox.View(entry) == *shownType_) {
+            index = entry;
+            break;
+        }
+    }
+    TypesListBox.Select(index);
+    ShowTypeProperties(TypesListBox.ItemIndex(), stale);
+}
+
+void TSelectPanelModelForm::FollowCatalogue() {
+    follower_.Follow(Catalogue, [this] {
+        // The user has not asked for anything: a failure waits for their
+        // next action to be shown.
+        try {
+            ListAgainKeepingTheShownType(TStaleEntry::ListAgain);
+        } catch (...) {
+        }
+    });
+}
+
+void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {
+    for (std::size_t index = 0; index < PropertyCount; ++index) {
+        ValueFields[index].SetCaption(sheet.Values[index]);
+    }
+    PropertiesGroupBox.SetCaption(sheet.Caption);
+    shownType_.reset();
+}
+
+// Event handlers.
+
+void TSelectPanelModelForm::FormShow() {
+    Catalogue.FileName = ResolveCatalogName(Catalogue.FileName);
+    if (!FileExists(Catalogue.FileName)) {
+        ShowMessageBox(
+            nullptr, "Error",
+            "Subor " + FromUtf8(Catalogue.FileName) + " sa nenachadza v aktualnom adresari.");
+        catalogMissing_ = true;
+        close();
+        return;
+    }
+    TypesListBox.MakeSorted();
+    FollowCatalogue();
+    ListAllTypes();
+    ShowTypeProperties(0);
+}
+
+void TSelectPanelModelForm::ColorRadioGroupClick() {
+    EmptyTheList();
+    const int index = ColorRadioGroup.ItemIndex();
+    if (index < 0 || index >= static_cast<int>(std::size(ColorChoices))) {
+        return;
+    }
+    SearchCriteria.ColorCode = ColorChoices[index].ColorCode;
+    SearchCriteria.Brightness = ColorChoices[index].Brightness;
+    Refresh();
+}
+
+void TSelectPanelModelForm::XPointsRadioGroupClick() {
+    EmptyTheList();
+    const int index = XPointsRadioGroup.ItemIndex();
+    if (index < 0 || index >= static_cast<int>(std::size(XPointsChoices))) {
+        return;
+    }
+    SearchCriteria.XPointsFilter = XPointsChoices[index];
+    Refresh();
+}
+
+void TSelectPanelModelForm::YPointsComboBoxChange() {
+    EmptyTheList();
+    const std::string text = YPointsComboBox.Text();
+    SearchCriteria.YPointsFilter = text.empty() ? 0 : DecimalValue(text);
+    Refresh();
+}
+
+void TSelectPanelModelForm::AllBitBtnClick() {
+    // Clearing the selection raises no change of the Y selector, so nothing
+    // needs to stop its handler meanwhile, and a failed All leaves it working.
+    YPointsComboBox.ClearSelection();
+    EmptyTheList();
+    ListAllTypes();
+    TypesListBox.Select(0);
+    ShowTypeProperties(TypesListBox.ItemIndex());
+}
+
+void TSelectPanelModelForm::TypesListBoxClick() { ShowTypeProperties(TypesListBox.ItemIndex()); }
+
+void TSelectPanelModelForm::CloseBitBtnClick() { close(); }
+
+}  // namespace katalog::window
