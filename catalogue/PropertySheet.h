@@ -13,21 +13,16 @@ namespace katalog {
 
 inline constexpr std::size_t PropertyCount = 18;
 
-// One row of the sheet: its heading, the value field beside it and the
-// names the window gives both, where the value's text comes from and the
-// unit after it, and the row's place in the layout (its column, 0 on the
-// left, and its top, in layout units inside the properties group).
+// One row of the sheet: its heading, where the value's text comes from and
+// the unit after it.
 struct TSheetRow {
     std::string_view Heading;
-    std::string_view HeadingName;
-    std::string_view ValueFieldName;
     void (*AppendText)(const TPanelType& type, std::string& into);
     std::string_view Unit;
-    int Column;
-    int Top;
 };
 
-// Left column top to bottom, then the right column.
+// The sheet's two columns, half the rows each: the left column top to
+// bottom, then the right column.
 extern const std::array<TSheetRow, PropertyCount> SheetRows;
 
 struct TPropertySheet {

@@ -18,6 +18,7 @@
 
 #include "Choices.h"
 #include "Resources.h"
+#include "SheetLayout.h"
 #include "Texts.h"
 
 namespace katalog::window {
@@ -112,14 +113,14 @@ void TSelectPanelModelForm::CreatePropertyFields() {
     // Left headings, left values, right headings, right values.
     for (int column = 0; column < 2; ++column) {
         for (std::size_t index = 0; index < PropertyCount; ++index) {
-            if (SheetRows[index].Column == column) {
+            if (SheetPlaces[index].Column == column) {
                 headings[index] =
-                    NewLabel(group, Latin1(SheetRows[index].Heading), SheetRows[index].HeadingName);
+                    NewLabel(group, Latin1(SheetRows[index].Heading), SheetPlaces[index].HeadingName);
             }
         }
         for (std::size_t index = 0; index < PropertyCount; ++index) {
-            if (SheetRows[index].Column == column) {
-                const std::string_view name = SheetRows[index].ValueFieldName;
+            if (SheetPlaces[index].Column == column) {
+                const std::string_view name = SheetPlaces[index].ValueFieldName;
                 values[index] = NewLabel(group, Latin1(name), name);
             }
         }
@@ -278,9 +279,9 @@ void TSelectPanelModelForm::LayOut() {
     placeText(WWWStaticText, 158, 512);
     placeText(EMailStaticText, 325, 512);
     for (std::size_t index = 0; index < PropertyCount; ++index) {
-        const TSheetRow& row = SheetRows[index];
-        placeText(Headings[index], HeadingLefts[row.Column], row.Top);
-        placeText(ValueFields[index], ValueLefts[row.Column], row.Top);
+        const TSheetPlace& place = SheetPlaces[index];
+        placeText(Headings[index], HeadingLefts[place.Column], place.Top);
+        placeText(ValueFields[index], ValueLefts[place.Column], place.Top);
     }
     // A radio group spreads its items evenly below its caption, inside its frame.
     for (TRadioGroup* group : {&ColorRadioGroup, &XPointsRadioGroup}) {
