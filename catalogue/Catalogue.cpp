@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "Letters.h"
+#include "Utf8.h"
 #include "Platform.h"
 
 namespace katalog {
@@ -62,16 +63,12 @@ namespace {
 // The character at text[index], moving index past it; a byte that begins
 // no character of UTF-8 stands for itself.
 char32_t NextCharacter(std::string_view text, std::size_t& index) {
-    const auto lead = static_cast<unsigned char>(text[index++]);
-    const std::size_t length = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    if (length == 0 || index + length > text.size()) {
-        return lead;
+    const TUtf8Character character = DecodeUtf8(text, index);
+    if (character.Length == 0) {
+        return static_cast<unsigned char>(text[index++]);
     }
-    char32_t c = lead & (0x3F >> length);
-    for (std::size_t next = 0; next < length; ++next) {
-        c = (c << 6) | (static_cast<unsigned char>(text[index++]) & 0x3F);
-    }
-    return c;
+    index += character.Length;
+    return character.CodePoint;
 }
 
 }  // namespace

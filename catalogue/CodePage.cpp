@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Platform.h"
+#include "Utf8.h"
 
 namespace katalog {
 namespace {
@@ -83,40 +84,12 @@ const CodePageTable& Windows1250Table() {
 // Reads one code point of UTF-8 at position; false where the text is not
 // valid UTF-8 there.
 bool NextCodePoint(std::string_view text, std::size_t& position, char32_t& codePoint) {
-    const auto lead = static_cast<unsigned char>(text[position]);
-    std::size_t length = 0;
-    if (lead < 0x80) {
-        ++position;
-        codePoint = lead;
-        return true;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        codePoint = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        codePoint = lead & 0x07;
-    } else {
+    const TUtf8Character character = DecodeUtf8(text, position);
+    if (character.Length == 0) {
         return false;
     }
-    if (position + length > text.size()) {
-        return false;
-    }
-    for (std::size_t index = 1; index < length; ++index) {
-        const auto next = static_cast<unsigned char>(text[position + index]);
-        if ((next & 0xC0) != 0x80) {
-            return false;
-        }
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < smallest[length] || codePoint > 0x10FFFF ||
-        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        return false;
-    }
-    position += length;
+    codePoint = character.CodePoint;
+    position += character.Length;
     return true;
 }
 

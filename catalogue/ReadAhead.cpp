@@ -105,11 +105,14 @@ void TReadAhead::Run(std::stop_token stop) {
         }
         const auto lookEnd = std::chrono::steady_clock::now();
         std::lock_guard lock(mutex_);
-        // Where looking at the blocks takes longer than reading them, the
-        // work wants the cores more than the memory: another worker.
+        // Where the scan waits for the workers and looking at the blocks
+        // takes them longer than reading: the work wants the cores more
+        // than the memory, and gets another worker.
         readTime_ += lookStart - readStart;
         lookTime_ += lookEnd - lookStart;
-        if (lookTime_ > 2 * readTime_ && threads_.size() < workers_.Most && !stopping_) {
+        if (scanWaited_ && lookTime_ > 2 * readTime_ && threads_.size() < workers_.Most &&
+            !stopping_) {
+            scanWaited_ = false;
             AddWorker();
         }
         if (failed) {
@@ -165,6 +168,9 @@ bool TReadAhead::Await(std::unique_lock<std::mutex>& lock, std::stop_token stop,
 TReadAhead::TResult TReadAhead::Next(TBytes& bytes, std::size_t& size, std::string& reason) {
     std::unique_lock lock(mutex_);
     const std::size_t block = nextToTake_;
+    // The scan waiting for a block that is being looked at: the workers
+    // are what it waits for.
+    scanWaited_ = scanWaited_ || (!filled_.contains(block) && block < nextToRead_);
     Await(lock, {},
           [&] { return filled_.contains(block) || block >= failedBlock_ || block > lastBlock_; });
     // File order: a failure or the end counts only once the blocks before

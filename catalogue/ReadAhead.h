@@ -33,8 +33,9 @@ public:
         std::function<void(std::size_t slot, const unsigned char* bytes, std::size_t size)>;
 
     // How many workers read: First at the start, and one more at a time, up
-    // to Most, while looking at the blocks takes the workers more than twice
-    // as long as reading them.
+    // to Most, while the scan waits for them and looking at the blocks takes
+    // them more than twice as long as reading. Where the scan's own work on
+    // the blocks is what holds it up, more workers only wait.
     struct TWorkers {
         std::size_t First = 1;
         std::size_t Most = 1;
@@ -107,6 +108,7 @@ private:
     TWorkers workers_;
     std::chrono::steady_clock::duration readTime_{};  // of all blocks so far
     std::chrono::steady_clock::duration lookTime_{};
+    bool scanWaited_ = false;  // for a block being looked at, since the last worker was added
     bool stopping_ = false;
     std::vector<std::jthread> threads_;
 };

@@ -15,6 +15,7 @@
 #include "CodePage.h"
 #include "Commands.h"
 #include "Letters.h"
+#include "OpenTable.h"
 #include "Output.h"
 #include "Progress.h"
 #include "Scan.h"
@@ -45,44 +46,25 @@ struct TStoredName {
 std::uint64_t NameHash(std::string_view bytes) { return std::hash<std::string_view>()(bytes); }
 
 // The first record of each distinct name, in little memory: each name's
-// first record and bytes in blocks, one after another, and a table of
-// where each is with the 32 bits of its hash that choose its slot, so that
-// a name is compared only with those that are likely the same, and the
-// table grows without reading a name again.
+// first record and bytes in blocks, one after another, found by their
+// place in the blocks through a table of their hashes.
 class TNameIndex {
 public:
     // The first record of the name, if it was added before; else adds it.
     std::optional<std::uint32_t> FirstOrAdd(const TStoredName& name, std::uint32_t record) {
-        if (4 * (used_ + 1) > 3 * slots_.size()) {
-            Grow();
-        }
-        const std::size_t mask = slots_.size() - 1;
         const std::string_view bytes = name.View();
-        const auto tag = static_cast<std::uint32_t>(name.Hash >> 32);
-        for (std::size_t slot = tag & mask;; slot = (slot + 1) & mask) {
-            const std::uint64_t entry = slots_[slot];
-            if (entry == 0) {
-                slots_[slot] = (static_cast<std::uint64_t>(Append(bytes, record)) << 32) | tag;
-                ++used_;
-                return std::nullopt;
-            }
-            if (static_cast<std::uint32_t>(entry) == tag) {
-                const unsigned char* stored = At(entry);
-                if (NameOf(stored) == bytes) {
-                    return RecordOf(stored);
-                }
-            }
+        bool added = false;
+        const std::uint32_t place = table_.FindOrAdd(
+            name.Hash, [&](std::uint32_t at) { return NameOf(At(at)) == bytes; },
+            [&] { return Append(bytes, record); }, added);
+        if (added) {
+            return std::nullopt;
         }
+        return RecordOf(At(place));
     }
     // Asks for the slot a name is looked up at first to be in the cache by
     // the time it is.
-    void Prefetch(const TStoredName& name) const {
-#if defined(__GNUC__)
-        if (!slots_.empty()) {
-            __builtin_prefetch(&slots_[(name.Hash >> 32) & (slots_.size() - 1)]);
-        }
-#endif
-    }
+    void Prefetch(const TStoredName& name) const { table_.Prefetch(name.Hash); }
 
 private:
     static constexpr std::size_t BlockSize = std::size_t{1} << 20;
@@ -98,9 +80,8 @@ private:
     static std::string_view NameOf(const unsigned char* stored) {
         return {reinterpret_cast<const char*>(stored + Header), stored[4]};
     }
-    // Where a name begins in the blocks, plus one, from a slot.
-    const unsigned char* At(std::uint64_t entry) const {
-        const std::size_t place = static_cast<std::size_t>(entry >> 32) - 1;
+    // Where a name begins in the blocks.
+    const unsigned char* At(std::uint32_t place) const {
         return blocks_[place / BlockSize].get() + place % BlockSize;
     }
     std::uint32_t Append(std::string_view bytes, std::uint32_t record) {
@@ -117,29 +98,12 @@ private:
         std::memcpy(stored + Header, bytes.data(), bytes.size());
         const std::size_t place = (blocks_.size() - 1) * BlockSize + inBlock_;
         inBlock_ += Header + bytes.size();
-        return static_cast<std::uint32_t>(place + 1);
-    }
-    // Each slot is taken in the order of the old table, from the bits of
-    // the hash it keeps: the new table is written nearly in order.
-    void Grow() {
-        std::vector<std::uint64_t> old(std::max<std::size_t>(1024, 2 * slots_.size()), 0);
-        old.swap(slots_);
-        const std::size_t mask = slots_.size() - 1;
-        for (const std::uint64_t entry : old) {
-            if (entry != 0) {
-                std::size_t slot = static_cast<std::uint32_t>(entry) & mask;
-                while (slots_[slot] != 0) {
-                    slot = (slot + 1) & mask;
-                }
-                slots_[slot] = entry;
-            }
-        }
+        return static_cast<std::uint32_t>(place);
     }
 
     std::vector<std::unique_ptr<unsigned char[]>> blocks_;
-    std::size_t inBlock_ = 0;        // used of the last block
-    std::vector<std::uint64_t> slots_;  // where a name is, plus one, and 32 bits of its hash; 0 free
-    std::size_t used_ = 0;
+    std::size_t inBlock_ = 0;  // used of the last block
+    TOpenTable table_;
 };
 
 // What a byte of a stored text may be beyond a plain character.
@@ -184,6 +148,7 @@ public:
         const TCheckWork& Work;
         std::vector<TStoredName> Names;
         std::vector<TPending> Findings;  // in record order
+        std::string Name;                // decoded only for a record with findings
         void Record(const unsigned char* record) { Work.Look(record, *this); }
     };
 
@@ -197,7 +162,7 @@ public:
 
     katalog::TScanEnd Run(const katalog::TCatalogue& catalogue) {
         return katalog::ScanCatalogue(
-            catalogue, [this] { return TBlock{*this, {}, {}}; },
+            catalogue, [this] { return TBlock{*this, {}, {}, {}}; },
             [this](TBlock& block) { return Take(block); },
             [this](std::size_t records) { total_ = records; });
     }
@@ -205,7 +170,7 @@ public:
 private:
     void Look(const unsigned char* record, TBlock& into) const {
         const std::size_t index = into.Names.size();
-        std::string name;  // decoded only for a record with findings
+        std::string& name = into.Name;
         {
             TStoredName& stored = into.Names.emplace_back();
             StoreName(record, stored);

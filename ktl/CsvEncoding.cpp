@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "Bytes.h"
+#include "Utf8.h"
 
 namespace ktl {
 namespace {
@@ -11,24 +12,14 @@ namespace {
 // character the end may cut.
 bool LooksLikeUtf8(std::string_view bytes) {
     for (std::size_t index = 0; index < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[index]);
-        const std::size_t length = lead < 0x80                    ? 1
-                                   : lead >= 0xC2 && lead <= 0xDF ? 2
-                                   : lead >= 0xE0 && lead <= 0xEF ? 3
-                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                  : 0;
-        if (length == 0) {
+        const katalog::TUtf8Character character = katalog::DecodeUtf8(bytes, index);
+        if (character.Cut) {
+            return true;
+        }
+        if (character.Length == 0) {
             return false;
         }
-        for (std::size_t next = 1; next < length; ++next) {
-            if (index + next == bytes.size()) {
-                return true;
-            }
-            if ((static_cast<unsigned char>(bytes[index + next]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        index += length;
+        index += character.Length;
     }
     return true;
 }

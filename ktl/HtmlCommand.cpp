@@ -12,6 +12,7 @@
 #include "Commands.h"
 #include "Letters.h"
 #include "NameBatch.h"
+#include "OpenTable.h"
 #include "Output.h"
 #include "PageAssets.h"
 #include "Parallel.h"
@@ -128,23 +129,15 @@ public:
     }
     std::uint32_t Of(std::string_view text) { return Of(text, HashOf(text)); }
     std::uint32_t Of(std::string_view text, std::uint64_t hash) {
-        if (2 * (texts_.size() + 1) > slots_.size()) {
-            Grow();
-        }
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t place = hash & mask;; place = (place + 1) & mask) {
-            TSlot& slot = slots_[place];
-            if (slot.Round != round_) {
-                const auto index = static_cast<std::uint32_t>(texts_.size());
-                slot = {hash, index, round_};
+        bool added = false;
+        return table_.FindOrAdd(
+            hash, [&](std::uint32_t index) { return texts_[index] == text; },
+            [&] {
                 texts_.emplace_back(text);
                 hashes_.push_back(hash);
-                return index;
-            }
-            if (slot.Hash == hash && texts_[slot.Index] == text) {
-                return slot.Index;
-            }
-        }
+                return static_cast<std::uint32_t>(texts_.size() - 1);
+            },
+            added);
     }
     const std::vector<std::string>& Texts() const { return texts_; }
     std::uint64_t Hash(std::size_t index) const { return hashes_[index]; }
@@ -152,35 +145,13 @@ public:
     void Clear() {
         texts_.clear();
         hashes_.clear();
-        if (++round_ == 0) {  // every slot's round is in the past again
-            std::fill(slots_.begin(), slots_.end(), TSlot{});
-            round_ = 1;
-        }
+        table_.Clear();
     }
 
 private:
-    struct TSlot {
-        std::uint64_t Hash = 0;
-        std::uint32_t Index = 0;
-        std::uint32_t Round = 0;  // in use where it is the table's
-    };
-    void Grow() {
-        slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), TSlot{});
-        round_ = 1;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t index = 0; index < texts_.size(); ++index) {
-            std::size_t place = hashes_[index] & mask;
-            while (slots_[place].Round == round_) {
-                place = (place + 1) & mask;
-            }
-            slots_[place] = {hashes_[index], static_cast<std::uint32_t>(index), round_};
-        }
-    }
-
     std::vector<std::string> texts_;
     std::vector<std::uint64_t> hashes_;
-    std::vector<TSlot> slots_;
-    std::uint32_t round_ = 1;
+    TOpenTable table_;
 };
 
 // The records' names, choices and sheets, each block's made on the thread

@@ -3,39 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Utf8.h"
+
 namespace ktl {
 namespace {
 
 // The length of the UTF-8 character at text[index], or 0 where none begins.
 std::size_t CharacterLength(std::string_view text, std::size_t index) {
-    const auto lead = static_cast<unsigned char>(text[index]);
-    std::size_t length = 0;
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-    } else {
-        return 0;
-    }
-    if (index + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t next = 1; next < length; ++next) {
-        if ((static_cast<unsigned char>(text[index + next]) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    const auto second = static_cast<unsigned char>(text[index + 1]);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
-        return 0;  // too long a form, a surrogate, or beyond U+10FFFF
-    }
-    return length;
+    return katalog::DecodeUtf8(text, index).Length;
 }
 
 std::string Hex(const char* format, unsigned value) {

@@ -1,0 +1,87 @@
+// Keys found by their hash: a table of slots probed linearly from the slot
+// the hash chooses, kept at most three quarters full. Each slot holds 64
+// bits: the key's place plus one (0 for a free slot) in the high half and
+// 32 bits of its hash in the low half, which choose its slot as the table
+// grows, so that no key is looked at again for it. The keys themselves are
+// kept by the table's user, at the places it gives.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace ktl {
+
+class TOpenTable {
+public:
+    // The place of the key of this hash for which same(place) holds; else
+    // the place make() gives, which the key is then added at, and added is
+    // set.
+    template <typename Same, typename Make>
+    std::uint32_t FindOrAdd(std::uint64_t hash, const Same& same, const Make& make, bool& added) {
+        if (4 * (used_ + 1) > 3 * slots_.size()) {
+            Grow();
+        }
+        const std::size_t mask = slots_.size() - 1;
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t slot = tag & mask;; slot = (slot + 1) & mask) {
+            const std::uint64_t entry = slots_[slot];
+            if (entry == 0) {
+                const std::uint32_t place = make();
+                slots_[slot] = (static_cast<std::uint64_t>(place) + 1) << 32 | tag;
+                ++used_;
+                added = true;
+                return place;
+            }
+            if (static_cast<std::uint32_t>(entry) == tag) {
+                const auto place = static_cast<std::uint32_t>((entry >> 32) - 1);
+                if (same(place)) {
+                    added = false;
+                    return place;
+                }
+            }
+        }
+    }
+
+    // Asks for the slot a hash is looked up at first to be in the cache by
+    // the time it is.
+    void Prefetch(std::uint64_t hash) const {
+#if defined(__GNUC__)
+        if (!slots_.empty()) {
+            __builtin_prefetch(&slots_[(hash >> 32) & (slots_.size() - 1)]);
+        }
+#else
+        (void)hash;
+#endif
+    }
+
+    // Empties the table, keeping its memory.
+    void Clear() {
+        std::fill(slots_.begin(), slots_.end(), 0);
+        used_ = 0;
+    }
+
+private:
+    // Each entry is taken in the order of the old table, to the slot its
+    // hash bits choose: the new table is written nearly in order.
+    void Grow() {
+        std::vector<std::uint64_t> old(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::uint64_t entry : old) {
+            if (entry != 0) {
+                std::size_t slot = static_cast<std::uint32_t>(entry) & mask;
+                while (slots_[slot] != 0) {
+                    slot = (slot + 1) & mask;
+                }
+                slots_[slot] = entry;
+            }
+        }
+    }
+
+    std::vector<std::uint64_t> slots_;
+    std::size_t used_ = 0;
+};
+
+}  // namespace ktl
