@@ -152,8 +152,8 @@ void BM_Sqlite3Json(benchmark::State& state) {
 }
 
 void BM_KtlDumpJson(benchmark::State& state) {
-    const std::vector<std::string> command{KTL_PATH, "dump",         "-q", "--format",
-                                           "json",   "-f", Catalogue().File()};
+    const std::vector<std::string> command{
+        KTL_PATH, "dump", "-q", "--format", "json", "-f", Catalogue().File()};
     ktlJson = Best(state, "", [&] { return Seconds(command); });
     state.counters["x_sqlite3"] = ktlJson / sqliteJson;
     state.counters["x_cat"] = ktlJson / catCatalogue;

@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "Letters.h"
-#include "Utf8.h"
 #include "Platform.h"
+#include "Utf8.h"
 
 namespace katalog {
 

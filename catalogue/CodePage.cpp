@@ -222,7 +222,8 @@ std::optional<std::size_t> TryEncodeTextInto(std::string_view utf8, unsigned cha
 }
 
 std::optional<std::string> TryEncodeWindows1250(std::string_view utf8, std::string* reason) {
-    return TryEncode(Windows1250Table(), [] { return std::string("Windows-1250"); }, utf8, reason);
+    return TryEncode(
+        Windows1250Table(), [] { return std::string("Windows-1250"); }, utf8, reason);
 }
 
 std::string EncodeText(std::string_view utf8) {

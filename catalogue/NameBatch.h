@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Letters.h"
 #include "LargeAllocator.h"
+#include "Letters.h"
 
 namespace katalog {
 

@@ -43,8 +43,8 @@ void ParallelForRanges(std::size_t count, std::size_t grain,
 template <typename T, typename Transform, typename Reduce>
 T ParallelTransformReduce(std::size_t count, std::size_t grain, T init, Transform transform,
                           Reduce reduce) {
-    const std::size_t ranges = std::max<std::size_t>(
-        1, std::min(Workers(), grain == 0 ? count : count / grain));
+    const std::size_t ranges =
+        std::max<std::size_t>(1, std::min(Workers(), grain == 0 ? count : count / grain));
     std::vector<std::optional<T>> results(ranges);
     ParallelFor(ranges, [&](std::size_t range) {
         results[range].emplace(transform(count * range / ranges, count * (range + 1) / ranges));

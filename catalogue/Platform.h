@@ -79,9 +79,9 @@ bool NativeMoveIntoPlace(const std::string& source, const std::string& target, s
 bool NativeStampOf(const std::string& name, TFileStamp& stamp);
 
 inline const TSystemCalls& NativeSystemCalls() {
-    static const TSystemCalls calls{NativeOpenForReading,  NativeOpenStandardInput, NativeReadAt,
-                                    NativeCreateExclusive, NativeWriteAll,          NativeSyncFile,
-                                    NativeMoveIntoPlace,   NativeStampOf};
+    static const TSystemCalls calls{
+        NativeOpenForReading, NativeOpenStandardInput, NativeReadAt,        NativeCreateExclusive,
+        NativeWriteAll,       NativeSyncFile,          NativeMoveIntoPlace, NativeStampOf};
     return calls;
 }
 // The calls in use: the platform's own unless a test put others in place.

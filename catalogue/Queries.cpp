@@ -1,7 +1,6 @@
 #include "Queries.h"
 
 #include <algorithm>
-
 #include <utility>
 
 #include "CatalogReader.h"
@@ -181,7 +180,10 @@ void SearchTypes(const TCatalogue& catalogue, const SearchCriteria& criteria, TN
     };
     const TRecordTest test(criteria);
     ScanCatalogue(
-        catalogue, [&] { return TBlock{test, sink.NewBlock(), {}}; },
+        catalogue,
+        [&] {
+            return TBlock{test, sink.NewBlock(), {}};
+        },
         [](TBlock& block) { return block.Names->Deliver(); },
         [&sink](std::size_t records) { sink.Begin(records); });
 }
@@ -200,7 +202,10 @@ std::optional<TPanelType> FindFirstType(const TCatalogue& catalogue, std::string
     };
     std::optional<TPanelType> found;
     ScanCatalogue(
-        catalogue, [name] { return TBlock{TNameTest(name), {}}; },
+        catalogue,
+        [name] {
+            return TBlock{TNameTest(name), {}};
+        },
         [&found](TBlock& block) {
             found = std::exchange(block.Found, std::nullopt);
             return !found;
@@ -225,7 +230,10 @@ TFacetCounts CountFacets(const TCatalogue& catalogue) {
     const TFacetCounter counter;
     TFacetCounts total;
     ScanCatalogue(
-        catalogue, [&counter] { return TBlock{counter, {}}; },
+        catalogue,
+        [&counter] {
+            return TBlock{counter, {}};
+        },
         [&total](TBlock& block) {
             AddInto(total.Color, block.Counts.Color);
             AddInto(total.XPoints, block.Counts.XPoints);

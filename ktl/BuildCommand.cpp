@@ -168,7 +168,9 @@ public:
     void Read(const std::string& csvName, bool standardInput, const TCsvReading& reading) {
         ReadCsvFile(
             csvName, standardInput, reading, [this](const CsvRow& header) { Header(header); },
-            [this] { return TChunk{*this, {}, {}, 0}; },
+            [this] {
+                return TChunk{*this, {}, {}, 0};
+            },
             [this](TChunk& chunk, std::size_t firstLine) { return Take(chunk, firstLine); });
     }
     bool HeaderSeen() const { return headerSeen_; }

@@ -162,7 +162,10 @@ public:
 
     katalog::TScanEnd Run(const katalog::TCatalogue& catalogue) {
         return katalog::ScanCatalogue(
-            catalogue, [this] { return TBlock{*this, {}, {}, {}}; },
+            catalogue,
+            [this] {
+                return TBlock{*this, {}, {}, {}};
+            },
             [this](TBlock& block) { return Take(block); },
             [this](std::size_t records) { total_ = records; });
     }
@@ -177,10 +180,10 @@ private:
             bool decoded = false;
             const auto add = [&](bool afterDuplicates, std::string field, std::string kind,
                                  std::string message, bool warning = false) {
-                into.Findings.push_back({index, afterDuplicates,
-                                         TFinding{0, NameOf(record, name, decoded),
-                                                  std::move(field), std::move(kind),
-                                                  std::move(message), warning}});
+                into.Findings.push_back(
+                    {index, afterDuplicates,
+                     TFinding{0, NameOf(record, name, decoded), std::move(field), std::move(kind),
+                              std::move(message), warning}});
             };
             const auto visibleName = [&] { return Visible(NameOf(record, name, decoded)); };
             for (const katalog::FieldBinding& binding : katalog::RecordFields) {
@@ -313,7 +316,8 @@ private:
             };
             if ((kinds & Undefined) != 0) {
                 const unsigned char* undefined = std::find_if(
-                    bytes, bytes + length, [this](unsigned char byte) { return (kinds_[byte] & Undefined) != 0; });
+                    bytes, bytes + length,
+                    [this](unsigned char byte) { return (kinds_[byte] & Undefined) != 0; });
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "0x%02X", *undefined);
                 add(true, field.FieldName, "undefined-byte",

@@ -144,8 +144,9 @@ void TChunkParser::OnRowEnd(int, void* self) {
     const std::size_t kept = std::min(row.Columns, CsvColumnLimit);
     std::vector<std::string> spare;
     if (row.Fields.size() > kept) {
-        spare.assign(std::make_move_iterator(row.Fields.begin() + static_cast<std::ptrdiff_t>(kept)),
-                     std::make_move_iterator(row.Fields.end()));
+        spare.assign(
+            std::make_move_iterator(row.Fields.begin() + static_cast<std::ptrdiff_t>(kept)),
+            std::make_move_iterator(row.Fields.end()));
         row.Fields.resize(kept);
     }
     // No failure of the work may pass through the parser's own code.

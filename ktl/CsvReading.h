@@ -49,7 +49,6 @@ public:
 void ReadCsvChunks(const std::string& fileName, bool standardInput, const TCsvReading& reading,
                    TCsvChunkWork& work);
 
-
 template <typename THeader, typename TNewState, typename TTake>
 class TChunkStates final : public TCsvChunkWork {
 public:

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "Commands.h"
+#include "CsvWriting.h"
 #include "Output.h"
 #include "Progress.h"
-#include "CsvWriting.h"
 #include "Scan.h"
 
 namespace ktl {
@@ -79,8 +79,8 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
             output.Write(text);
             block.Text.clear();
             if (!block.Failure.empty()) {
-                throw CommandFailure("record " + std::to_string(taken + block.FailedAt + 1) +
-                                     ": " + block.Failure);
+                throw CommandFailure("record " + std::to_string(taken + block.FailedAt + 1) + ": " +
+                                     block.Failure);
             }
             taken += block.Count;
             block.Count = 0;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "Bytes.h"
 #include "AtomicFile.h"
+#include "Bytes.h"
 #include "Choices.h"
 #include "Commands.h"
 #include "Letters.h"
@@ -18,8 +18,8 @@
 #include "Parallel.h"
 #include "PropertySheet.h"
 #include "Queries.h"
-#include "Scan.h"
 #include "RecordFormats.h"
+#include "Scan.h"
 #include "Texts.h"
 
 namespace ktl {
@@ -180,7 +180,9 @@ public:
     // The records in file order.
     const std::vector<TListing>& Listings() const { return listings_; }
     // The place of each record's text of a row of the sheet in its table.
-    const katalog::TLargeVector<std::uint32_t>& Values(std::size_t row) const { return values_[row]; }
+    const katalog::TLargeVector<std::uint32_t>& Values(std::size_t row) const {
+        return values_[row];
+    }
     const std::vector<std::string>& Texts(std::size_t row) const { return tables_[row].Texts(); }
     const std::vector<std::string>& Captions() const { return captions_; }
 
@@ -394,9 +396,9 @@ public:
             // The name's rank among the names that begin somewhere.
             const std::size_t offset = sorted.TextOffset(entry);
             const std::uint64_t lower = (std::uint64_t{1} << (offset % 64)) - 1;
-            records[entry] = otherRecords_[before_[offset / 64] +
-                                           static_cast<std::uint32_t>(
-                                               std::popcount(begins_[offset / 64] & lower))];
+            records[entry] =
+                otherRecords_[before_[offset / 64] + static_cast<std::uint32_t>(std::popcount(
+                                                         begins_[offset / 64] & lower))];
         }
         return records;
     }
@@ -484,8 +486,9 @@ void WriteData(TOutput& output, TPageWork& work) {
     });
     const auto numbers = [&output, &items, &names](const char* key, const auto& number) {
         output.Write(std::string("],\"") + key + "\":[");
-        items.Write(names.Count(),
-                   [&number](std::string& out, std::size_t entry) { AppendDecimal(out, number(entry)); });
+        items.Write(names.Count(), [&number](std::string& out, std::size_t entry) {
+            AppendDecimal(out, number(entry));
+        });
     };
     numbers("c", [&](std::size_t entry) { return listings[entry].Colors; });
     numbers("xi", [&](std::size_t entry) { return listings[entry].X; });

@@ -85,8 +85,8 @@ void AppendJsonRecord(std::string& out, const katalog::TPanelType& type) {
     static const std::vector<std::string> before = [] {
         std::vector<std::string> texts;
         for (const katalog::FieldBinding& binding : katalog::RecordFields) {
-            texts.push_back((texts.empty() ? "{\"" : ",\"") + std::string(binding.Layout.FieldName) +
-                            "\":");
+            texts.push_back((texts.empty() ? "{\"" : ",\"") +
+                            std::string(binding.Layout.FieldName) + "\":");
         }
         return texts;
     }();

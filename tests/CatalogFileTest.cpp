@@ -11,11 +11,11 @@
 
 #include "AtomicFile.h"
 #include "CatalogReader.h"
-#include "Utf8.h"
 #include "CodePage.h"
 #include "Fixtures.h"
 #include "Queries.h"
 #include "Record.h"
+#include "Utf8.h"
 
 namespace katalog {
 namespace {
@@ -132,16 +132,18 @@ TEST(Utf8Test, DecodesCharactersAndRefusesWhatIsNone) {
     };
     const Case cases[] = {
         {"A", U'A', 1, false},
-        {"\xC5\xA0", U'\u0160', 2, false},          // Š
-        {"\xE2\x82\xAC", U'\u20AC', 3, false},      // €
+        {"\xC5\xA0", U'\u0160', 2, false},      // Š
+        {"\xE2\x82\xAC", U'\u20AC', 3, false},  // €
         {"\xF0\x9F\x98\x80", U'\U0001F600', 4, false},
-        {"\x80", 0, 0, false},                      // a continuation alone
-        {"\xC0\xAF", 0, 0, false},                  // too long a form
+        {"\x80", 0, 0, false},      // a continuation alone
+        {"\xC0\xAF", 0, 0, false},  // too long a form
         {"\xE0\x80\xAF", 0, 0, false},
-        {"\xED\xA0\x80", 0, 0, false},              // a surrogate
-        {"\xF4\x90\x80\x80", 0, 0, false},          // beyond U+10FFFF
-        {"\xC5" "A", 0, 0, false},                    // broken off
-        {"\xE2\x82", 0, 0, true},                    // cut by the end
+        {"\xED\xA0\x80", 0, 0, false},      // a surrogate
+        {"\xF4\x90\x80\x80", 0, 0, false},  // beyond U+10FFFF
+        {"\xC5"
+         "A",
+         0, 0, false},             // broken off
+        {"\xE2\x82", 0, 0, true},  // cut by the end
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.Text));

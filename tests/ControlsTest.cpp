@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QAbstractListModel>
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>

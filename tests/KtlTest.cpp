@@ -9,10 +9,10 @@
 
 #include "AtomicFile.h"
 #include "CatalogReader.h"
-#include "Scan.h"
 #include "CodePage.h"
 #include "Fixtures.h"
 #include "KtlRunner.h"
+#include "Scan.h"
 
 namespace katalog {
 namespace {
@@ -51,9 +51,8 @@ TEST(KtlTest, ListAndSearchOverTheSample) {
     TemporaryDirectory directory;
     std::vector<TPanelType> types;
     std::string expected;
-    for (std::size_t index = 0; index < (ScanReadAheadFromBlocks + 1) *
-                                                CatalogReader::DefaultBlockSize / RecordSize +
-                                            5;
+    for (std::size_t index = 0;
+         index < (ScanReadAheadFromBlocks + 1) * CatalogReader::DefaultBlockSize / RecordSize + 5;
          ++index) {
         types.push_back(MakeType((index % 2 == 0 ? "Č" : "R") + std::to_string(index)));
         expected += types.back().Name + "\n";
@@ -215,9 +214,9 @@ TEST(KtlTest, ALargeRandomCatalogueSurvivesDumpAndBuild) {
             const std::size_t length = (index + layout.Offset) % layout.Width;
             record[layout.Offset] = static_cast<unsigned char>(length);
             for (std::size_t at = 1; at <= length; ++at) {
-                record[layout.Offset + at] =
-                    index % 7 == 0 ? static_cast<unsigned char>("\"\r\n,;"[at % 5])
-                                   : letters[(index * 31 + at) % letters.size()];
+                record[layout.Offset + at] = index % 7 == 0
+                                                 ? static_cast<unsigned char>("\"\r\n,;"[at % 5])
+                                                 : letters[(index * 31 + at) % letters.size()];
             }
         }
         original.insert(original.end(), record.begin(), record.end());
@@ -263,7 +262,7 @@ TEST(KtlTest, EachEntryOfTheWebPageIsItsOwnRecord) {
         const char* Name;
         std::int32_t XPoints;
     };
-    const std::vector<Record> records{{"", 80},    {"", 96},   {"R1", 112}, {"r1", 144},
+    const std::vector<Record> records{{"", 80},   {"", 96},  {"R1", 112}, {"r1", 144},
                                       {"R1", 96}, {"", 112}, {"C2", 144}};
     std::vector<TPanelType> types;
     for (const Record& record : records) {
@@ -276,7 +275,8 @@ TEST(KtlTest, EachEntryOfTheWebPageIsItsOwnRecord) {
     ASSERT_EQ(html.Status, 0) << html.Error;
     const std::string start = "<script type=\"application/json\" id=\"catalogue\">";
     const std::size_t begin = html.Out.find(start) + start.size();
-    const auto data = nlohmann::json::parse(html.Out.substr(begin, html.Out.find("</script>", begin) - begin));
+    const auto data =
+        nlohmann::json::parse(html.Out.substr(begin, html.Out.find("</script>", begin) - begin));
     const auto& entries = data["entries"];
     // The entries sorted with letter case ignored, equal ones in file order.
     const std::vector<std::string> names{"", "", "", "C2", "R1", "r1", "R1"};

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
-#include <mutex>
-#include <set>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -24,13 +24,13 @@
 
 #include "AtomicFile.h"
 #include "CatalogReader.h"
-#include "Scan.h"
 #include "Fixtures.h"
 #include "LargeAllocator.h"
 #include "Parallel.h"
 #include "ParallelSort.h"
 #include "Queries.h"
 #include "Record.h"
+#include "Scan.h"
 
 namespace katalog {
 namespace {
@@ -82,7 +82,10 @@ public:
 
     TScanEnd Scan(const std::string& file) {
         return ScanCatalogue(
-            {file}, [this] { return TState{*this, {}}; },
+            {file},
+            [this] {
+                return TState{*this, {}};
+            },
             [this](TState& state) {
                 if (*state.Busy != 0) {
                     faults_ += 1;  // taken while it was looked into
@@ -218,7 +221,11 @@ TEST(ScanTest, ASlowLookGetsMoreReadersThanAQuickOne) {
     std::mutex mutex;
     std::set<std::thread::id> threads;
     ScanCatalogue(
-        {file}, [&] { return TSlowBlock{mutex, threads}; }, [](TSlowBlock&) { return true; });
+        {file},
+        [&] {
+            return TSlowBlock{mutex, threads};
+        },
+        [](TSlowBlock&) { return true; });
     EXPECT_GT(threads.size(), ScanReadersAtFirst());
 }
 
@@ -432,11 +439,14 @@ TEST(ParallelTest, RangesCoverEveryIndexOnceAndReduceInTheirOrder) {
             }
         });
         EXPECT_EQ(shortRanges, 0);
-        EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run == 1; }));
+        EXPECT_TRUE(
+            std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run == 1; }));
         // Each range gives its bounds; in their order they join up.
         const std::vector<std::size_t> bounds = ParallelTransformReduce(
             count, 1000, std::vector<std::size_t>{0},
-            [](std::size_t first, std::size_t last) { return std::vector<std::size_t>{first, last}; },
+            [](std::size_t first, std::size_t last) {
+                return std::vector<std::size_t>{first, last};
+            },
             [](std::vector<std::size_t> all, std::vector<std::size_t> range) {
                 EXPECT_EQ(range[0], all.back());
                 all.push_back(range[1]);
@@ -460,7 +470,8 @@ TEST(ParallelTest, ParallelForCallsShareTheWorkersFromAnyThread) {
                 if (outer == 0 && std::this_thread::get_id() != self) {
                     ++wrongThread;
                 }
-                ParallelFor(16, [&](std::size_t inner) { ++runs[(caller * 16 + outer) * 16 + inner]; });
+                ParallelFor(16,
+                            [&](std::size_t inner) { ++runs[(caller * 16 + outer) * 16 + inner]; });
             });
         });
     }

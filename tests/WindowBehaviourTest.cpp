@@ -8,8 +8,8 @@
 
 #include "AtomicFile.h"
 #include "CatalogReader.h"
-#include "Scan.h"
 #include "Controls.h"
+#include "Scan.h"
 #include "Start.h"
 #include "WindowTestSupport.h"
 

@@ -5,6 +5,12 @@
 # loads the function in its completion system. Each file knows every
 # command ktl has.
 set -euo pipefail
+for shell in bash zsh fish; do
+    if ! command -v "$shell" >/dev/null; then
+        echo "ShellCompletions needs $shell, which this machine lacks (apt-get install bash zsh fish)" >&2
+        exit 1
+    fi
+done
 folder=$(cd "$1" && pwd)
 ktl=$2
 commands=$("$ktl" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF { print $1 }')

@@ -17,12 +17,16 @@ import sys
 import tempfile
 import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import Select
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.options import Options
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import Select
+except ImportError:
+    sys.exit("WebPage needs Selenium for Python, which this machine lacks "
+             "(apt-get install python3-selenium chromium chromium-driver)")
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 KTL = None
@@ -34,8 +38,11 @@ FIELDS = ["Name", "Width", "Height", "NumberOfColors", "XPoints", "YPoints",
 
 def browser():
     """Chromium, on PATH or where CHROMIUM says, with its driver."""
-    chromium = os.environ.get("CHROMIUM") or shutil.which("chromium")
-    driver = os.environ.get("CHROMEDRIVER") or shutil.which("chromedriver")
+    chromium = shutil.which(os.environ.get("CHROMIUM") or "chromium")
+    driver = shutil.which(os.environ.get("CHROMEDRIVER") or "chromedriver")
+    if not chromium or not driver:
+        sys.exit("WebPage needs Chromium and its driver, which this machine lacks "
+                 "(apt-get install chromium chromium-driver, or set CHROMIUM and CHROMEDRIVER)")
     options = Options()
     options.binary_location = chromium
     for argument in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",

@@ -1,7 +1,5 @@
 // The window's handlers: what each action of the user lists and shows, and
 // the steps they share.
-#include "SelectPanelModelForm.h"
-
 #include <charconv>
 #include <optional>
 #include <stdexcept>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "Choices.h"
+#include "SelectPanelModelForm.h"
 
 namespace katalog::window {
 namespace {

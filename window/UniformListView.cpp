@@ -17,7 +17,9 @@ TUniformListView::TUniformListView(QWidget* parent) : QListView(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-int TUniformListView::Rows() const { return model() == nullptr ? 0 : model()->rowCount(rootIndex()); }
+int TUniformListView::Rows() const {
+    return model() == nullptr ? 0 : model()->rowCount(rootIndex());
+}
 
 int TUniformListView::RowHeight() const {
     if (rowHeight_ == 0) {
