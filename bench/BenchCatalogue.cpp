@@ -28,7 +28,7 @@ std::filesystem::path CacheFolder() {
 
 }  // namespace
 
-BenchCatalogue::BenchCatalogue(std::size_t records, TPlace place) {
+TBenchCatalogue::TBenchCatalogue(std::size_t records, TPlace place) {
     if (place == TPlace::Cached) {
         kept_ = true;
         folder_ = CacheFolder() / ("types-" + std::to_string(records));
@@ -76,7 +76,7 @@ BenchCatalogue::BenchCatalogue(std::size_t records, TPlace place) {
     writer.Commit();
 }
 
-BenchCatalogue::~BenchCatalogue() {
+TBenchCatalogue::~TBenchCatalogue() {
     if (kept_) {
         return;
     }

@@ -14,16 +14,16 @@ namespace katalog::bench {
 // that take long to write (10,000,000 records, 4.5 GB), is kept in the
 // user's cache folder (XDG_CACHE_HOME, else ~/.cache) and written only
 // where it is not there yet.
-class BenchCatalogue {
+class TBenchCatalogue {
 public:
     enum class TPlace { Temporary, Cached };
-    explicit BenchCatalogue(std::size_t records, TPlace place = TPlace::Temporary);
+    explicit TBenchCatalogue(std::size_t records, TPlace place = TPlace::Temporary);
     const std::filesystem::path& Folder() const { return folder_; }
     std::string File() const { return (folder_ / "Types.ktl").string(); }
 
-    ~BenchCatalogue();
-    BenchCatalogue(const BenchCatalogue&) = delete;
-    BenchCatalogue& operator=(const BenchCatalogue&) = delete;
+    ~TBenchCatalogue();
+    TBenchCatalogue(const TBenchCatalogue&) = delete;
+    TBenchCatalogue& operator=(const TBenchCatalogue&) = delete;
 
 private:
     std::filesystem::path folder_;

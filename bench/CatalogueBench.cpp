@@ -19,8 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-katalog::bench::BenchCatalogue& Catalogue() {
-    static katalog::bench::BenchCatalogue catalogue(1'000'000);
+katalog::bench::TBenchCatalogue& Catalogue() {
+    static katalog::bench::TBenchCatalogue catalogue(1'000'000);
     return catalogue;
 }
 

@@ -18,12 +18,12 @@
 
 namespace {
 
-using katalog::bench::BenchCatalogue;
 using katalog::bench::PeakMemoryOfCommand;
 using katalog::bench::SecondsOfCommand;
+using katalog::bench::TBenchCatalogue;
 
-BenchCatalogue& Catalogue() {
-    static BenchCatalogue catalogue(1'000'000);
+TBenchCatalogue& Catalogue() {
+    static TBenchCatalogue catalogue(1'000'000);
     return catalogue;
 }
 

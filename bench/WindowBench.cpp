@@ -31,16 +31,16 @@
 
 namespace {
 
-using katalog::bench::BenchCatalogue;
+using katalog::bench::TBenchCatalogue;
 using katalog::window::TSelectPanelModelForm;
 
-BenchCatalogue& CatalogueOf(std::size_t records) {
-    static std::map<std::size_t, std::unique_ptr<BenchCatalogue>> catalogues;
+TBenchCatalogue& CatalogueOf(std::size_t records) {
+    static std::map<std::size_t, std::unique_ptr<TBenchCatalogue>> catalogues;
     auto& catalogue = catalogues[records];
     if (!catalogue) {
-        catalogue = std::make_unique<BenchCatalogue>(
-            records, records >= 10'000'000 ? BenchCatalogue::TPlace::Cached
-                                           : BenchCatalogue::TPlace::Temporary);
+        catalogue = std::make_unique<TBenchCatalogue>(
+            records, records >= 10'000'000 ? TBenchCatalogue::TPlace::Cached
+                                           : TBenchCatalogue::TPlace::Temporary);
     }
     std::filesystem::current_path(catalogue->Folder());
     return *catalogue;

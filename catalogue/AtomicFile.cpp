@@ -43,11 +43,11 @@ std::filesystem::path FinalTarget(const std::string& name) {
         }
         const fs::path target = fs::read_symlink(path, error);
         if (error) {
-            throw CatalogError(name, error.message() + "; it was not written");
+            throw TCatalogueError(name, error.message() + "; it was not written");
         }
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
-    throw CatalogError(name, "Too many levels of symbolic links; it was not written");
+    throw TCatalogueError(name, "Too many levels of symbolic links; it was not written");
 }
 
 // What stands in the way of a catalogue at path, if anything: only a
@@ -95,14 +95,14 @@ std::string TemporaryName(const std::filesystem::path& target) {
 TAtomicFile::TAtomicFile(TCatalogue target) : target_(std::move(target)), file_(NoFile()) {
     namespace fs = std::filesystem;
     fs::path place;
-    if (target_.Standard) {
+    if (target_.StandardStream) {
         // Held aside until every record is in, so that a failure writes nothing.
         std::error_code error;
         place = fs::temp_directory_path(error) / "katalog.ktl";
     } else {
         place = FinalTarget(target_.FileName);
         if (const std::string refused = NotAFile(place); !refused.empty()) {
-            throw CatalogError(target_.FileName, refused + "; it was not written");
+            throw TCatalogueError(target_.FileName, refused + "; it was not written");
         }
         finalName_ = Utf8Name(place);
     }
@@ -113,10 +113,10 @@ TAtomicFile::TAtomicFile(TCatalogue target) : target_(std::move(target)), file_(
     }
     if (file_ == NoFile()) {
         temporaryName_.clear();
-        throw CatalogError(target_.FileName, reason + "; it was not written");
+        throw TCatalogueError(target_.FileName, reason + "; it was not written");
     }
     platform::RemoveOnInterrupt(temporaryName_);
-    if (!target_.Standard && FileExists(finalName_)) {
+    if (!target_.StandardStream && FileExists(finalName_)) {
         platform::KeepOwnerAndMode(file_, finalName_);
     }
     pending_.reserve(WriteBlockSize);
@@ -139,7 +139,7 @@ void TAtomicFile::Discard() {
 
 void TAtomicFile::Fail(const std::string& reason) {
     Discard();
-    throw CatalogError(target_.FileName, reason + "; it was not written");
+    throw TCatalogueError(target_.FileName, reason + "; it was not written");
 }
 
 void TAtomicFile::Flush() {
@@ -160,13 +160,13 @@ void TAtomicFile::Write(const unsigned char* bytes, std::size_t size) {
     }
 }
 
-void TAtomicFile::Append(const RecordBytes& record) {
+void TAtomicFile::Append(const TRecordBytes& record) {
     Append(std::string_view{reinterpret_cast<const char*>(record.data()), record.size()});
 }
 
 void TAtomicFile::Append(std::string_view bytes) {
     if (file_ == NoFile()) {
-        throw CatalogError(target_.FileName, "the file is already written");
+        throw TCatalogueError(target_.FileName, "the file is already written");
     }
     if (bytes.size() >= DirectWriteSize) {
         // Large enough to be written as it stands, after what is pending.
@@ -184,7 +184,7 @@ void TAtomicFile::Append(std::string_view bytes) {
 
 void TAtomicFile::Commit() {
     if (file_ == NoFile()) {
-        throw CatalogError(target_.FileName, "the file is already written");
+        throw TCatalogueError(target_.FileName, "the file is already written");
     }
     Flush();
     std::string reason;
@@ -193,7 +193,7 @@ void TAtomicFile::Commit() {
     }
     CloseFile(file_);
     file_ = NoFile();
-    if (target_.Standard) {
+    if (target_.StandardStream) {
         CopyToStandardOutput();
         Discard();
         return;
@@ -229,7 +229,7 @@ void TAtomicFile::CopyToStandardOutput() {
     }
 }
 
-void WriteCatalog(const std::string& name, const std::vector<TPanelType>& types) {
+void WriteCatalogue(const std::string& name, const std::vector<TPanelType>& types) {
     TAtomicFile file(name);
     for (const TPanelType& type : types) {
         file.Append(EncodeRecord(type));

@@ -19,7 +19,7 @@ namespace katalog {
 // links stay. A writer destroyed before Commit, or interrupted, removes its
 // file, so a failed or interrupted write never leaves the target
 // half-written or missing. Only a regular file is replaced: any other
-// target is refused. A Standard target is the standard output, written at
+// target is refused. A StandardStream target is the standard output, written at
 // Commit. Every failure names the target and says it was not written.
 class TAtomicFile {
 public:
@@ -30,7 +30,7 @@ public:
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
     void Append(std::string_view bytes);
-    void Append(const RecordBytes& record);
+    void Append(const TRecordBytes& record);
     void Commit();
 
 private:
@@ -50,6 +50,6 @@ private:
 };
 
 // Writes the records as the catalogue `name`, replacing it atomically.
-void WriteCatalog(const std::string& name, const std::vector<TPanelType>& types);
+void WriteCatalogue(const std::string& name, const std::vector<TPanelType>& types);
 
 }  // namespace katalog

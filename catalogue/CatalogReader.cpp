@@ -23,10 +23,10 @@ void CatalogReader::Open(const TCatalogue& catalogue) {
     recordsRead_ = 0;
     std::string reason;
     sizeAtOpen_ = -1;
-    file_ = catalogue.Standard ? platform::OpenStandardInput(reason)
-                               : platform::OpenForReading(fileName_, sizeAtOpen_, reason);
+    file_ = catalogue.StandardStream ? platform::OpenStandardInput(reason)
+                                     : platform::OpenForReading(fileName_, sizeAtOpen_, reason);
     if (file_ == NoFile()) {
-        throw CatalogError(fileName_, reason);
+        throw TCatalogueError(fileName_, reason);
     }
     // A block, or room for the whole file and a byte more where that is
     // smaller: a small catalogue costs no large buffer, and one read takes it
@@ -51,7 +51,7 @@ void CatalogReader::Close() {
 
 void CatalogReader::Fail(const std::string& reason) {
     Close();
-    throw CatalogError(fileName_, reason);
+    throw TCatalogueError(fileName_, reason);
 }
 
 void CatalogReader::Refill() {

@@ -17,7 +17,7 @@ std::string Utf8Name(const std::filesystem::path& path) {
     return std::string(name.begin(), name.end());
 }
 
-CatalogError::CatalogError(const std::string& fileName, const std::string& reason)
+TCatalogueError::TCatalogueError(const std::string& fileName, const std::string& reason)
     : std::runtime_error(fileName + ": " + reason), fileName_(fileName) {}
 
 TCatalogueState StateOf(const TCatalogue& catalogue) {
@@ -33,7 +33,7 @@ bool FileExists(const std::string& name) {
     return std::filesystem::is_regular_file(PathOf(name), error);
 }
 
-std::string ResolveCatalogName(const std::string& name) {
+std::string ResolveCatalogueName(const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path path = PathOf(name);

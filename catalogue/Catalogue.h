@@ -15,7 +15,7 @@ struct TCatalogue {
     std::string FileName;
     // The program's standard input, read in order, or its standard output
     // when written; FileName then names it in messages.
-    bool Standard = false;
+    bool StandardStream = false;
 };
 
 // Names are UTF-8 throughout the program: a name as the platform's path,
@@ -25,9 +25,9 @@ std::string Utf8Name(const std::filesystem::path& path);
 
 // Every input/output failure of the catalogue: the file's name and the
 // operating system's reason, as in "Types.ktl: No such file or directory".
-class CatalogError : public std::runtime_error {
+class TCatalogueError : public std::runtime_error {
 public:
-    CatalogError(const std::string& fileName, const std::string& reason);
+    TCatalogueError(const std::string& fileName, const std::string& reason);
     const std::string& FileName() const { return fileName_; }
 
 private:
@@ -55,6 +55,6 @@ bool FileExists(const std::string& name);
 // entry of its directory whose name matches without regard to letter case,
 // if there is exactly one (catalogues copied from Windows media are often
 // upper-case); otherwise the name unchanged.
-std::string ResolveCatalogName(const std::string& name);
+std::string ResolveCatalogueName(const std::string& name);
 
 }  // namespace katalog

@@ -34,13 +34,13 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
 }
 
 // The UTF-8 form of one byte of the code page: one to four bytes.
-struct Utf8Form {
+struct TUtf8Form {
     char Bytes[4] = {};
     unsigned char Length = 0;
 };
 
-struct CodePageTable {
-    std::array<Utf8Form, 256> Utf8;
+struct TCodePageTable {
+    std::array<TUtf8Form, 256> Utf8;
     // The byte of each character of the Basic Multilingual Plane, where the
     // code page has one (every 8-bit code page's characters lie there);
     // -1 where it has none.
@@ -49,8 +49,8 @@ struct CodePageTable {
     bool AsciiIsItself = true;
 };
 
-CodePageTable BuiltTable(char32_t (*character)(unsigned char)) {
-    CodePageTable built;
+TCodePageTable BuiltTable(char32_t (*character)(unsigned char)) {
+    TCodePageTable built;
     built.Encode.fill(-1);
     for (unsigned value = 0; value < 256; ++value) {
         const auto byte = static_cast<unsigned char>(value);
@@ -70,14 +70,14 @@ CodePageTable BuiltTable(char32_t (*character)(unsigned char)) {
 }
 
 // The catalogue's code page.
-const CodePageTable& Table() {
-    static const CodePageTable table = BuiltTable(platform::CodePageCharacter);
+const TCodePageTable& Table() {
+    static const TCodePageTable table = BuiltTable(platform::CodePageCharacter);
     return table;
 }
 
 // Windows-1250 whatever the catalogue's code page, for CSV in it.
-const CodePageTable& Windows1250Table() {
-    static const CodePageTable table = BuiltTable(platform::Windows1250Character);
+const TCodePageTable& Windows1250Table() {
+    static const TCodePageTable table = BuiltTable(platform::Windows1250Character);
     return table;
 }
 
@@ -93,7 +93,7 @@ bool NextCodePoint(std::string_view text, std::size_t& position, char32_t& codeP
     return true;
 }
 
-void AppendDecoded(const CodePageTable& table, std::string& out, const unsigned char* bytes,
+void AppendDecoded(const TCodePageTable& table, std::string& out, const unsigned char* bytes,
                    std::size_t count) {
     // ASCII, the common case, is the same in UTF-8: copied as it stands, up
     // to the first byte that is not.
@@ -117,7 +117,7 @@ void AppendDecoded(const CodePageTable& table, std::string& out, const unsigned 
     std::memcpy(target, bytes, ascii);
     target += ascii;
     for (std::size_t index = ascii; index < count; ++index) {
-        const Utf8Form& form = table.Utf8[bytes[index]];
+        const TUtf8Form& form = table.Utf8[bytes[index]];
         std::memcpy(target, form.Bytes, 4);
         target += form.Length;
     }
@@ -128,7 +128,7 @@ void AppendDecoded(const CodePageTable& table, std::string& out, const unsigned 
 // its code-page form, or nothing and the reason (named after the code page)
 // where the text cannot be written or its form would not fit. A text that
 // cannot be written is said so before one that is too long.
-std::optional<std::size_t> TryEncodeInto(const CodePageTable& table, std::string (*name)(),
+std::optional<std::size_t> TryEncodeInto(const TCodePageTable& table, std::string (*name)(),
                                          std::string_view utf8, unsigned char* out,
                                          std::size_t capacity, std::string* reason) {
     std::size_t length = 0;  // of the whole form, written up to capacity
@@ -181,7 +181,7 @@ std::optional<std::size_t> TryEncodeInto(const CodePageTable& table, std::string
     return length;
 }
 
-std::optional<std::string> TryEncode(const CodePageTable& table, std::string (*name)(),
+std::optional<std::string> TryEncode(const TCodePageTable& table, std::string (*name)(),
                                      std::string_view utf8, std::string* reason) {
     // No character takes fewer bytes in UTF-8 than in the code page.
     std::string encoded(utf8.size(), '\0');
@@ -200,7 +200,7 @@ std::optional<std::string> TryEncode(const CodePageTable& table, std::string (*n
 std::string CodePageName() { return platform::CodePageName(); }
 
 bool IsUndefinedByte(unsigned char byte) {
-    const Utf8Form& form = Table().Utf8[byte];
+    const TUtf8Form& form = Table().Utf8[byte];
     return form.Length == 3 && std::memcmp(form.Bytes, "\xEF\xBF\xBD", 3) == 0;
 }
 

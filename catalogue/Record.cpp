@@ -7,19 +7,19 @@
 
 namespace katalog {
 
-void DecodeText(const unsigned char* record, const FieldLayout& field, std::string& out) {
+void DecodeText(const unsigned char* record, const TFieldLayout& field, std::string& out) {
     out.clear();
     AppendDecodedText(out, record + field.Offset + 1, TextLength(record, field));
 }
 
-std::string DecodeText(const unsigned char* record, const FieldLayout& field) {
+std::string DecodeText(const unsigned char* record, const TFieldLayout& field) {
     std::string text;
     DecodeText(record, field, text);
     return text;
 }
 
 void DecodeRecord(const unsigned char* record, TPanelType& type) {
-    for (const FieldBinding& binding : RecordFields) {
+    for (const TFieldBinding& binding : RecordFields) {
         if (binding.Text != nullptr) {
             DecodeText(record, binding.Layout, type.*binding.Text);
         } else {
@@ -28,14 +28,14 @@ void DecodeRecord(const unsigned char* record, TPanelType& type) {
     }
 }
 
-void EncodeInteger(RecordBytes& record, const FieldLayout& field, std::int32_t value) {
+void EncodeInteger(TRecordBytes& record, const TFieldLayout& field, std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
     for (std::size_t index = 0; index < 4; ++index) {
         record[field.Offset + index] = static_cast<unsigned char>(bits >> (8 * index));
     }
 }
 
-void EncodeText(RecordBytes& record, const FieldLayout& field, std::string_view utf8) {
+void EncodeText(TRecordBytes& record, const TFieldLayout& field, std::string_view utf8) {
     unsigned char* span = record.data() + field.Offset;
     std::string reason;
     const std::optional<std::size_t> length =
@@ -47,9 +47,9 @@ void EncodeText(RecordBytes& record, const FieldLayout& field, std::string_view 
     span[0] = static_cast<unsigned char>(*length);
 }
 
-RecordBytes EncodeRecord(const TPanelType& type) {
-    RecordBytes record{};
-    for (const FieldBinding& binding : RecordFields) {
+TRecordBytes EncodeRecord(const TPanelType& type) {
+    TRecordBytes record{};
+    for (const TFieldBinding& binding : RecordFields) {
         if (binding.Integer != nullptr) {
             EncodeInteger(record, binding.Layout, type.*binding.Integer);
             continue;

@@ -16,43 +16,43 @@ inline constexpr std::size_t RecordSize = 448;
 
 // Where a field lives in a record. Texts are a length byte followed by at
 // most Width - 1 characters; integers are 4 bytes little-endian.
-enum class FieldKind { Integer, Text };
+enum class TFieldKind { Integer, Text };
 
-struct FieldLayout {
+struct TFieldLayout {
     const char* FieldName;
     std::size_t Offset;
     std::size_t Width;
-    FieldKind Kind;
+    TFieldKind Kind;
 };
 
 namespace layout {
-inline constexpr FieldLayout Name{"Name", 0, 32, FieldKind::Text};
-inline constexpr FieldLayout Width{"Width", 36, 4, FieldKind::Integer};
-inline constexpr FieldLayout Height{"Height", 40, 4, FieldKind::Integer};
-inline constexpr FieldLayout NumberOfColors{"NumberOfColors", 48, 4, FieldKind::Integer};
-inline constexpr FieldLayout XPoints{"XPoints", 52, 4, FieldKind::Integer};
-inline constexpr FieldLayout YPoints{"YPoints", 56, 4, FieldKind::Integer};
-inline constexpr FieldLayout TotalNumberPoints{"TotalNumberPoints", 60, 4, FieldKind::Integer};
-inline constexpr FieldLayout LEDPoint{"LEDPoint", 68, 32, FieldKind::Text};
-inline constexpr FieldLayout Luminous{"Luminous", 100, 32, FieldKind::Text};
-inline constexpr FieldLayout FullViewAngle{"FullViewAngle", 132, 4, FieldKind::Integer};
-inline constexpr FieldLayout Programing{"Programing", 136, 64, FieldKind::Text};
-inline constexpr FieldLayout NumberOfFonts{"NumberOfFonts", 200, 4, FieldKind::Integer};
-inline constexpr FieldLayout SourceForPanel{"SourceForPanel", 204, 32, FieldKind::Text};
-inline constexpr FieldLayout SourceForAdapter{"SourceForAdapter", 236, 104, FieldKind::Text};
-inline constexpr FieldLayout Cover{"Cover", 340, 32, FieldKind::Text};
-inline constexpr FieldLayout Weight{"Weight", 372, 4, FieldKind::Integer};
-inline constexpr FieldLayout PointsDistance{"PointsDistance", 384, 32, FieldKind::Text};
+inline constexpr TFieldLayout Name{"Name", 0, 32, TFieldKind::Text};
+inline constexpr TFieldLayout Width{"Width", 36, 4, TFieldKind::Integer};
+inline constexpr TFieldLayout Height{"Height", 40, 4, TFieldKind::Integer};
+inline constexpr TFieldLayout NumberOfColors{"NumberOfColors", 48, 4, TFieldKind::Integer};
+inline constexpr TFieldLayout XPoints{"XPoints", 52, 4, TFieldKind::Integer};
+inline constexpr TFieldLayout YPoints{"YPoints", 56, 4, TFieldKind::Integer};
+inline constexpr TFieldLayout TotalNumberPoints{"TotalNumberPoints", 60, 4, TFieldKind::Integer};
+inline constexpr TFieldLayout LEDPoint{"LEDPoint", 68, 32, TFieldKind::Text};
+inline constexpr TFieldLayout Luminous{"Luminous", 100, 32, TFieldKind::Text};
+inline constexpr TFieldLayout FullViewAngle{"FullViewAngle", 132, 4, TFieldKind::Integer};
+inline constexpr TFieldLayout Programing{"Programing", 136, 64, TFieldKind::Text};
+inline constexpr TFieldLayout NumberOfFonts{"NumberOfFonts", 200, 4, TFieldKind::Integer};
+inline constexpr TFieldLayout SourceForPanel{"SourceForPanel", 204, 32, TFieldKind::Text};
+inline constexpr TFieldLayout SourceForAdapter{"SourceForAdapter", 236, 104, TFieldKind::Text};
+inline constexpr TFieldLayout Cover{"Cover", 340, 32, TFieldKind::Text};
+inline constexpr TFieldLayout Weight{"Weight", 372, 4, TFieldKind::Integer};
+inline constexpr TFieldLayout PointsDistance{"PointsDistance", 384, 32, TFieldKind::Text};
 }  // namespace layout
 
 // Every named field in record order, with the member that holds it.
-struct FieldBinding {
-    FieldLayout Layout;
+struct TFieldBinding {
+    TFieldLayout Layout;
     std::string TPanelType::*Text = nullptr;
     std::int32_t TPanelType::*Integer = nullptr;
 };
 
-inline constexpr FieldBinding RecordFields[] = {
+inline constexpr TFieldBinding RecordFields[] = {
     {layout::Name, &TPanelType::Name, nullptr},
     {layout::Width, nullptr, &TPanelType::Width},
     {layout::Height, nullptr, &TPanelType::Height},
@@ -72,9 +72,9 @@ inline constexpr FieldBinding RecordFields[] = {
     {layout::PointsDistance, &TPanelType::PointsDistance, nullptr},
 };
 
-using RecordBytes = std::array<unsigned char, RecordSize>;
+using TRecordBytes = std::array<unsigned char, RecordSize>;
 
-inline std::int32_t DecodeInteger(const unsigned char* record, const FieldLayout& field) {
+inline std::int32_t DecodeInteger(const unsigned char* record, const TFieldLayout& field) {
     const unsigned char* bytes = record + field.Offset;
     const std::uint32_t value =
         static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
@@ -83,31 +83,31 @@ inline std::int32_t DecodeInteger(const unsigned char* record, const FieldLayout
 }
 
 // The length byte as stored, which may exceed what the span can hold.
-inline unsigned StoredTextLength(const unsigned char* record, const FieldLayout& field) {
+inline unsigned StoredTextLength(const unsigned char* record, const TFieldLayout& field) {
     return record[field.Offset];
 }
 
 // A length byte above the span's capacity (Width - 1) is cut to the capacity,
 // so nothing outside the span is read.
-inline std::size_t TextLength(const unsigned char* record, const FieldLayout& field) {
+inline std::size_t TextLength(const unsigned char* record, const TFieldLayout& field) {
     const std::size_t stored = StoredTextLength(record, field);
     return stored < field.Width ? stored : field.Width - 1;
 }
 
-void DecodeText(const unsigned char* record, const FieldLayout& field, std::string& out);
-std::string DecodeText(const unsigned char* record, const FieldLayout& field);
+void DecodeText(const unsigned char* record, const TFieldLayout& field, std::string& out);
+std::string DecodeText(const unsigned char* record, const TFieldLayout& field);
 
 void DecodeRecord(const unsigned char* record, TPanelType& type);
 
 // Throws std::invalid_argument naming the field when a text cannot be
 // encoded or is longer than its span holds. Uninterpreted spans and the
 // bytes after each text are zero.
-RecordBytes EncodeRecord(const TPanelType& type);
+TRecordBytes EncodeRecord(const TPanelType& type);
 
 // One field into a record whose span for it is zero: the integer, or the
 // UTF-8 text in the code page (std::invalid_argument where it cannot be
 // written or is too long, the record unchanged).
-void EncodeInteger(RecordBytes& record, const FieldLayout& field, std::int32_t value);
-void EncodeText(RecordBytes& record, const FieldLayout& field, std::string_view utf8);
+void EncodeInteger(TRecordBytes& record, const TFieldLayout& field, std::int32_t value);
+void EncodeText(TRecordBytes& record, const TFieldLayout& field, std::string_view utf8);
 
 }  // namespace katalog

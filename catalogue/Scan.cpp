@@ -19,9 +19,9 @@ void LookHere(const CatalogReader& reader, TBlockWork& work, const unsigned char
     try {
         work.Look(records, count, 0);
     } catch (const std::bad_alloc&) {
-        throw CatalogError(reader.FileName(), TReadAhead::NoMemory);
+        throw TCatalogueError(reader.FileName(), TReadAhead::NoMemory);
     } catch (const std::exception& failure) {
-        throw CatalogError(reader.FileName(), failure.what());
+        throw TCatalogueError(reader.FileName(), failure.what());
     }
 }
 
@@ -64,7 +64,7 @@ TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
             std::string reason;
             const TReadAhead::TResult result = ahead->Next(block, size, reason);
             if (result == TReadAhead::TResult::Failed) {
-                throw CatalogError(reader.FileName(), reason);
+                throw TCatalogueError(reader.FileName(), reason);
             }
             if (result == TReadAhead::TResult::End) {
                 break;

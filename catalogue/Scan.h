@@ -53,7 +53,7 @@ public:
 // Opens the catalogue, does the work over its records from the first to
 // the end as AtEnd finds it (a file that grows is read to its new end, one
 // cut short ends the scan), and closes it on every path out. A failing read
-// or look is a CatalogError naming the catalogue, the blocks before it
+// or look is a TCatalogueError naming the catalogue, the blocks before it
 // taken.
 TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work);
 
@@ -88,7 +88,7 @@ private:
 // in file order by take, as above; start(records), if given, is told
 // before the first block how many whole records the catalogue held as it
 // was opened. A file that grows is read to its new end, one cut short ends
-// the scan; a failing read or Record is a CatalogError naming the
+// the scan; a failing read or Record is a TCatalogueError naming the
 // catalogue, the blocks before it taken.
 template <typename TNewState, typename TTake, typename TStart>
 TScanEnd ScanCatalogue(const TCatalogue& catalogue, TNewState newState, TTake take, TStart start) {

@@ -14,10 +14,10 @@
 #include "AtomicFile.h"
 #include "Commands.h"
 #include "CsvReading.h"
+#include "Escapes.h"
 #include "Letters.h"
 #include "Progress.h"
 #include "RecordFormats.h"
-#include "Visible.h"
 
 namespace ktl {
 namespace {
@@ -35,7 +35,7 @@ public:
     void Add(const std::string& message) {
         if (++count_ <= Reported) {
             progress_.Finish();
-            std::cerr << "ktl: " << Visible(message) << '\n';
+            std::cerr << "ktl: " << Escaped(message) << '\n';
         }
     }
     // Problems found but not reported.
@@ -59,7 +59,7 @@ private:
 class TColumns {
 public:
     // An error that names every column unknown or missing, if any.
-    std::optional<std::string> Read(const CsvRow& header) {
+    std::optional<std::string> Read(const TCsvRow& header) {
         column_.fill(NoColumn);
         std::string unknown;
         std::string twice;
@@ -117,7 +117,7 @@ private:
 // Validates one CSV row and encodes it into record; each problem goes to
 // problem, as the text after the row's place. False where there was any.
 template <typename TProblem>
-bool EncodeRow(const CsvRow& row, const TColumns& columns, katalog::RecordBytes& record,
+bool EncodeRow(const TCsvRow& row, const TColumns& columns, katalog::TRecordBytes& record,
                TProblem&& problem) {
     if (row.Columns != columns.Columns()) {
         problem(std::to_string(row.Columns) + " columns, " + std::to_string(columns.Columns()) +
@@ -127,13 +127,13 @@ bool EncodeRow(const CsvRow& row, const TColumns& columns, katalog::RecordBytes&
     record = {};
     bool valid = true;
     for (std::size_t field = 0; field < FieldCount; ++field) {
-        const katalog::FieldLayout& layout = katalog::RecordFields[field].Layout;
+        const katalog::TFieldLayout& layout = katalog::RecordFields[field].Layout;
         const std::size_t column = columns.ColumnOf(field);
         const std::string& text = row.Fields[column];
         const auto columnText = [&] {
             return "column " + std::to_string(column + 1) + " (" + layout.FieldName + "): ";
         };
-        if (layout.Kind == katalog::FieldKind::Text) {
+        if (layout.Kind == katalog::TFieldKind::Text) {
             try {
                 katalog::EncodeText(record, layout, text);
             } catch (const std::invalid_argument& error) {
@@ -167,7 +167,7 @@ public:
 
     void Read(const std::string& csvName, bool standardInput, const TCsvReading& reading) {
         ReadCsvFile(
-            csvName, standardInput, reading, [this](const CsvRow& header) { Header(header); },
+            csvName, standardInput, reading, [this](const TCsvRow& header) { Header(header); },
             [this] {
                 return TChunk{*this, {}, {}, 0};
             },
@@ -182,8 +182,8 @@ private:
         std::vector<std::pair<std::size_t, std::string>> Kept;  // line in the chunk, problem
         std::size_t Problems = 0;
 
-        void Row(const CsvRow& row) {
-            katalog::RecordBytes record;
+        void Row(const TCsvRow& row) {
+            katalog::TRecordBytes record;
             const bool valid = EncodeRow(row, Work.columns_, record, [&](std::string problem) {
                 if (++Problems <= TBuildErrors::Reported) {
                     Kept.emplace_back(row.Line, std::move(problem));
@@ -195,11 +195,11 @@ private:
         }
     };
 
-    void Header(const CsvRow& header) {
+    void Header(const TCsvRow& header) {
         headerSeen_ = true;
         if (const std::optional<std::string> problem = columns_.Read(header)) {
             errors_.Add(csvName_ + ":" + std::to_string(header.Line) + ": " + *problem);
-            throw CsvError("");  // no row can be read without its columns
+            throw TCsvError("");  // no row can be read without its columns
         }
     }
     bool Take(TChunk& chunk, std::size_t firstLine) {
@@ -246,11 +246,11 @@ void Build(const TBuildOptions& options) {
     const katalog::TCatalogue target = options.Out == "-"
                                            ? katalog::TCatalogue{StandardOutputName, true}
                                            : katalog::TCatalogue{options.Out};
-    if (!csvStandard && !target.Standard) {
+    if (!csvStandard && !target.StandardStream) {
         std::error_code error;
         if (std::filesystem::equivalent(katalog::PathOf(options.Csv), katalog::PathOf(options.Out),
                                         error)) {
-            throw CommandFailure(options.Out + ": is the CSV being read; it was not written");
+            throw TCommandFailure(options.Out + ": is the CSV being read; it was not written");
         }
     }
     TCsvReading reading;
@@ -270,7 +270,7 @@ void Build(const TBuildOptions& options) {
     TBuildWork work(csvName, file, errors);
     try {
         work.Read(csvName, csvStandard, reading);
-    } catch (const CsvError& error) {
+    } catch (const TCsvError& error) {
         if (*error.what() != '\0') {
             errors.Add(error.what());
         }
@@ -280,14 +280,14 @@ void Build(const TBuildOptions& options) {
         errors.Add(csvName + ":1: the header row is missing");
     }
     if (errors.Any()) {
-        throw CommandFailure(errors.Summary(target.FileName));
+        throw TCommandFailure(errors.Summary(target.FileName));
     }
     file.Commit();
 }
 
 }  // namespace
 
-void AddBuildCommand(CLI::App& app, CommandContext&) {
+void AddBuildCommand(CLI::App& app, TCommandContext&) {
     CLI::App* command = app.add_subcommand(
         "build", "Write a catalogue from CSV: the columns of dump, in any order");
     auto options = std::make_shared<TBuildOptions>();

@@ -14,12 +14,12 @@
 #include "Choices.h"
 #include "CodePage.h"
 #include "Commands.h"
+#include "Escapes.h"
 #include "Letters.h"
 #include "OpenTable.h"
 #include "Output.h"
 #include "Progress.h"
 #include "Scan.h"
-#include "Visible.h"
 
 namespace ktl {
 namespace {
@@ -87,7 +87,7 @@ private:
     std::uint32_t Append(std::string_view bytes, std::uint32_t record) {
         if (blocks_.empty() || inBlock_ + Header + bytes.size() > BlockSize) {
             if (blocks_.size() == MostBlocks) {
-                throw CommandFailure("the names take more than 4 GiB to check");
+                throw TCommandFailure("the names take more than 4 GiB to check");
             }
             blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(BlockSize));
             inBlock_ = 0;
@@ -185,10 +185,10 @@ private:
                      TFinding{0, NameOf(record, name, decoded), std::move(field), std::move(kind),
                               std::move(message), warning}});
             };
-            const auto visibleName = [&] { return Visible(NameOf(record, name, decoded)); };
-            for (const katalog::FieldBinding& binding : katalog::RecordFields) {
-                const katalog::FieldLayout& field = binding.Layout;
-                if (field.Kind == katalog::FieldKind::Text &&
+            const auto escapedName = [&] { return Escaped(NameOf(record, name, decoded)); };
+            for (const katalog::TFieldBinding& binding : katalog::RecordFields) {
+                const katalog::TFieldLayout& field = binding.Layout;
+                if (field.Kind == katalog::TFieldKind::Text &&
                     katalog::StoredTextLength(record, field) > field.Width - 1) {
                     add(false, field.FieldName, "length",
                         std::string(field.FieldName) + ": length byte " +
@@ -199,9 +199,9 @@ private:
             // The colour letters are ASCII, the same bytes in the code page.
             if (!katalog::BasicColor(stored.View())) {
                 add(true, "Name", "colour-class",
-                    "name \"" + visibleName() + "\" has none of R, C, F");
+                    "name \"" + escapedName() + "\" has none of R, C, F");
             }
-            CheckTexts(record, visibleName, add);
+            CheckTexts(record, escapedName, add);
             // The window's X and Y choices are fixed: a type of other
             // points is listed only by All.
             const std::int32_t x = katalog::DecodeInteger(record, katalog::layout::XPoints);
@@ -218,7 +218,7 @@ private:
                                ("Y = " + std::to_string(y) + " is none of the window's Y choices");
                 }
                 add(true, xListed ? "YPoints" : "XPoints", "unreachable",
-                    "warning: \"" + visibleName() + "\" is listed only by All: " + missing, true);
+                    "warning: \"" + escapedName() + "\" is listed only by All: " + missing, true);
             }
         }
     }
@@ -253,7 +253,7 @@ private:
                 std::string name;
                 katalog::AppendDecodedText(name, stored.Bytes, stored.Length);
                 report_({number, name, "Name", "duplicate",
-                         "duplicate name \"" + Visible(name) + "\", first at record " +
+                         "duplicate name \"" + Escaped(name) + "\", first at record " +
                              std::to_string(*first)});
             }
             reportFor(index, number, true);
@@ -292,13 +292,13 @@ private:
 
     // Texts that would not come back the same through dump and build: a
     // control character, or a byte the code page has no character for.
-    template <typename VisibleName, typename Add>
-    void CheckTexts(const unsigned char* record, VisibleName& visibleName, Add& add) const {
-        for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+    template <typename EscapedName, typename Add>
+    void CheckTexts(const unsigned char* record, EscapedName& escapedName, Add& add) const {
+        for (const katalog::TFieldBinding& binding : katalog::RecordFields) {
             if (binding.Text == nullptr) {
                 continue;
             }
-            const katalog::FieldLayout& field = binding.Layout;
+            const katalog::TFieldLayout& field = binding.Layout;
             const unsigned char* bytes = record + field.Offset + 1;
             const std::size_t length = katalog::TextLength(record, field);
             if (AllPrintableAscii(bytes, length)) {
@@ -312,7 +312,7 @@ private:
                 continue;
             }
             const auto of = [&] {
-                return std::string(field.FieldName) + " of \"" + visibleName() + "\": ";
+                return std::string(field.FieldName) + " of \"" + escapedName() + "\": ";
             };
             if ((kinds & Undefined) != 0) {
                 const unsigned char* undefined = std::find_if(
@@ -391,7 +391,7 @@ std::size_t Check(const katalog::TCatalogue& catalogue, const TCheckOptions& opt
         output.Write(document.dump(2) + "\n");
         return findings;
     }
-    output.Write(Visible(catalogue.FileName) + ": " + Counted(end.Records, "record", "records") +
+    output.Write(Escaped(catalogue.FileName) + ": " + Counted(end.Records, "record", "records") +
                  ", " + (findings == 0 ? "no findings" : Counted(findings, "finding", "findings")) +
                  (warnings == 0 ? "" : ", " + Counted(warnings, "warning", "warnings")) + "\n");
     return findings;
@@ -399,7 +399,7 @@ std::size_t Check(const katalog::TCatalogue& catalogue, const TCheckOptions& opt
 
 }  // namespace
 
-void AddCheckCommand(CLI::App& app, CommandContext& context) {
+void AddCheckCommand(CLI::App& app, TCommandContext& context) {
     CLI::App* command = app.add_subcommand(
         "check",
         "Report trailing fragments, over-long texts, duplicate names, names without a colour "

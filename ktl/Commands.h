@@ -17,12 +17,12 @@ inline constexpr int ExitFindings = 1;  // show: unknown name; check: findings
 inline constexpr int ExitFailure = 2;   // bad usage, rejected input, input/output failure
 
 // A failure that ends the subcommand with a message on standard error.
-class CommandFailure : public std::runtime_error {
+class TCommandFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-struct CommandContext {
+struct TCommandContext {
     int ExitStatus = ExitSuccess;
     // The catalogue the subcommand reads: -f/--file, else Types.ktl in the
     // current directory.
@@ -30,19 +30,19 @@ struct CommandContext {
 };
 
 // -f/--file for the subcommands that read a catalogue; "-" reads standard input.
-void AddFileOption(CLI::App& command, CommandContext& context);
+void AddFileOption(CLI::App& command, TCommandContext& context);
 // An option of a whole number in decimal digits alone: "010" is ten, and
 // "0x50", "1e3" or "1,000" are refused.
 void AddDecimalOption(CLI::App& command, const std::string& name, std::int32_t& value,
                       const std::string& description);
 
-void AddListCommand(CLI::App& app, CommandContext& context);
-void AddSearchCommand(CLI::App& app, CommandContext& context);
-void AddShowCommand(CLI::App& app, CommandContext& context);
-void AddDumpCommand(CLI::App& app, CommandContext& context);
-void AddBuildCommand(CLI::App& app, CommandContext& context);
-void AddCheckCommand(CLI::App& app, CommandContext& context);
-void AddFacetsCommand(CLI::App& app, CommandContext& context);
-void AddHtmlCommand(CLI::App& app, CommandContext& context);
+void AddListCommand(CLI::App& app, TCommandContext& context);
+void AddSearchCommand(CLI::App& app, TCommandContext& context);
+void AddShowCommand(CLI::App& app, TCommandContext& context);
+void AddDumpCommand(CLI::App& app, TCommandContext& context);
+void AddBuildCommand(CLI::App& app, TCommandContext& context);
+void AddCheckCommand(CLI::App& app, TCommandContext& context);
+void AddFacetsCommand(CLI::App& app, TCommandContext& context);
+void AddHtmlCommand(CLI::App& app, TCommandContext& context);
 
 }  // namespace ktl

@@ -21,16 +21,16 @@ inline constexpr std::size_t CsvFieldLimit = 320;
 // The most fields of a row that are kept; the rest are only counted.
 inline constexpr std::size_t CsvColumnLimit = 64;
 
-struct CsvRow {
+struct TCsvRow {
     std::size_t Line = 0;  // where the row starts, counting from 1
     std::vector<std::string> Fields;
     std::size_t Columns = 0;  // all of them, also those beyond the kept
 };
 
 // A CSV that cannot be read on: its file, line and what is wrong.
-class CsvError : public CommandFailure {
+class TCsvError : public TCommandFailure {
 public:
-    using CommandFailure::CommandFailure;
+    using TCommandFailure::TCommandFailure;
 };
 
 // How a CSV is read.

@@ -33,10 +33,10 @@ void* LimitedRealloc(void* memory, std::size_t size) {
 
 }  // namespace
 
-TChunkParser::TChunkParser(char delimiter, bool windows1250, TCsvRows& rows)
+TChunkParser::TChunkParser(char delimiter, bool windows1250, TCsvRowSink& rows)
     : windows1250_(windows1250), rows_(rows) {
     if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) != 0) {
-        throw CommandFailure("cannot start the CSV parser");
+        throw TCommandFailure("cannot start the CSV parser");
     }
     csv_set_space_func(&parser_, NoSpaces);
     csv_set_realloc_func(&parser_, LimitedRealloc);
@@ -112,7 +112,7 @@ TChunkParser::TEnd TChunkParser::Failed(bool atEnd) {
 
 void TChunkParser::OnField(void* data, std::size_t size, void* self) {
     auto& parser = *static_cast<TChunkParser*>(self);
-    CsvRow& row = parser.row_;
+    TCsvRow& row = parser.row_;
     const std::size_t column = row.Columns++;
     if (column >= CsvColumnLimit) {
         return;  // fields beyond any row's are only counted
@@ -135,7 +135,7 @@ void TChunkParser::OnField(void* data, std::size_t size, void* self) {
 
 void TChunkParser::OnRowEnd(int, void* self) {
     auto& parser = *static_cast<TChunkParser*>(self);
-    CsvRow& row = parser.row_;
+    TCsvRow& row = parser.row_;
     if (row.Columns == 0) {
         row.Line = parser.line_;
     }

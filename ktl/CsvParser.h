@@ -13,12 +13,12 @@
 namespace ktl {
 
 // A row's receiver.
-class TCsvRows {
+class TCsvRowSink {
 public:
-    virtual ~TCsvRows() = default;
+    virtual ~TCsvRowSink() = default;
     // The next row, its fields in UTF-8 and its Line counted from the
     // text's first line, 1.
-    virtual void Row(const CsvRow& row) = 0;
+    virtual void Row(const TCsvRow& row) = 0;
 };
 
 // No row of a catalogue comes near it: a row that has not ended by then is
@@ -29,7 +29,7 @@ inline constexpr std::size_t CsvRowLimit = std::size_t{1} << 20;
 // row knows the line it starts on, counted from the text's first.
 class TChunkParser {
 public:
-    TChunkParser(char delimiter, bool windows1250, TCsvRows& rows);
+    TChunkParser(char delimiter, bool windows1250, TCsvRowSink& rows);
     ~TChunkParser();
     TChunkParser(const TChunkParser&) = delete;
     TChunkParser& operator=(const TChunkParser&) = delete;
@@ -60,8 +60,8 @@ private:
 
     csv_parser parser_{};
     bool windows1250_;
-    TCsvRows& rows_;
-    CsvRow row_;
+    TCsvRowSink& rows_;
+    TCsvRow row_;
     std::size_t line_ = 1;
     std::size_t lastLine_ = 1;
     std::exception_ptr workFailure_;

@@ -25,7 +25,7 @@ public:
         file_ = standardInput ? katalog::platform::OpenStandardInput(reason)
                               : katalog::platform::OpenForReading(fileName, size_, reason);
         if (file_ == katalog::platform::NoFile()) {
-            throw CsvError(fileName + ": " + reason);
+            throw TCsvError(fileName + ": " + reason);
         }
     }
     ~TInput() { katalog::platform::CloseFile(file_); }
@@ -40,7 +40,7 @@ public:
         const long long read = katalog::platform::ReadAt(
             file_, offset_, reinterpret_cast<unsigned char*>(text.data() + start), count, reason);
         if (read < 0) {
-            throw CsvError(name_ + ": " + reason);
+            throw TCsvError(name_ + ": " + reason);
         }
         text.resize(start + static_cast<std::size_t>(read));
         offset_ += static_cast<unsigned long long>(read);
@@ -178,7 +178,7 @@ private:
     }
 
     [[noreturn]] void Fail(std::size_t line, const std::string& failure) const {
-        throw CsvError(fileName_ + ":" + std::to_string(line) + ": " + failure);
+        throw TCsvError(fileName_ + ":" + std::to_string(line) + ": " + failure);
     }
 
     // The header, before the rows.
@@ -194,9 +194,9 @@ private:
             follows = more_ ? TChunkParser::TFollows::More : TChunkParser::TFollows::Nothing;
         }
         DecideEncoding(std::string_view(text_).substr(0, headerEnd));
-        struct THeader : TCsvRows {
+        struct THeader : TCsvRowSink {
             explicit THeader(TCsvChunkWork& work) : Work(work) {}
-            void Row(const CsvRow& row) override {
+            void Row(const TCsvRow& row) override {
                 if (!Seen) {
                     Seen = true;
                     Work.Header(row);
@@ -264,9 +264,9 @@ private:
     }
 
     void Parse(TBatch& batch, std::size_t chunk) {
-        struct TSlotRows : TCsvRows {
+        struct TSlotRows : TCsvRowSink {
             TSlotRows(TCsvChunkWork& work, std::size_t slot) : Work(work), Slot(slot) {}
-            void Row(const CsvRow& row) override { Work.Row(Slot, row); }
+            void Row(const TCsvRow& row) override { Work.Row(Slot, row); }
             TCsvChunkWork& Work;
             std::size_t Slot;
         } rows(work_, batch.FirstSlot + chunk);

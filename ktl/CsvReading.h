@@ -5,7 +5,7 @@
 // wants from the rows of one chunk, a row at a time:
 //
 //     struct TChunkState {
-//         void Row(const CsvRow& row);  // Line counted from the chunk's first line, 1
+//         void Row(const TCsvRow& row);  // Line counted from the chunk's first line, 1
 //     };
 //
 // and take(state, firstLine), on the calling thread, receives each chunk's
@@ -34,12 +34,12 @@ class TCsvChunkWork {
 public:
     virtual ~TCsvChunkWork() = default;
     // On the calling thread, before any other: the first row, the header.
-    virtual void Header(const CsvRow& header) = 0;
+    virtual void Header(const TCsvRow& header) = 0;
     // Before the first chunk: the slots are 0 up to slotCount - 1.
     virtual void Begin(std::size_t slotCount) = 0;
     // On a worker: the next row of the chunk whose slot this is, its fields
     // in UTF-8 and its Line counted from the chunk's first line, 1.
-    virtual void Row(std::size_t slot, const CsvRow& row) = 0;
+    virtual void Row(std::size_t slot, const TCsvRow& row) = 0;
     // On the calling thread, in file order: the chunk whose slot this is,
     // and the line of the file its first line is. False ends the reading.
     virtual bool Take(std::size_t slot, std::size_t firstLine) = 0;
@@ -54,9 +54,9 @@ class TChunkStates final : public TCsvChunkWork {
 public:
     TChunkStates(THeader& header, TNewState& newState, TTake& take)
         : header_(header), newState_(newState), take_(take) {}
-    void Header(const CsvRow& header) override { header_(header); }
+    void Header(const TCsvRow& header) override { header_(header); }
     void Begin(std::size_t slotCount) override { states_.Fill(slotCount, newState_); }
-    void Row(std::size_t slot, const CsvRow& row) override { states_[slot].Row(row); }
+    void Row(std::size_t slot, const TCsvRow& row) override { states_[slot].Row(row); }
     bool Take(std::size_t slot, std::size_t firstLine) override {
         return take_(states_[slot], firstLine);
     }
@@ -73,7 +73,7 @@ private:
 // Reads the CSV file, or the standard input: header(row) on the calling
 // thread for the first row, then the rows into chunk states as above. Lines
 // end in LF, CR LF or CR alone; spaces are part of a field, as RFC 4180 has
-// it; a leading UTF-8 byte-order mark is skipped. Throws CsvError naming
+// it; a leading UTF-8 byte-order mark is skipped. Throws TCsvError naming
 // the file (fileName), the line and the field on malformed quoting, on a
 // field longer than CsvFieldLimit (none of it kept past the limit) or a row
 // longer than 1 MiB, after the rows before it were taken; and where the

@@ -39,7 +39,7 @@ void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
 
 void AppendCsvHeader(std::string& out, const TCsvStyle& style) {
     bool first = true;
-    for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+    for (const katalog::TFieldBinding& binding : katalog::RecordFields) {
         if (!first) {
             out += style.Delimiter;
         }
@@ -51,7 +51,7 @@ void AppendCsvHeader(std::string& out, const TCsvStyle& style) {
 
 void AppendCsvRecord(std::string& out, const katalog::TPanelType& type, const TCsvStyle& style) {
     bool first = true;
-    for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+    for (const katalog::TFieldBinding& binding : katalog::RecordFields) {
         if (!first) {
             out += style.Delimiter;
         }

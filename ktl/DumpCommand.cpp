@@ -79,8 +79,8 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
             output.Write(text);
             block.Text.clear();
             if (!block.Failure.empty()) {
-                throw CommandFailure("record " + std::to_string(taken + block.FailedAt + 1) + ": " +
-                                     block.Failure);
+                throw TCommandFailure("record " + std::to_string(taken + block.FailedAt + 1) +
+                                      ": " + block.Failure);
             }
             taken += block.Count;
             block.Count = 0;
@@ -96,7 +96,7 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
 
 }  // namespace
 
-void AddDumpCommand(CLI::App& app, CommandContext& context) {
+void AddDumpCommand(CLI::App& app, TCommandContext& context) {
     CLI::App* command = app.add_subcommand("dump", "Print every record with every field");
     AddFileOption(*command, context);
     auto options = std::make_shared<TDumpOptions>();

@@ -36,7 +36,7 @@ std::vector<TFacet> Facets(const katalog::TCatalogue& catalogue) {
 
 }  // namespace
 
-void AddFacetsCommand(CLI::App& app, CommandContext& context) {
+void AddFacetsCommand(CLI::App& app, TCommandContext& context) {
     CLI::App* command = app.add_subcommand(
         "facets", "Count the types each colour, X and Y choice of the window lists alone");
     AddFileOption(*command, context);

@@ -363,10 +363,10 @@ private:
 // name began before: the names were added a record at a time, so every
 // name but the empty ones begins at a place of its own, later for each
 // later record; the empty ones keep their order among themselves.
-class TArrival {
+class TEntryRecords {
 public:
     // Before the names are sorted.
-    explicit TArrival(const katalog::TNameBatch& names)
+    explicit TEntryRecords(const katalog::TNameBatch& names)
         : begins_(names.TextSize() / 64 + 1, 0), before_(begins_.size()) {
         for (std::size_t record = 0; record < names.Count(); ++record) {
             if (names.View(record).empty()) {
@@ -412,9 +412,9 @@ private:
 
 void WriteData(TOutput& output, TPageWork& work) {
     katalog::TNameBatch& names = work.Names();
-    const TArrival arrival(names);
+    const TEntryRecords entryRecords(names);
     names.Sort();
-    const std::vector<std::uint32_t> order = arrival.RecordsOf(names);
+    const std::vector<std::uint32_t> order = entryRecords.RecordsOf(names);
     // Each entry shows the first record of its name in file order. Names
     // that are equal, letter case aside, stand together, in file order:
     // each group is done by the worker whose run of entries it starts in.
@@ -490,9 +490,9 @@ void WriteData(TOutput& output, TPageWork& work) {
             AppendDecimal(out, number(entry));
         });
     };
-    numbers("c", [&](std::size_t entry) { return listings[entry].Colors; });
-    numbers("xi", [&](std::size_t entry) { return listings[entry].X; });
-    numbers("yi", [&](std::size_t entry) { return listings[entry].Y; });
+    numbers("colorChoices", [&](std::size_t entry) { return listings[entry].Colors; });
+    numbers("xChoice", [&](std::size_t entry) { return listings[entry].X; });
+    numbers("yChoice", [&](std::size_t entry) { return listings[entry].Y; });
     numbers("sheet", [&](std::size_t entry) { return sheetOf[entry]; });
     output.Write("]},\"sheets\":{\"caption\":[");
     // The sheets of every record, so that an entry's sheet is its record's number.
@@ -554,7 +554,7 @@ void Html(const katalog::TCatalogue& catalogue, const std::string& outName) {
 
 }  // namespace
 
-void AddHtmlCommand(CLI::App& app, CommandContext& context) {
+void AddHtmlCommand(CLI::App& app, TCommandContext& context) {
     CLI::App* command = app.add_subcommand(
         "html", "Write the catalogue as one web page that works in any browser, with nothing else");
     AddFileOption(*command, context);

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "Commands.h"
+#include "Escapes.h"
 #include "Output.h"
 #include "Queries.h"
-#include "Visible.h"
 
 namespace ktl {
 namespace {
@@ -49,7 +49,7 @@ private:
         void Add(std::string_view name) override {
             switch (output_.format_) {
                 case TNameFormat::Lines:
-                    AppendVisible(text_, name);
+                    AppendEscaped(text_, name);
                     text_ += '\n';
                     break;
                 case TNameFormat::Null:
@@ -96,7 +96,7 @@ void AddNameOptions(CLI::App& command, TNameOptions& options) {
 
 }  // namespace
 
-void AddListCommand(CLI::App& app, CommandContext& context) {
+void AddListCommand(CLI::App& app, TCommandContext& context) {
     CLI::App* command = app.add_subcommand("list", "Print every type name, in file order");
     AddFileOption(*command, context);
     auto options = std::make_shared<TNameOptions>();
@@ -108,7 +108,7 @@ void AddListCommand(CLI::App& app, CommandContext& context) {
     });
 }
 
-void AddSearchCommand(CLI::App& app, CommandContext& context) {
+void AddSearchCommand(CLI::App& app, TCommandContext& context) {
     CLI::App* command = app.add_subcommand(
         "search", "Print the names meeting every given criterion, in file order");
     AddFileOption(*command, context);

@@ -9,8 +9,8 @@
 #include "Catalogue.h"
 #include "Commands.h"
 #include "Console.h"
+#include "Escapes.h"
 #include "Platform.h"
-#include "Visible.h"
 
 #ifndef KATALOG_VERSION
 #define KATALOG_VERSION "0"
@@ -18,7 +18,7 @@
 
 namespace ktl {
 
-void AddFileOption(CLI::App& command, CommandContext& context) {
+void AddFileOption(CLI::App& command, TCommandContext& context) {
     command
         .add_option_function<std::string>(
             "-f,--file",
@@ -42,11 +42,11 @@ void AddDecimalOption(CLI::App& command, const std::string& name, std::int32_t& 
                     std::from_chars(text.data(), text.data() + text.size(), parsed);
                 if (result == std::errc::result_out_of_range) {
                     throw CLI::ValidationError(
-                        name, "'" + Visible(text) + "' is outside the 32-bit signed range");
+                        name, "'" + Escaped(text) + "' is outside the 32-bit signed range");
                 }
                 if (result != std::errc{} || end != text.data() + text.size()) {
                     throw CLI::ValidationError(
-                        name, "'" + Visible(text) + "' is not a whole number in decimal digits");
+                        name, "'" + Escaped(text) + "' is not a whole number in decimal digits");
                 }
                 value = parsed;
             },
@@ -81,7 +81,7 @@ constexpr const char* SeeHelp = "see 'ktl --help'";
 
 // A parser error as every ktl error reads.
 std::string FailureMessage(const CLI::App*, const CLI::Error& error) {
-    return "ktl: " + ktl::Visible(error.what()) + "; " + SeeHelp + "\n";
+    return "ktl: " + ktl::Escaped(error.what()) + "; " + SeeHelp + "\n";
 }
 
 int Run(const std::vector<std::string>& arguments) {
@@ -96,7 +96,7 @@ int Run(const std::vector<std::string>& arguments) {
     app.fallthrough(false);
     app.failure_message(FailureMessage);
 
-    ktl::CommandContext context;
+    ktl::TCommandContext context;
     ktl::AddListCommand(app, context);
     ktl::AddSearchCommand(app, context);
     ktl::AddShowCommand(app, context);
@@ -130,7 +130,7 @@ int Run(const std::vector<std::string>& arguments) {
                 names.begin(), names.end(), [&first](const std::string& a, const std::string& b) {
                     return EditDistance(first, a) < EditDistance(first, b);
                 });
-            std::cerr << "ktl: '" << ktl::Visible(first) << "' is not a ktl command";
+            std::cerr << "ktl: '" << ktl::Escaped(first) << "' is not a ktl command";
             if (EditDistance(first, *nearest) <= 2) {
                 std::cerr << "; did you mean '" << *nearest << "'?\n";
             } else {
@@ -154,7 +154,7 @@ int Run(const std::vector<std::string>& arguments) {
             if (topic != "help" && std::find(names.begin(), names.end(), topic) != names.end()) {
                 return Run({arguments[0], topic, "--help"});
             } else {
-                std::cerr << "ktl: '" << ktl::Visible(topic) << "' is not a ktl command; "
+                std::cerr << "ktl: '" << ktl::Escaped(topic) << "' is not a ktl command; "
                           << SeeHelp << '\n';
                 return ktl::ExitFailure;
             }
@@ -167,13 +167,13 @@ int Run(const std::vector<std::string>& arguments) {
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error);
         return status == 0 ? ktl::ExitSuccess : ktl::ExitFailure;
-    } catch (const katalog::CatalogError& error) {
+    } catch (const katalog::TCatalogueError& error) {
         std::cout.flush();
-        std::cerr << "ktl: " << ktl::Visible(error.what()) << '\n';
+        std::cerr << "ktl: " << ktl::Escaped(error.what()) << '\n';
         return ktl::ExitFailure;
-    } catch (const ktl::CommandFailure& error) {
+    } catch (const ktl::TCommandFailure& error) {
         std::cout.flush();
-        std::cerr << "ktl: " << ktl::Visible(error.what()) << '\n';
+        std::cerr << "ktl: " << ktl::Escaped(error.what()) << '\n';
         return ktl::ExitFailure;
     }
     std::cout.flush();
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     try {
         return Run(katalog::platform::CommandLineArguments(argc, argv));
     } catch (const std::exception& error) {
-        std::cerr << "ktl: " << ktl::Visible(error.what()) << '\n';
+        std::cerr << "ktl: " << ktl::Escaped(error.what()) << '\n';
     } catch (...) {
         std::cerr << "ktl: unexpected failure\n";
     }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Console.h"
-#include "Visible.h"
+#include "Escapes.h"
 
 namespace ktl {
 
@@ -19,7 +19,7 @@ class TProgress {
 public:
     // what: the file worked on, for the line ("in.csv: 45%").
     TProgress(std::string what, bool quiet)
-        : what_(Visible(what)), shown_(!quiet && StandardErrorIsTerminal()) {}
+        : what_(Escaped(what)), shown_(!quiet && StandardErrorIsTerminal()) {}
     ~TProgress() { Finish(); }
     TProgress(const TProgress&) = delete;
     TProgress& operator=(const TProgress&) = delete;

@@ -73,7 +73,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 std::vector<std::string> FieldNames() {
     std::vector<std::string> names;
-    for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+    for (const katalog::TFieldBinding& binding : katalog::RecordFields) {
         names.emplace_back(binding.Layout.FieldName);
     }
     return names;
@@ -84,14 +84,14 @@ void AppendJsonRecord(std::string& out, const katalog::TPanelType& type) {
     // the like for the others.
     static const std::vector<std::string> before = [] {
         std::vector<std::string> texts;
-        for (const katalog::FieldBinding& binding : katalog::RecordFields) {
+        for (const katalog::TFieldBinding& binding : katalog::RecordFields) {
             texts.push_back((texts.empty() ? "{\"" : ",\"") +
                             std::string(binding.Layout.FieldName) + "\":");
         }
         return texts;
     }();
     for (std::size_t index = 0; index < std::size(katalog::RecordFields); ++index) {
-        const katalog::FieldBinding& binding = katalog::RecordFields[index];
+        const katalog::TFieldBinding& binding = katalog::RecordFields[index];
         out += before[index];
         if (binding.Text == nullptr) {
             AppendDecimal(out, type.*binding.Integer);

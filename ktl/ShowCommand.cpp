@@ -3,18 +3,18 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "Escapes.h"
 #include "PropertySheet.h"
 #include "Queries.h"
 #include "RecordFormats.h"
-#include "Visible.h"
 
 namespace ktl {
 namespace {
 
 void PrintText(const katalog::TPropertySheet& sheet) {
-    std::cout << Visible(sheet.Caption) << '\n';
+    std::cout << Escaped(sheet.Caption) << '\n';
     for (std::size_t index = 0; index < katalog::PropertyCount; ++index) {
-        std::cout << katalog::SheetRows[index].Heading << '\t' << Visible(sheet.Values[index])
+        std::cout << katalog::SheetRows[index].Heading << '\t' << Escaped(sheet.Values[index])
                   << '\n';
     }
 }
@@ -37,7 +37,7 @@ void PrintJson(const katalog::TPropertySheet& sheet, const katalog::TPanelType& 
 
 }  // namespace
 
-void AddShowCommand(CLI::App& app, CommandContext& context) {
+void AddShowCommand(CLI::App& app, TCommandContext& context) {
     CLI::App* command =
         app.add_subcommand("show", "Print the properties of the first type of the given name");
     AddFileOption(*command, context);
@@ -49,8 +49,8 @@ void AddShowCommand(CLI::App& app, CommandContext& context) {
         const std::optional<katalog::TPanelType> type =
             katalog::FindFirstType(context.Catalogue, *name);
         if (!type) {
-            std::cerr << "ktl: " << Visible(context.Catalogue.FileName) << ": no type named \""
-                      << Visible(*name) << "\"\n";
+            std::cerr << "ktl: " << Escaped(context.Catalogue.FileName) << ": no type named \""
+                      << Escaped(*name) << "\"\n";
             context.ExitStatus = ExitFindings;
             return;
         }

@@ -21,12 +21,12 @@ namespace katalog {
 namespace {
 
 using testing::AppendBytes;
-using testing::FailingCalls;
 using testing::MakeType;
 using testing::OpenDescriptorCount;
 using testing::ReadBytes;
 using testing::RecordsOf;
 using testing::TemporaryDirectory;
+using testing::TFailingCalls;
 using testing::WriteBytes;
 
 std::vector<std::string> AllNames(const std::string& file) {
@@ -59,12 +59,12 @@ TEST(CatalogReaderTest, CountsWholeRecordsAndIgnoresTheFragment) {
         }
         EXPECT_EQ(records, test.Records);
         EXPECT_EQ(reader.TrailingBytes(), test.Trailing);
-        EXPECT_THROW(reader.ReadNext(), CatalogError);
+        EXPECT_THROW(reader.ReadNext(), TCatalogueError);
     }
 }
 
 TEST(RecordTest, DecodesTextsByTheirLengthByteOnly) {
-    RecordBytes record{};
+    TRecordBytes record{};
     std::memset(record.data(), 0xEE, record.size());
     // Name: length 3, "R80", then 28 bytes of noise.
     record[0] = 3;
@@ -92,7 +92,7 @@ TEST(RecordTest, DecodesLittleEndianSignedIntegers) {
          {Case{{0xFF, 0xFF, 0xFF, 0xFF}, -1}, Case{{0xC0, 0x03, 0, 0}, 960},
           Case{{0, 0, 0, 0x80}, INT32_MIN}, Case{{0xFF, 0xFF, 0xFF, 0x7F}, INT32_MAX},
           Case{{0xFD, 0xFF, 0xFF, 0xFF}, -3}}) {
-        RecordBytes record{};
+        TRecordBytes record{};
         std::memcpy(record.data() + layout::Weight.Offset, test.Bytes, 4);
         EXPECT_EQ(DecodeInteger(record.data(), layout::Weight), test.Value);
     }
@@ -103,7 +103,7 @@ TEST(RecordTest, EncodeThenDecodeGivesTheRecordBack) {
     type.Weight = -3;
     type.Cover = "plexisklo, \u0161t\u00edt";  // Slovak letters of the code page
     type.SourceForAdapter = std::string(103, 'x');
-    const RecordBytes record = EncodeRecord(type);
+    const TRecordBytes record = EncodeRecord(type);
     TPanelType decoded;
     DecodeRecord(record.data(), decoded);
     EXPECT_EQ(decoded, type);
@@ -206,12 +206,12 @@ TEST(CatalogReaderTest, OpenFailuresNameTheFileAndLeaveNothingOpen) {
         try {
             reader.Open({test.File});
             FAIL() << "opened " << test.File;
-        } catch (const CatalogError& error) {
+        } catch (const TCatalogueError& error) {
             EXPECT_EQ(std::string(error.what()), test.File + ": " + test.Reason);
             EXPECT_EQ(error.FileName(), test.File);
         }
         EXPECT_FALSE(reader.IsOpen());
-        EXPECT_THROW(AllNames(test.File), CatalogError);
+        EXPECT_THROW(AllNames(test.File), TCatalogueError);
     }
     EXPECT_EQ(OpenDescriptorCount(), before);
 }
@@ -219,7 +219,7 @@ TEST(CatalogReaderTest, OpenFailuresNameTheFileAndLeaveNothingOpen) {
 TEST(CatalogReaderTest, OpensAReadOnlyCatalogue) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
-    WriteCatalog(file, {MakeType("R1")});
+    WriteCatalogue(file, {MakeType("R1")});
     std::filesystem::permissions(file, std::filesystem::perms::owner_read);
     EXPECT_EQ(AllNames(file), std::vector<std::string>{"R1"});
 }
@@ -227,7 +227,7 @@ TEST(CatalogReaderTest, OpensAReadOnlyCatalogue) {
 TEST(CatalogReaderTest, EveryScanClosesTheFileOnEveryPath) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
-    WriteCatalog(file, {MakeType("R1"), MakeType("C2"), MakeType("R1")});
+    WriteCatalogue(file, {MakeType("R1"), MakeType("C2"), MakeType("R1")});
     const std::size_t before = OpenDescriptorCount();
 
     AllNames(file);
@@ -250,8 +250,8 @@ TEST(CatalogReaderTest, EveryScanClosesTheFileOnEveryPath) {
     EXPECT_THROW(LoadAllTypes({file}, throwing), std::runtime_error);
     EXPECT_THROW(SearchTypes({file}, {"C", "", 0, 0}, throwing), std::runtime_error);
     {
-        FailingCalls failing(FailingCalls::TCall::ReadAt);
-        EXPECT_THROW(AllNames(file), CatalogError);
+        TFailingCalls failing(TFailingCalls::TCall::ReadAt);
+        EXPECT_THROW(AllNames(file), TCatalogueError);
     }
     {
         CatalogReader reader;
@@ -265,7 +265,7 @@ TEST(CatalogReaderTest, ReadsAFileThatGrowsDuringTheScanToItsNewEnd) {
     for (std::size_t blockSize : {RecordSize, CatalogReader::DefaultBlockSize}) {
         TemporaryDirectory directory;
         const std::string file = directory.File("Types.ktl");
-        WriteCatalog(file, {MakeType("R1"), MakeType("R2")});
+        WriteCatalogue(file, {MakeType("R1"), MakeType("R2")});
         CatalogReader reader(blockSize);
         reader.Open({file});
         std::vector<std::string> names;
@@ -285,7 +285,7 @@ TEST(CatalogReaderTest, ReadsAFileThatGrowsDuringTheScanToItsNewEnd) {
 TEST(CatalogReaderTest, AFileThatShrinksBelowThePositionEndsTheScan) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
-    WriteCatalog(file, {MakeType("R1"), MakeType("R2"), MakeType("R3")});
+    WriteCatalogue(file, {MakeType("R1"), MakeType("R2"), MakeType("R3")});
     CatalogReader reader(RecordSize);
     reader.Open({file});
     EXPECT_EQ(reader.ReadNext().Name, "R1");
@@ -296,7 +296,7 @@ TEST(CatalogReaderTest, AFileThatShrinksBelowThePositionEndsTheScan) {
     // out: a catalogue cut short mid-scan ends after the block in hand.
     const std::size_t recordsPerBlock = CatalogReader::DefaultBlockSize / RecordSize;
     std::vector<TPanelType> many(3 * recordsPerBlock, MakeType("R"));
-    WriteCatalog(file, many);
+    WriteCatalogue(file, many);
     CatalogReader blockReader;
     blockReader.Open({file});
     blockReader.ReadNext();
@@ -310,11 +310,11 @@ TEST(CatalogReaderTest, AFileThatShrinksBelowThePositionEndsTheScan) {
 TEST(AtomicFileTest, ReplacesACatalogueThatIsBeingRead) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
-    WriteCatalog(file, {MakeType("R1"), MakeType("R2")});
+    WriteCatalogue(file, {MakeType("R1"), MakeType("R2")});
     CatalogReader reader(RecordSize);
     reader.Open({file});
     EXPECT_EQ(reader.ReadNext().Name, "R1");
-    WriteCatalog(file, {MakeType("C1")});
+    WriteCatalogue(file, {MakeType("C1")});
     EXPECT_EQ(reader.ReadNext().Name, "R2");
     EXPECT_TRUE(reader.AtEnd());
     reader.Close();
@@ -333,22 +333,22 @@ TEST(AtomicFileTest, AnUncommittedWriteLeavesTheTargetAsItWas) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.Path()),
                             std::filesystem::directory_iterator()),
               1);
-    WriteCatalog(file, {MakeType("R1")});
+    WriteCatalogue(file, {MakeType("R1")});
     EXPECT_EQ(ReadBytes(file), RecordsOf({MakeType("R1")}));
-    EXPECT_THROW(WriteCatalog(directory.File("no/such/dir.ktl"), {}), CatalogError);
+    EXPECT_THROW(WriteCatalogue(directory.File("no/such/dir.ktl"), {}), TCatalogueError);
 
     // Making the new file, a write, putting it on the disk or the replacing
     // rename that fails names the file and leaves the target as it was, and
     // no temporary file beside it.
-    for (const FailingCalls::TCall call :
-         {FailingCalls::TCall::Create, FailingCalls::TCall::Write, FailingCalls::TCall::Sync,
-          FailingCalls::TCall::Rename}) {
-        FailingCalls failing(call);
+    for (const TFailingCalls::TCall call :
+         {TFailingCalls::TCall::Create, TFailingCalls::TCall::Write, TFailingCalls::TCall::Sync,
+          TFailingCalls::TCall::Rename}) {
+        TFailingCalls failing(call);
         try {
-            WriteCatalog(file, {MakeType("C2")});
+            WriteCatalogue(file, {MakeType("C2")});
             ADD_FAILURE() << "the write did not fail";
-        } catch (const CatalogError& error) {
-            EXPECT_NE(std::string(error.what()).find(FailingCalls::Reason), std::string::npos);
+        } catch (const TCatalogueError& error) {
+            EXPECT_NE(std::string(error.what()).find(TFailingCalls::Reason), std::string::npos);
         }
         EXPECT_EQ(ReadBytes(file), RecordsOf({MakeType("R1")}));
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.Path()),
@@ -363,24 +363,24 @@ TEST(AtomicFileTest, AnUncommittedWriteLeavesTheTargetAsItWas) {
 TEST(CatalogReaderTest, TheStandardInputAndAStampThatCannotBeHadFailCleanly) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
-    WriteCatalog(file, {MakeType("R1")});
+    WriteCatalogue(file, {MakeType("R1")});
     {
-        FailingCalls failing(FailingCalls::TCall::StandardInput);
+        TFailingCalls failing(TFailingCalls::TCall::StandardInput);
         TNameList names;
         try {
             LoadAllTypes({"standard input", true}, names);
             ADD_FAILURE() << "the scan did not fail";
-        } catch (const CatalogError& error) {
+        } catch (const TCatalogueError& error) {
             EXPECT_EQ(std::string(error.what()),
-                      std::string("standard input: ") + FailingCalls::Reason);
+                      std::string("standard input: ") + TFailingCalls::Reason);
         }
     }
     EXPECT_TRUE(StateOf({file}).Exists);
-    FailingCalls failing(FailingCalls::TCall::Stamp);
+    TFailingCalls failing(TFailingCalls::TCall::Stamp);
     EXPECT_EQ(StateOf({file}), TCatalogueState{});
 }
 
-TEST(CatalogNameTest, ExistenceTestAndLetterCase) {
+TEST(CatalogueNameTest, ExistenceTestAndLetterCase) {
     TemporaryDirectory directory;
     const auto& path = directory.Path();
     WriteBytes(directory.File("plain.ktl"), {});
@@ -399,14 +399,14 @@ TEST(CatalogNameTest, ExistenceTestAndLetterCase) {
     WriteBytes(directory.File("TYPES.KTL"), {});
 #ifdef _WIN32
     // The file system ignores letter case: the name opens TYPES.KTL as it is.
-    EXPECT_EQ(ResolveCatalogName(directory.File("Types.ktl")), directory.File("Types.ktl"));
-    EXPECT_TRUE(FileExists(ResolveCatalogName(directory.File("Types.ktl"))));
+    EXPECT_EQ(ResolveCatalogueName(directory.File("Types.ktl")), directory.File("Types.ktl"));
+    EXPECT_TRUE(FileExists(ResolveCatalogueName(directory.File("Types.ktl"))));
     return;
 #endif
-    EXPECT_EQ(ResolveCatalogName(directory.File("Types.ktl")), directory.File("TYPES.KTL"));
-    EXPECT_EQ(ResolveCatalogName(directory.File("plain.ktl")), directory.File("plain.ktl"));
+    EXPECT_EQ(ResolveCatalogueName(directory.File("Types.ktl")), directory.File("TYPES.KTL"));
+    EXPECT_EQ(ResolveCatalogueName(directory.File("plain.ktl")), directory.File("plain.ktl"));
     WriteBytes(directory.File("types.ktl"), {});  // two candidates: no guess
-    EXPECT_EQ(ResolveCatalogName(directory.File("Types.ktl")), directory.File("Types.ktl"));
+    EXPECT_EQ(ResolveCatalogueName(directory.File("Types.ktl")), directory.File("Types.ktl"));
 }
 
 }  // namespace

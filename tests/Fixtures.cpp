@@ -72,7 +72,7 @@ void AppendBytes(const std::string& fileName, const std::vector<unsigned char>& 
 std::vector<unsigned char> RecordsOf(const std::vector<TPanelType>& types) {
     std::vector<unsigned char> bytes;
     for (const TPanelType& type : types) {
-        const RecordBytes record = EncodeRecord(type);
+        const TRecordBytes record = EncodeRecord(type);
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
     return bytes;
@@ -87,13 +87,13 @@ bool Fails(std::string& reason) {
     if (succeedingCalls.fetch_sub(1) > 0) {
         return false;
     }
-    reason = FailingCalls::Reason;
+    reason = TFailingCalls::Reason;
     return true;
 }
 
 }  // namespace
 
-FailingCalls::FailingCalls(TCall call, int succeeding) : previous_(platform::SystemCalls()) {
+TFailingCalls::TFailingCalls(TCall call, int succeeding) : previous_(platform::SystemCalls()) {
     succeedingCalls = succeeding;
     platform::TSystemCalls& calls = platform::SystemCalls();
     switch (call) {
@@ -153,6 +153,6 @@ FailingCalls::FailingCalls(TCall call, int succeeding) : previous_(platform::Sys
     }
 }
 
-FailingCalls::~FailingCalls() { platform::SystemCalls() = previous_; }
+TFailingCalls::~TFailingCalls() { platform::SystemCalls() = previous_; }
 
 }  // namespace katalog::testing

@@ -47,15 +47,15 @@ std::vector<unsigned char> RecordsOf(const std::vector<TPanelType>& types);
 // every later one fails with "Input/output error" (for ReadAt and Write,
 // the reads and writes of the first `succeeding` calls are made). The
 // others stay as they are.
-class FailingCalls {
+class TFailingCalls {
 public:
     enum class TCall { Open, StandardInput, ReadAt, Create, Write, Sync, Rename, Stamp };
     static constexpr const char* Reason = "Input/output error";
 
-    explicit FailingCalls(TCall call, int succeeding = 0);
-    ~FailingCalls();
-    FailingCalls(const FailingCalls&) = delete;
-    FailingCalls& operator=(const FailingCalls&) = delete;
+    explicit TFailingCalls(TCall call, int succeeding = 0);
+    ~TFailingCalls();
+    TFailingCalls(const TFailingCalls&) = delete;
+    TFailingCalls& operator=(const TFailingCalls&) = delete;
 
 private:
     platform::TSystemCalls previous_;

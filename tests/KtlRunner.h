@@ -20,8 +20,8 @@ inline std::string FromEnvironment(const char* variable, const char* fallback) {
 inline const std::string KtlPath = FromEnvironment("KATALOG_KTL", KTL_PATH);
 inline const std::string Sample = FromEnvironment("KATALOG_SAMPLE", SAMPLE_CATALOGUE);
 
-inline Outcome Ktl(const std::vector<std::string>& arguments, const std::string& directory = ".",
-                   const std::string& input = {}) {
+inline TOutcome Ktl(const std::vector<std::string>& arguments, const std::string& directory = ".",
+                    const std::string& input = {}) {
     std::vector<std::string> command{KtlPath};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return RunProgram(command, directory, input);

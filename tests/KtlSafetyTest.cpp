@@ -29,10 +29,10 @@ namespace fs = std::filesystem;
 using testing::Ktl;
 using testing::Lines;
 using testing::MakeType;
-using testing::Outcome;
 using testing::ReadBytes;
 using testing::Sample;
 using testing::TemporaryDirectory;
+using testing::TOutcome;
 using testing::WriteBytes;
 
 const std::string Header =
@@ -68,7 +68,7 @@ TEST(KtlSafetyTest, BuildReplacesOnlyRegularFilesAndWritesThroughLinks) {
         {"a new file", [](const fs::path&, const fs::path&) {}, nullptr},
         {"a catalogue",
          [](const fs::path& target, const fs::path&) {
-             WriteCatalog(testing::Utf8Name(target), {MakeType("R1")});
+             WriteCatalogue(testing::Utf8Name(target), {MakeType("R1")});
          },
          nullptr},
         {"a folder", [](const fs::path& target, const fs::path&) { fs::create_directory(target); },
@@ -124,7 +124,7 @@ TEST(KtlSafetyTest, BuildReplacesOnlyRegularFilesAndWritesThroughLinks) {
         test.Make(target, testing::PathOf(csv));
         const fs::file_type before = fs::symlink_status(target).type();
         const std::size_t entries = EntriesIn(directory.Path());
-        const Outcome build =
+        const TOutcome build =
             Ktl({"build", fs::exists(csv) ? csv : testing::Utf8Name(target), "out.ktl"},
                 directory.Path().string());
         if (test.Refusal == nullptr) {
@@ -146,7 +146,7 @@ TEST(KtlSafetyTest, BuildKeepsTheLinksOwnerAndModeOfWhatItReplaces) {
     const std::string csv = SampleCsv(directory);
     const fs::path folder = directory.Path();
     fs::create_directory(folder / "real");
-    WriteCatalog(testing::Utf8Name(folder / "real" / "Types.ktl"), {MakeType("R1")});
+    WriteCatalogue(testing::Utf8Name(folder / "real" / "Types.ktl"), {MakeType("R1")});
     fs::create_symlink("real/Types.ktl", folder / "link.ktl");
     fs::create_symlink("link.ktl", folder / "link-to-link.ktl");
     fs::create_symlink("real/New.ktl", folder / "dangling.ktl");
@@ -170,7 +170,7 @@ TEST(KtlSafetyTest, BuildKeepsTheLinksOwnerAndModeOfWhatItReplaces) {
     for (const mode_t mode : {0600, 0664, 0640}) {
         SCOPED_TRACE(mode);
         const fs::path file = folder / "private.ktl";
-        WriteCatalog(testing::Utf8Name(file), {MakeType("R1")});
+        WriteCatalogue(testing::Utf8Name(file), {MakeType("R1")});
         ASSERT_EQ(::chmod(file.c_str(), mode), 0);
         if (superuser) {
             ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
@@ -193,18 +193,18 @@ TEST(KtlSafetyTest, BuildReadsAndWritesTheStandardStreamsAndLongNames) {
     const std::string text(csvBytes.begin(), csvBytes.end());
     const std::vector<unsigned char> sample = ReadBytes(Sample);
 
-    const Outcome toOutput = Ktl({"build", csv, "-"}, directory.Path().string());
+    const TOutcome toOutput = Ktl({"build", csv, "-"}, directory.Path().string());
     ASSERT_EQ(toOutput.Status, 0) << toOutput.Error;
     EXPECT_EQ(std::vector<unsigned char>(toOutput.Out.begin(), toOutput.Out.end()), sample);
     EXPECT_FALSE(fs::exists(directory.Path() / "-"));
 
-    const Outcome fromInput = Ktl({"build", "-", "built.ktl"}, directory.Path().string(), text);
+    const TOutcome fromInput = Ktl({"build", "-", "built.ktl"}, directory.Path().string(), text);
     ASSERT_EQ(fromInput.Status, 0) << fromInput.Error;
     EXPECT_EQ(ReadBytes(directory.File("built.ktl")), sample);
 
     // Bad rows on standard input: nothing on standard output.
-    const Outcome bad = Ktl({"build", "-", "-"}, directory.Path().string(),
-                            Header + "\n" + Row("R1", "wide") + "\n");
+    const TOutcome bad = Ktl({"build", "-", "-"}, directory.Path().string(),
+                             Header + "\n" + Row("R1", "wide") + "\n");
     EXPECT_EQ(bad.Status, 2);
     EXPECT_EQ(bad.Out, "");
     EXPECT_EQ(Lines(bad.Error),
@@ -245,7 +245,7 @@ TEST(KtlSafetyTest, AnInterruptedBuildLeavesTheOldCatalogue) {
         SCOPED_TRACE(signal);
         TemporaryDirectory directory;
         const std::string target = directory.File("Types.ktl");
-        WriteCatalog(target, {MakeType("R1")});
+        WriteCatalogue(target, {MakeType("R1")});
         const std::vector<unsigned char> before = ReadBytes(target);
         const std::string pipe = directory.File("in.csv");
         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -341,7 +341,7 @@ TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
         TemporaryDirectory directory;
         std::ofstream(directory.File("in.csv"), std::ios::binary) << test.Csv;
         WriteBytes(directory.File("out.ktl"), {7, 7, 7});
-        const Outcome build = Ktl({"build", "in.csv", "out.ktl"}, directory.Path().string());
+        const TOutcome build = Ktl({"build", "in.csv", "out.ktl"}, directory.Path().string());
         EXPECT_EQ(build.Status, 2);
         std::vector<std::string> lines = Lines(build.Error);
         ASSERT_GE(lines.size(), test.Errors.size());
@@ -355,11 +355,11 @@ TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
         EXPECT_EQ(EntriesIn(directory.Path()), 2u);
     }
     // Decimal digits alone in the options too: 010 is ten.
-    const Outcome ten = Ktl({"search", "-f", Sample, "--y-points", "010"});
+    const TOutcome ten = Ktl({"search", "-f", Sample, "--y-points", "010"});
     EXPECT_EQ(ten.Out, Ktl({"search", "-f", Sample, "--y-points", "10"}).Out);
     EXPECT_FALSE(ten.Out.empty());
     for (const char* number : {"0x50", "1e3", "1,000", "80 "}) {
-        const Outcome refused = Ktl({"search", "-f", Sample, "--x-points", number});
+        const TOutcome refused = Ktl({"search", "-f", Sample, "--x-points", number});
         EXPECT_EQ(refused.Status, 2) << number;
         EXPECT_NE(refused.Error.find("is not a whole number in decimal digits"), std::string::npos)
             << refused.Error;
@@ -384,7 +384,7 @@ TEST(KtlSafetyTest, RowsEndingWhereTheReadsEndAreAllBuilt) {
     }
     TemporaryDirectory directory;
     std::ofstream(directory.File("in.csv"), std::ios::binary) << csv;
-    const Outcome build = Ktl({"build", "in.csv", "out.ktl"}, directory.Path().string());
+    const TOutcome build = Ktl({"build", "in.csv", "out.ktl"}, directory.Path().string());
     ASSERT_EQ(build.Status, 0) << build.Error;
     EXPECT_EQ(fs::file_size(directory.Path() / "out.ktl"), std::uintmax_t{Rows} * RecordSize);
 }
@@ -418,15 +418,15 @@ TEST(KtlSafetyTest, ControlCharactersAreShownAsEscapes) {
 
     EXPECT_EQ(Ktl({"list", "-f", file}).Out, expected);
     EXPECT_EQ(Ktl({"search", "-f", file, "--color-code", "R"}).Out, expected);
-    const Outcome shown = Ktl({"show", "-f", file, "R1\nFAKE"});
+    const TOutcome shown = Ktl({"show", "-f", file, "R1\nFAKE"});
     EXPECT_EQ(Lines(shown.Out).front(), " R1\\nFAKE ");
     EXPECT_EQ(Lines(shown.Out)[17], "Cover:\tglass\\x1B]0;title\\x07");
-    const Outcome missing = Ktl({"show", "-f", file, "X\x1B[2J"});
+    const TOutcome missing = Ktl({"show", "-f", file, "X\x1B[2J"});
     EXPECT_EQ(missing.Status, 1);
     EXPECT_NE(missing.Error.find("no type named \"X\\x1B[2J\""), std::string::npos)
         << missing.Error;
 
-    const Outcome check = Ktl({"check", "-f", file});
+    const TOutcome check = Ktl({"check", "-f", file});
     EXPECT_EQ(check.Status, 1);
     const std::vector<std::string> findings = Lines(check.Out);
     for (const std::string& line :
@@ -452,7 +452,7 @@ TEST(KtlSafetyTest, ControlCharactersAreShownAsEscapes) {
         EXPECT_EQ(records[index]["Name"], cases[index].Name);
     }
     std::ofstream(directory.File("dump.csv"), std::ios::binary) << Ktl({"dump", "-f", file}).Out;
-    WriteCatalog(file, types);  // without the byte that has no character
+    WriteCatalogue(file, types);  // without the byte that has no character
     std::ofstream(directory.File("dump.csv"), std::ios::binary) << Ktl({"dump", "-f", file}).Out;
     ASSERT_EQ(Ktl({"build", directory.File("dump.csv"), directory.File("again.ktl")}).Status, 0);
     EXPECT_EQ(ReadBytes(directory.File("again.ktl")), ReadBytes(file));
@@ -465,7 +465,7 @@ TEST(KtlSafetyTest, DevicesAreRefusedAsCatalogues) {
     const char* device = "/dev/zero";
 #endif
     for (const char* command : {"list", "search", "check", "dump"}) {
-        const Outcome outcome = Ktl({command, "-f", device});
+        const TOutcome outcome = Ktl({command, "-f", device});
         EXPECT_EQ(outcome.Status, 2) << command;
         EXPECT_EQ(outcome.Error, "ktl: " + std::string(device) + ": Is a device\n") << command;
     }

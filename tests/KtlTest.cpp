@@ -26,19 +26,19 @@ using testing::WriteBytes;
 using testing::Ktl;
 using testing::KtlPath;
 using testing::Lines;
-using testing::Outcome;
 using testing::Sample;
 using testing::SlashPath;
+using testing::TOutcome;
 
 TEST(KtlTest, ListAndSearchOverTheSample) {
-    const Outcome all = Ktl({"list", "-f", Sample});
+    const TOutcome all = Ktl({"list", "-f", Sample});
     ASSERT_EQ(all.Status, 0) << all.Error;
     const std::vector<std::string> names = Lines(all.Out);
     EXPECT_GE(names.size(), 40u);
     EXPECT_EQ(names.front(), "R80x8I");
 
-    const Outcome search = Ktl({"search", "-f", Sample, "--color-code", "FH", "--brightness",
-                                "HIGH", "--x-points", "144", "--y-points", "130"});
+    const TOutcome search = Ktl({"search", "-f", Sample, "--color-code", "FH", "--brightness",
+                                 "HIGH", "--x-points", "144", "--y-points", "130"});
     ASSERT_EQ(search.Status, 0) << search.Error;
     EXPECT_EQ(search.Out, "FH144x130\n");
     EXPECT_EQ(Ktl({"search", "-f", Sample}).Out, all.Out);
@@ -57,15 +57,15 @@ TEST(KtlTest, ListAndSearchOverTheSample) {
         types.push_back(MakeType((index % 2 == 0 ? "Č" : "R") + std::to_string(index)));
         expected += types.back().Name + "\n";
     }
-    WriteCatalog(directory.File("Types.ktl"), types);
-    const Outcome large = Ktl({"list"}, directory.Path().string());
+    WriteCatalogue(directory.File("Types.ktl"), types);
+    const TOutcome large = Ktl({"list"}, directory.Path().string());
     ASSERT_EQ(large.Status, 0) << large.Error;
     EXPECT_TRUE(large.Out == expected) << large.Out.size() << " bytes against " << expected.size();
     EXPECT_EQ(Ktl({"search"}, directory.Path().string()).Out, expected);
 }
 
 TEST(KtlTest, ShowPrintsTheSheetAsTextAndJson) {
-    const Outcome text = Ktl({"show", "FH96x48", "-f", Sample});
+    const TOutcome text = Ktl({"show", "FH96x48", "-f", Sample});
     ASSERT_EQ(text.Status, 0) << text.Error;
     const std::vector<std::string> lines = Lines(text.Out);
     ASSERT_EQ(lines.size(), 19u);
@@ -76,7 +76,7 @@ TEST(KtlTest, ShowPrintsTheSheetAsTextAndJson) {
     EXPECT_EQ(lines[12], "Full View Angle:\t60 \u00B0");
     EXPECT_EQ(lines[18], "Weight:\t7 kg");
 
-    const Outcome json = Ktl({"show", "FH96x48", "--json", "-f", Sample});
+    const TOutcome json = Ktl({"show", "FH96x48", "--json", "-f", Sample});
     ASSERT_EQ(json.Status, 0) << json.Error;
     const auto document = nlohmann::json::parse(json.Out);
     EXPECT_EQ(document["caption"], " FH96x48 ");
@@ -103,7 +103,7 @@ TEST(KtlTest, FailuresExitWithTheirStatusAndAMessage) {
     TemporaryDirectory directory;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Arguments.front() + " " + test.Message);
-        const Outcome outcome = Ktl(test.Arguments, directory.Path().string());
+        const TOutcome outcome = Ktl(test.Arguments, directory.Path().string());
         EXPECT_EQ(outcome.Status, test.Status);
         EXPECT_NE(outcome.Error.find(test.Message), std::string::npos) << outcome.Error;
     }
@@ -113,7 +113,7 @@ TEST(KtlTest, FailuresExitWithTheirStatusAndAMessage) {
 
 TEST(KtlTest, DumpThenBuildReproducesTheCatalogue) {
     TemporaryDirectory directory;
-    const Outcome dump = Ktl({"dump", "-f", Sample});
+    const TOutcome dump = Ktl({"dump", "-f", Sample});
     ASSERT_EQ(dump.Status, 0) << dump.Error;
     EXPECT_EQ(dump.Out.rfind("Name,Width,Height,NumberOfColors,XPoints,YPoints,TotalNumberPoints,"
                              "LEDPoint,Luminous,FullViewAngle,Programing,NumberOfFonts,"
@@ -121,7 +121,7 @@ TEST(KtlTest, DumpThenBuildReproducesTheCatalogue) {
                              0),
               0u);
     std::ofstream(directory.File("dump.csv"), std::ios::binary) << dump.Out;
-    const Outcome build = Ktl({"build", directory.File("dump.csv"), directory.File("Types.ktl")});
+    const TOutcome build = Ktl({"build", directory.File("dump.csv"), directory.File("Types.ktl")});
     ASSERT_EQ(build.Status, 0) << build.Error;
     EXPECT_EQ(ReadBytes(directory.File("Types.ktl")), ReadBytes(Sample));
 
@@ -132,13 +132,13 @@ TEST(KtlTest, DumpThenBuildReproducesTheCatalogue) {
     awkward.Weight = INT32_MIN;
     awkward.Width = INT32_MAX;
     const std::string original = directory.File("awkward.ktl");
-    WriteCatalog(original, {awkward, MakeType("")});
-    const Outcome awkwardDump = Ktl({"dump", "-f", original});
+    WriteCatalogue(original, {awkward, MakeType("")});
+    const TOutcome awkwardDump = Ktl({"dump", "-f", original});
     std::ofstream(directory.File("awkward.csv"), std::ios::binary) << awkwardDump.Out;
     ASSERT_EQ(Ktl({"build", directory.File("awkward.csv"), directory.File("again.ktl")}).Status, 0);
     EXPECT_EQ(ReadBytes(directory.File("again.ktl")), ReadBytes(original));
 
-    const Outcome json = Ktl({"dump", "--format", "json", "-f", original});
+    const TOutcome json = Ktl({"dump", "--format", "json", "-f", original});
     const auto records = nlohmann::json::parse(json.Out);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0]["Cover"], "line\nbreak");
@@ -156,8 +156,8 @@ TEST(KtlTest, CheckFindsEveryDuplicateInFileOrderAcrossBlocks) {
     constexpr std::size_t Distinct = 20'011;
     std::vector<unsigned char> bytes;
     for (std::size_t index = 0; index < Records; ++index) {
-        RecordBytes record{};
-        const auto text = [&](const FieldLayout& layout, const std::string& value) {
+        TRecordBytes record{};
+        const auto text = [&](const TFieldLayout& layout, const std::string& value) {
             record[layout.Offset] = static_cast<unsigned char>(value.size());
             std::copy(value.begin(), value.end(), record.begin() + layout.Offset + 1);
         };
@@ -182,7 +182,7 @@ TEST(KtlTest, CheckFindsEveryDuplicateInFileOrderAcrossBlocks) {
             expected.push_back(record + "Cover of \"R" + std::to_string(index % Distinct) + "\"");
         }
     }
-    const Outcome outcome = Ktl({"check", "-f", catalogue});
+    const TOutcome outcome = Ktl({"check", "-f", catalogue});
     EXPECT_EQ(outcome.Status, 1);
     std::vector<std::string> lines = Lines(outcome.Out);
     ASSERT_EQ(lines.size(), expected.size() + 1) << outcome.Error;  // and the summary
@@ -202,10 +202,10 @@ TEST(KtlTest, ALargeRandomCatalogueSurvivesDumpAndBuild) {
     std::vector<unsigned char> original;
     constexpr std::size_t Records = 20'000;
     for (std::size_t index = 0; index < Records; ++index) {
-        RecordBytes record{};
-        for (const FieldBinding& field : RecordFields) {
-            const FieldLayout& layout = field.Layout;
-            if (layout.Kind == FieldKind::Integer) {
+        TRecordBytes record{};
+        for (const TFieldBinding& field : RecordFields) {
+            const TFieldLayout& layout = field.Layout;
+            if (layout.Kind == TFieldKind::Integer) {
                 EncodeInteger(record, layout, static_cast<std::int32_t>(random()));
                 continue;
             }
@@ -225,22 +225,23 @@ TEST(KtlTest, ALargeRandomCatalogueSurvivesDumpAndBuild) {
     const std::string catalogue = directory.File("random.ktl");
     WriteBytes(catalogue, original);
 
-    const Outcome csv = Ktl({"dump", "-f", catalogue});
+    const TOutcome csv = Ktl({"dump", "-f", catalogue});
     ASSERT_EQ(csv.Status, 0) << csv.Error;
     ASSERT_GT(csv.Out.size(), std::size_t{4} << 20);  // many chunks, more than one batch of them
     std::ofstream(testing::PathOf(directory.File("random.csv")), std::ios::binary) << csv.Out;
-    const Outcome build = Ktl({"build", directory.File("random.csv"), directory.File("again.ktl")});
+    const TOutcome build =
+        Ktl({"build", directory.File("random.csv"), directory.File("again.ktl")});
     ASSERT_EQ(build.Status, 0) << build.Error;
     EXPECT_TRUE(ReadBytes(directory.File("again.ktl")) == original);
 
-    const Outcome json = Ktl({"dump", "--format", "json", "-f", catalogue});
+    const TOutcome json = Ktl({"dump", "--format", "json", "-f", catalogue});
     ASSERT_EQ(json.Status, 0) << json.Error;
     const nlohmann::json records = nlohmann::json::parse(json.Out);
     ASSERT_EQ(records.size(), Records);
     std::vector<unsigned char> fromJson;
     for (const nlohmann::json& values : records) {
         TPanelType type;
-        for (const FieldBinding& field : RecordFields) {
+        for (const TFieldBinding& field : RecordFields) {
             const nlohmann::json& value = values.at(field.Layout.FieldName);
             if (field.Text != nullptr) {
                 type.*field.Text = value.get<std::string>();
@@ -248,7 +249,7 @@ TEST(KtlTest, ALargeRandomCatalogueSurvivesDumpAndBuild) {
                 type.*field.Integer = value.get<std::int32_t>();
             }
         }
-        const RecordBytes record = EncodeRecord(type);
+        const TRecordBytes record = EncodeRecord(type);
         fromJson.insert(fromJson.end(), record.begin(), record.end());
     }
     EXPECT_TRUE(fromJson == original);
@@ -270,8 +271,8 @@ TEST(KtlTest, EachEntryOfTheWebPageIsItsOwnRecord) {
         types.back().Weight = static_cast<std::int32_t>(types.size());  // tells the sheets apart
     }
     TemporaryDirectory directory;
-    WriteCatalog(directory.File("Types.ktl"), types);
-    const Outcome html = Ktl({"html", "-f", directory.File("Types.ktl")});
+    WriteCatalogue(directory.File("Types.ktl"), types);
+    const TOutcome html = Ktl({"html", "-f", directory.File("Types.ktl")});
     ASSERT_EQ(html.Status, 0) << html.Error;
     const std::string start = "<script type=\"application/json\" id=\"catalogue\">";
     const std::size_t begin = html.Out.find(start) + start.size();
@@ -285,7 +286,7 @@ TEST(KtlTest, EachEntryOfTheWebPageIsItsOwnRecord) {
     ASSERT_EQ(entries["name"].get<std::vector<std::string>>(), names);
     for (std::size_t entry = 0; entry < names.size(); ++entry) {
         SCOPED_TRACE(entry);
-        EXPECT_EQ(data["x"][entries["xi"][entry].get<std::size_t>()], xPoints[entry]);
+        EXPECT_EQ(data["x"][entries["xChoice"][entry].get<std::size_t>()], xPoints[entry]);
         EXPECT_EQ(entries["sheet"][entry], sheets[entry]);
     }
 }
@@ -323,7 +324,7 @@ TEST(KtlTest, BuildRejectsBadRowsAndLeavesTheTargetAlone) {
         TemporaryDirectory directory;
         std::ofstream(directory.File("in.csv"), std::ios::binary) << test.Csv;
         WriteBytes(directory.File("Types.ktl"), {7, 7, 7});
-        const Outcome outcome = Ktl({"build", "in.csv", "Types.ktl"}, directory.Path().string());
+        const TOutcome outcome = Ktl({"build", "in.csv", "Types.ktl"}, directory.Path().string());
         EXPECT_EQ(outcome.Status, 2);
         EXPECT_NE(outcome.Error.find(test.Message), std::string::npos) << outcome.Error;
         EXPECT_EQ(ReadBytes(directory.File("Types.ktl")), (std::vector<unsigned char>{7, 7, 7}));
@@ -352,9 +353,9 @@ TEST(KtlTest, NamesAndFoldersBeyondAscii) {
     for (const std::string& name : NamesBeyondAscii()) {
         types.push_back(MakeType(name));
     }
-    WriteCatalog(catalogue, types);
+    WriteCatalogue(catalogue, types);
 
-    const Outcome listed = Ktl({"list"}, folder);
+    const TOutcome listed = Ktl({"list"}, folder);
     ASSERT_EQ(listed.Status, 0) << listed.Error;
     std::string expected;
     for (const TPanelType& type : types) {
@@ -363,11 +364,11 @@ TEST(KtlTest, NamesAndFoldersBeyondAscii) {
     EXPECT_EQ(listed.Out, expected);
     for (const TPanelType& type : types) {
         SCOPED_TRACE(type.Name);
-        const Outcome shown = Ktl({"show", type.Name, "-f", catalogue});
+        const TOutcome shown = Ktl({"show", type.Name, "-f", catalogue});
         ASSERT_EQ(shown.Status, 0) << shown.Error;
         EXPECT_EQ(Lines(shown.Out).front(), " " + type.Name + " ");
     }
-    const Outcome missing = Ktl({"list", "-f", folder + "/Ch\u00FDba.ktl"});
+    const TOutcome missing = Ktl({"list", "-f", folder + "/Ch\u00FDba.ktl"});
     EXPECT_EQ(missing.Status, 2);
     EXPECT_EQ(missing.Error, "ktl: " + folder + "/Ch\u00FDba.ktl: No such file or directory\n");
 }
@@ -375,9 +376,9 @@ TEST(KtlTest, NamesAndFoldersBeyondAscii) {
 TEST(KtlTest, AnArgumentStartingWithASlashIsAPath) {
     TemporaryDirectory directory;
     const std::string slashed = SlashPath(directory.Path().string());
-    const Outcome dump = Ktl({"dump", "-f", Sample});
+    const TOutcome dump = Ktl({"dump", "-f", Sample});
     std::ofstream(directory.File("in.csv"), std::ios::binary) << dump.Out;
-    const Outcome build =
+    const TOutcome build =
         Ktl({"build", slashed + "/in.csv", slashed + "/out.ktl"}, directory.Path().string());
     ASSERT_EQ(build.Status, 0) << build.Error;
     EXPECT_EQ(ReadBytes(directory.File("out.ktl")), ReadBytes(Sample));
@@ -388,14 +389,14 @@ TEST(KtlTest, AnArgumentStartingWithASlashIsAPath) {
 TEST(KtlTest, BuildReplacesACatalogueThatIsOpenForReading) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
-    WriteCatalog(file, {MakeType("R1"), MakeType("R2")});
+    WriteCatalogue(file, {MakeType("R1"), MakeType("R2")});
     CatalogReader reader(RecordSize);
     reader.Open({file});
     EXPECT_EQ(reader.ReadNext().Name, "R1");
 
-    const Outcome dump = Ktl({"dump", "-f", Sample});
+    const TOutcome dump = Ktl({"dump", "-f", Sample});
     std::ofstream(directory.File("in.csv"), std::ios::binary) << dump.Out;
-    const Outcome build = Ktl({"build", "in.csv", "Types.ktl"}, directory.Path().string());
+    const TOutcome build = Ktl({"build", "in.csv", "Types.ktl"}, directory.Path().string());
     ASSERT_EQ(build.Status, 0) << build.Error;
     // The open scan goes on over the catalogue it opened; the next sees the new one.
     EXPECT_EQ(reader.ReadNext().Name, "R2");
@@ -407,10 +408,10 @@ TEST(KtlTest, BuildReplacesACatalogueThatIsOpenForReading) {
 TEST(KtlTest, FacetsCountWhatEachChoiceListsAlone) {
     TemporaryDirectory directory;
     // No "FH" anywhere: Full Color High lists nothing.
-    WriteCatalog(directory.File("Types.ktl"),
-                 {MakeType("R80", 80, 8), MakeType("RH96", 96, 8), MakeType("CR80", 80, 150),
-                  MakeType("F144", 144, 10), MakeType("FCHI", 144, 7)});
-    const Outcome facets = Ktl({"facets"}, directory.Path().string());
+    WriteCatalogue(directory.File("Types.ktl"),
+                   {MakeType("R80", 80, 8), MakeType("RH96", 96, 8), MakeType("CR80", 80, 150),
+                    MakeType("F144", 144, 10), MakeType("FCHI", 144, 7)});
+    const TOutcome facets = Ktl({"facets"}, directory.Path().string());
     ASSERT_EQ(facets.Status, 0) << facets.Error;
     const std::vector<std::string> lines = Lines(facets.Out);
     ASSERT_EQ(lines.size(), 6u + 4u + 16u);
@@ -455,7 +456,7 @@ TEST(KtlTest, CheckReportsWhatAMakerWouldFix) {
     bytes[3 * RecordSize + layout::Cover.Offset] = 40;
     bytes.resize(bytes.size() + 100);
     WriteBytes(directory.File("Types.ktl"), bytes);
-    const Outcome outcome = Ktl({"check"}, directory.Path().string());
+    const TOutcome outcome = Ktl({"check"}, directory.Path().string());
     EXPECT_EQ(outcome.Status, 1);
     EXPECT_EQ(Lines(outcome.Out),
               (std::vector<std::string>{"record 2: name \"X16\" has none of R, C, F",
@@ -468,7 +469,7 @@ TEST(KtlTest, CheckReportsWhatAMakerWouldFix) {
 
     // The sample has nothing to fix, but ten types of 16, 48 or 64 points
     // down, which no Y choice of the window lists: warnings, not findings.
-    const Outcome clean = Ktl({"check", "-f", Sample});
+    const TOutcome clean = Ktl({"check", "-f", Sample});
     EXPECT_EQ(clean.Status, 0) << clean.Out;
     const std::vector<std::string> lines = Lines(clean.Out);
     ASSERT_EQ(lines.size(), 11u);

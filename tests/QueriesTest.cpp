@@ -14,7 +14,7 @@ using testing::TemporaryDirectory;
 
 class QueriesTest : public ::testing::Test {
 protected:
-    void Write(const std::vector<TPanelType>& types) { WriteCatalog(file_, types); }
+    void Write(const std::vector<TPanelType>& types) { WriteCatalogue(file_, types); }
 
     std::vector<std::string> Search(const SearchCriteria& criteria) {
         TNameList names;

@@ -36,11 +36,11 @@ namespace katalog {
 namespace {
 
 using testing::AppendBytes;
-using testing::FailingCalls;
 using testing::MakeType;
 using testing::OpenDescriptorCount;
 using testing::RecordsOf;
 using testing::TemporaryDirectory;
+using testing::TFailingCalls;
 
 constexpr std::size_t PerBlock = CatalogReader::DefaultBlockSize / RecordSize;
 // Blocks enough for a scan that is shared out among workers.
@@ -158,7 +158,7 @@ TEST(ScanTest, TakesEveryBlockInFileOrderAndReadsAGrownFileToItsEnd) {
         for (const bool growEarly : {true, false}) {
             SCOPED_TRACE(std::string(oneCore ? "one core" : "every core") +
                          (growEarly ? ", grown early" : ", grown at the end"));
-            WriteCatalog(file, types);
+            WriteCatalogue(file, types);
             AppendBytes(file, std::vector<unsigned char>(100, 'x'));  // a fragment at the end
             TBlockLog log;
             bool grown = false;
@@ -206,7 +206,7 @@ TEST(ScanTest, ASlowLookGetsMoreReadersThanAQuickOne) {
     }
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
-    WriteCatalog(file, ManyTypes((WorkerBlocks + 8) * PerBlock));
+    WriteCatalogue(file, ManyTypes((WorkerBlocks + 8) * PerBlock));
     struct TSlowBlock {
         std::mutex& Mutex;
         std::set<std::thread::id>& Threads;
@@ -233,7 +233,7 @@ TEST(ScanTest, AFileCutShortEndsTheScan) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
     const std::size_t blocks = WorkerBlocks + 4;
-    WriteCatalog(file, ManyTypes(blocks * PerBlock));
+    WriteCatalogue(file, ManyTypes(blocks * PerBlock));
     TBlockLog log;
     log.onTake_ = [&] {
         if (log.taken_ == 1) {
@@ -256,7 +256,7 @@ TEST(ScanTest, StopsWhenTakeSaysSoAndFailsWithAFailingLookOrRead) {
     // Read ahead on workers, and small enough for this thread alone.
     for (const std::size_t blocks : {WorkerBlocks + 1, std::size_t{3}}) {
         SCOPED_TRACE(std::to_string(blocks) + " blocks");
-        WriteCatalog(file, ManyTypes(blocks * PerBlock));
+        WriteCatalogue(file, ManyTypes(blocks * PerBlock));
         TBlockLog log;
         log.onTake_ = [&log] { return log.taken_ < 2; };
         log.Scan(file);
@@ -272,19 +272,19 @@ TEST(ScanTest, StopsWhenTakeSaysSoAndFailsWithAFailingLookOrRead) {
         try {
             failing.Scan(file);
             ADD_FAILURE() << "the scan did not fail";
-        } catch (const CatalogError& error) {
+        } catch (const TCatalogueError& error) {
             EXPECT_EQ(std::string(error.what()), file + ": no good");
         }
         EXPECT_EQ(failing.taken_, 2u);
 
         // A read that fails part way fails the scan, naming the file.
-        FailingCalls reads(FailingCalls::TCall::ReadAt, 2);
+        TFailingCalls reads(TFailingCalls::TCall::ReadAt, 2);
         TBlockLog reading;
         try {
             reading.Scan(file);
             ADD_FAILURE() << "the scan did not fail";
-        } catch (const CatalogError& error) {
-            EXPECT_EQ(std::string(error.what()), file + ": " + FailingCalls::Reason);
+        } catch (const TCatalogueError& error) {
+            EXPECT_EQ(std::string(error.what()), file + ": " + TFailingCalls::Reason);
         }
         EXPECT_LE(reading.taken_, 2u);
     }
@@ -319,7 +319,7 @@ TEST(ScanTest, QueriesFindWhatARecordByRecordReadFinds) {
     };
     for (const std::size_t count : {types.size(), std::size_t{40}}) {
         SCOPED_TRACE(std::to_string(count) + " types");
-        WriteCatalog(file, std::vector<TPanelType>(types.begin(), types.begin() + count));
+        WriteCatalogue(file, std::vector<TPanelType>(types.begin(), types.begin() + count));
         std::vector<TPanelType> read;
         CatalogReader reader;
         reader.Open({file});
@@ -367,7 +367,7 @@ TEST(ScanTest, QueriesFindWhatARecordByRecordReadFinds) {
                       }));
         }
     }
-    WriteCatalog(file, types);
+    WriteCatalogue(file, types);
     ASSERT_TRUE(FindFirstType({file}, "twice"));
     EXPECT_EQ(FindFirstType({file}, "twice")->Width, 111);
     EXPECT_EQ(FindFirstType({file}, types.back().Name)->Name, types.back().Name);

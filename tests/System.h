@@ -11,7 +11,7 @@ namespace katalog::testing {
 // Descriptors (on Windows, handles) the process holds open now.
 std::size_t OpenDescriptorCount();
 
-struct Outcome {
+struct TOutcome {
     int Status = -1;
     std::string Out;
     std::string Error;
@@ -20,8 +20,8 @@ struct Outcome {
 // Runs the program arguments[0] with the rest as its arguments, in the
 // directory, with the input given as its standard input; collects its exit
 // status and both outputs.
-Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
-                   const std::string& input = {});
+TOutcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
+                    const std::string& input = {});
 
 // The system's 8-bit code page (Windows' ANSI code page), 0 where the
 // system has none.

@@ -37,8 +37,8 @@ std::size_t OpenDescriptorCount() {
     return count;
 }
 
-Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
-                   const std::string& input) {
+TOutcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
+                    const std::string& input) {
     TemporaryDirectory output;
     std::ofstream(output.File("in"), std::ios::binary) << input;
     std::string command = "cd " + Quote(directory) + " &&";
@@ -48,7 +48,7 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     command += " >" + Quote(output.File("out")) + " 2>" + Quote(output.File("err")) + " <" +
                Quote(output.File("in"));
     const int status = std::system(command.c_str());
-    Outcome outcome;
+    TOutcome outcome;
     outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.Out = ReadText(output.File("out"));
     outcome.Error = ReadText(output.File("err"));

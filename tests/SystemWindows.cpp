@@ -57,8 +57,8 @@ std::size_t OpenDescriptorCount() {
 
 unsigned SystemCodePage() { return GetACP(); }
 
-Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
-                   const std::string& given) {
+TOutcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
+                    const std::string& given) {
     TemporaryDirectory output;
     const std::filesystem::path outFile = output.Path() / "out";
     const std::filesystem::path errorFile = output.Path() / "err";
@@ -79,7 +79,7 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     startup.hStdError = error;
     PROCESS_INFORMATION process{};
     const std::wstring folder = Wide(directory);
-    Outcome outcome;
+    TOutcome outcome;
     if (CreateProcessW(Wide(arguments.front()).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                        0, nullptr, folder.c_str(), &startup, &process)) {
         WaitForSingleObject(process.hProcess, INFINITE);

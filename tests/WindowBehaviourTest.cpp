@@ -225,13 +225,13 @@ TEST_F(WindowTest, AFailedScanIsShownAndTheWindowKeepsWorking) {
 TEST_F(WindowTest, AFailureDuringTheStartStillShowsTheWindow) {
     // A catalogue whose every read fails.
     WriteTypes(MixedTypes());
-    FailingCalls failing(FailingCalls::TCall::ReadAt);
+    TFailingCalls failing(TFailingCalls::TCall::ReadAt);
     Start();
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].Caption, "Katalog panelov");
-    EXPECT_EQ(messages_[0].Text, std::string("Types.ktl: ") + FailingCalls::Reason + ".");
+    EXPECT_EQ(messages_[0].Text, std::string("Types.ktl: ") + TFailingCalls::Reason + ".");
     EXPECT_TRUE(form_->isVisible());
-    EXPECT_FALSE(form_->CatalogMissing());
+    EXPECT_FALSE(form_->CatalogueMissing());
     EXPECT_EQ(Selected(), -1);
     EXPECT_EQ(Caption(), "PropertiesGroupBox");
     EXPECT_EQ(Values()[0], "StaticText10");
@@ -260,7 +260,7 @@ TEST_F(WindowTest, WithoutACatalogueOnlyTheErrorIsShown) {
         test.Make(Catalogue());
         messages_.clear();
         Start();
-        EXPECT_TRUE(form_->CatalogMissing());
+        EXPECT_TRUE(form_->CatalogueMissing());
         EXPECT_FALSE(form_->isVisible());
         ASSERT_EQ(messages_.size(), 1u);
         EXPECT_EQ(messages_[0].Caption, "Error");
@@ -269,9 +269,9 @@ TEST_F(WindowTest, WithoutACatalogueOnlyTheErrorIsShown) {
 }
 
 TEST_F(WindowTest, AnUpperCaseCatalogueNameIsFound) {
-    WriteCatalog(directory_.File("TYPES.KTL"), {MakeType("R80")});
+    WriteCatalogue(directory_.File("TYPES.KTL"), {MakeType("R80")});
     Start();
-    EXPECT_FALSE(form_->CatalogMissing());
+    EXPECT_FALSE(form_->CatalogueMissing());
     EXPECT_EQ(Entries(), (Names{"R80"}));
     EXPECT_EQ(Caption(), " R80 ");
 }
@@ -300,8 +300,8 @@ TEST_F(WindowTest, StartedOnAFolderOrAFile) {
     namespace fs = std::filesystem;
     const fs::path folder = directory_.Path() / PathOf("Katal\u00F3g");
     fs::create_directory(folder);
-    WriteCatalog(Utf8Name(folder / "Types.ktl"), {MakeType("R80")});
-    WriteCatalog(Utf8Name(folder / "Other.ktl"), {MakeType("C96")});
+    WriteCatalogue(Utf8Name(folder / "Types.ktl"), {MakeType("R80")});
+    WriteCatalogue(Utf8Name(folder / "Other.ktl"), {MakeType("C96")});
     struct Case {
         std::string Path;
         std::string Name;
@@ -339,7 +339,7 @@ TEST_F(WindowTest, StartedOnAFolderOrAFile) {
     form_ = std::make_unique<window::TSelectPanelModelForm>();
     form_->Catalogue.FileName = enter(Utf8Name(folder / "Missing.ktl"));
     form_->show();
-    EXPECT_TRUE(form_->CatalogMissing());
+    EXPECT_TRUE(form_->CatalogueMissing());
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].Text, "Subor Missing.ktl sa nenachadza v aktualnom adresari.");
 }
@@ -433,11 +433,11 @@ TEST_F(WindowTest, AListingThatFailsPartWayLeavesTheListInOrder) {
     WriteTypes(types);
     Start();
     {
-        FailingCalls failing(FailingCalls::TCall::ReadAt, 20);
+        TFailingCalls failing(TFailingCalls::TCall::ReadAt, 20);
         ClickAll();
     }
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].Text, std::string("Types.ktl: ") + FailingCalls::Reason + ".");
+    EXPECT_EQ(messages_[0].Text, std::string("Types.ktl: ") + TFailingCalls::Reason + ".");
     const Names listed = Entries();
     EXPECT_LT(listed.size(), count);
     EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), window::LessIgnoringCase));
@@ -508,7 +508,7 @@ TEST_F(WindowTest, TheDataSheetIsSavedAsAOnePagePdf) {
     EXPECT_EQ(pages, 1u);
 #ifndef _WIN32
     // Its text, every value of the sheet and the maker block among it.
-    const Outcome text =
+    const TOutcome text =
         RunProgram({"/usr/bin/pdftotext", "-layout", file, "-"}, directory_.Path().string());
     ASSERT_EQ(text.Status, 0) << text.Error;
     for (const std::string& value : PropertySheet(type).Values) {
@@ -516,7 +516,7 @@ TEST_F(WindowTest, TheDataSheetIsSavedAsAOnePagePdf) {
     }
     EXPECT_NE(text.Out.find("Zelvantor s.r.o."), std::string::npos);
     EXPECT_NE(text.Out.find("R96x16 <b>&</b>"), std::string::npos);
-    const Outcome information = RunProgram({"/usr/bin/pdfinfo", file}, directory_.Path().string());
+    const TOutcome information = RunProgram({"/usr/bin/pdfinfo", file}, directory_.Path().string());
     const std::size_t title = information.Out.find("Title:");
     ASSERT_NE(title, std::string::npos) << information.Out;
     EXPECT_EQ(information.Out.substr(title, information.Out.find('\n', title) - title)

@@ -20,7 +20,7 @@ std::string CasesFile() {
 
 TPanelType TypeOf(const nlohmann::json& record) {
     TPanelType type;
-    for (const FieldBinding& binding : RecordFields) {
+    for (const TFieldBinding& binding : RecordFields) {
         const nlohmann::json& value = record.at(binding.Layout.FieldName);
         if (binding.Text != nullptr) {
             type.*binding.Text = value.get<std::string>();

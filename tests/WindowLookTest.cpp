@@ -17,13 +17,13 @@
 namespace katalog::testing {
 namespace {
 
-struct Place {
+struct TPlace {
     const char* Name;
     int Left, Top, Width, Height;  // layout units; a size of 0 is the text's own
 };
 
 // Every control, in layout units, relative to its parent.
-constexpr Place Places[] = {
+constexpr TPlace Places[] = {
     {"ColorRadioGroup", 10, 10, 139, 208},
     {"XPointsRadioGroup", 167, 10, 80, 149},
     {"YPointsComboBox", 167, 192, 80, 24},
@@ -107,7 +107,7 @@ TEST_F(WindowLookTest, EveryControlAtItsPlace) {
     auto scaled = [scale](int units) { return static_cast<int>(units * scale + 0.5); };
     EXPECT_EQ(form_->size(), QSize(scaled(587), scaled(537)));
     EXPECT_EQ(form_->minimumSize(), form_->maximumSize());
-    for (const Place& place : Places) {
+    for (const TPlace& place : Places) {
         SCOPED_TRACE(place.Name);
         const QWidget* widget = Find(place.Name);
         ASSERT_NE(widget, nullptr);

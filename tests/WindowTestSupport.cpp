@@ -23,7 +23,7 @@ WindowTest::~WindowTest() {
 window::TSelectPanelModelForm& WindowTest::Start() {
     form_ = std::make_unique<window::TSelectPanelModelForm>();
     form_->show();
-    if (!form_->CatalogMissing()) {
+    if (!form_->CatalogueMissing()) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     }
     return *form_;

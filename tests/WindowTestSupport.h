@@ -21,7 +21,7 @@
 
 namespace katalog::testing {
 
-struct ShownMessage {
+struct TShownMessage {
     std::string Caption;
     std::string Text;
 };
@@ -34,7 +34,7 @@ protected:
     ~WindowTest() override;
 
     std::string Catalogue() const { return directory_.File("Types.ktl"); }
-    void WriteTypes(const std::vector<TPanelType>& types) { WriteCatalog(Catalogue(), types); }
+    void WriteTypes(const std::vector<TPanelType>& types) { WriteCatalogue(Catalogue(), types); }
     // Makes and shows the window, as the program does at its start.
     window::TSelectPanelModelForm& Start();
 
@@ -53,7 +53,7 @@ protected:
     TemporaryDirectory directory_;
     std::filesystem::path previousDirectory_;
     std::unique_ptr<window::TSelectPanelModelForm> form_;
-    std::vector<ShownMessage> messages_;
+    std::vector<TShownMessage> messages_;
     window::TMessageBoxDisplay previousDisplay_;
 };
 

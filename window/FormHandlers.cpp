@@ -133,12 +133,12 @@ void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {
 // Event handlers.
 
 void TSelectPanelModelForm::FormShow() {
-    Catalogue.FileName = ResolveCatalogName(Catalogue.FileName);
+    Catalogue.FileName = ResolveCatalogueName(Catalogue.FileName);
     if (!FileExists(Catalogue.FileName)) {
         ShowMessageBox(
             nullptr, "Error",
             "Subor " + FromUtf8(Catalogue.FileName) + " sa nenachadza v aktualnom adresari.");
-        catalogMissing_ = true;
+        catalogueMissing_ = true;
         close();
         return;
     }

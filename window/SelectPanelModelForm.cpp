@@ -312,7 +312,7 @@ void TSelectPanelModelForm::setVisible(bool visible) {
     if (visible && !shownBefore_) {
         shownBefore_ = true;
         Guarded([this] { FormShow(); });
-        if (catalogMissing_) {
+        if (catalogueMissing_) {
             return;  // the window never appears
         }
         CentreOnDesktop();

@@ -25,7 +25,7 @@ public:
     ~TSelectPanelModelForm() override;
 
     // True once the start found no catalogue; the window then never appears.
-    bool CatalogMissing() const { return catalogMissing_; }
+    bool CatalogueMissing() const { return catalogueMissing_; }
     // Layout units to screen pixels: the window font's height / 16.
     double LayoutScale() const { return scale_; }
     int Scaled(int layoutPixels) const;
@@ -130,7 +130,7 @@ private:
     TCatalogueFollower follower_;
     double scale_ = 1.0;
     bool shownBefore_ = false;
-    bool catalogMissing_ = false;
+    bool catalogueMissing_ = false;
 };
 
 }  // namespace katalog::window

@@ -127,7 +127,7 @@ int RunKatalog(int argc, char** argv, const std::function<void(QWidget&)>& befor
             beforeShow(form);
         }
         form.show();
-        if (form.CatalogMissing()) {
+        if (form.CatalogueMissing()) {
             return 1;
         }
         return QApplication::exec();

@@ -25,9 +25,9 @@
 
   const checkedIndex = (inputs) => inputs.findIndex((input) => input.checked);
   const matches = (entry, skip) =>
-    (skip === 'color' || state.color < 0 || (entries.c[entry] >> state.color) & 1) &&
-    (skip === 'x' || state.x < 0 || entries.xi[entry] === state.x) &&
-    (skip === 'y' || state.y < 0 || entries.yi[entry] === state.y) &&
+    (skip === 'color' || state.color < 0 || (entries.colorChoices[entry] >> state.color) & 1) &&
+    (skip === 'x' || state.x < 0 || entries.xChoice[entry] === state.x) &&
+    (skip === 'y' || state.y < 0 || entries.yChoice[entry] === state.y) &&
     (state.find === '' || folded[entry].includes(state.find));
 
   function showSheet(entry) {
@@ -93,14 +93,14 @@
     const ys = new Array(data.y.length).fill(0);
     for (let entry = 0; entry < count; entry += 1) {
       if (state.find !== '' && !folded[entry].includes(state.find)) continue;
-      const xOk = state.x < 0 || entries.xi[entry] === state.x;
-      const yOk = state.y < 0 || entries.yi[entry] === state.y;
-      const colorOk = state.color < 0 || (entries.c[entry] >> state.color) & 1;
+      const xOk = state.x < 0 || entries.xChoice[entry] === state.x;
+      const yOk = state.y < 0 || entries.yChoice[entry] === state.y;
+      const colorOk = state.color < 0 || (entries.colorChoices[entry] >> state.color) & 1;
       if (xOk && yOk) {
-        for (let c = entries.c[entry], index = 0; c; c >>= 1, index += 1) colors[index] += c & 1;
+        for (let c = entries.colorChoices[entry], index = 0; c; c >>= 1, index += 1) colors[index] += c & 1;
       }
-      if (colorOk && yOk && entries.xi[entry] >= 0) xs[entries.xi[entry]] += 1;
-      if (colorOk && xOk && entries.yi[entry] >= 0) ys[entries.yi[entry]] += 1;
+      if (colorOk && yOk && entries.xChoice[entry] >= 0) xs[entries.xChoice[entry]] += 1;
+      if (colorOk && xOk && entries.yChoice[entry] >= 0) ys[entries.yChoice[entry]] += 1;
     }
     const mark = (label, number) => {
       label.querySelector('.count').textContent = '(' + number + ')';

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     katalog::window::TSelectPanelModelForm form;
     form.show();
-    if (form.CatalogMissing()) {
+    if (form.CatalogueMissing()) {
         return 1;
     }
     QApplication::processEvents();

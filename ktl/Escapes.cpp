@@ -1,4 +1,4 @@
-#include "Visible.h"
+#include "Escapes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,13 +46,13 @@ std::optional<std::string> Escape(std::string_view text, std::size_t index, std:
 
 }  // namespace
 
-std::string Visible(std::string_view text) {
+std::string Escaped(std::string_view text) {
     std::string shown;
-    AppendVisible(shown, text);
+    AppendEscaped(shown, text);
     return shown;
 }
 
-void AppendVisible(std::string& shown, std::string_view text) {
+void AppendEscaped(std::string& shown, std::string_view text) {
     // Most texts are plain ASCII, and go over as they are.
     if (std::all_of(text.begin(), text.end(), [](char c) {
             const auto byte = static_cast<unsigned char>(c);

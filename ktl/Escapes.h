@@ -13,11 +13,11 @@ namespace ktl {
 // and carriage return as \t, \n and \r, the other C0 controls and DEL as
 // \x1B and the like, the C1 controls as \u0085 and the like; a byte that
 // is not part of UTF-8 as \xFF and the like. Everything else as it is.
-std::string Visible(std::string_view text);
+std::string Escaped(std::string_view text);
 // The same, appended to out.
-void AppendVisible(std::string& out, std::string_view text);
+void AppendEscaped(std::string& out, std::string_view text);
 
-// The first control character of UTF-8 text, as Visible shows it.
+// The first control character of UTF-8 text, as Escaped shows it.
 std::optional<std::string> FirstControl(std::string_view text);
 
 // 99900 as "99,900".
