@@ -8,12 +8,12 @@
 namespace katalog {
 
 TReadAhead::TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,
-                       TWorkers workers, std::size_t buffers, TBlockLook look)
+                       TWorkers workers, std::size_t buffers, TBlockGather gather)
     : file_(file),
       start_(start),
       blockSize_(blockSize),
       buffers_(std::max(buffers, workers.Most)),
-      look_(std::move(look)),
+      gather_(std::move(gather)),
       workers_(workers) {
     for (std::size_t index = 0; index < buffers_; ++index) {
         free_.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize_));
@@ -89,9 +89,9 @@ void TReadAhead::Run(std::stop_token stop) {
             size += static_cast<std::size_t>(count);
         }
         const auto lookStart = std::chrono::steady_clock::now();
-        if (!failed && size > 0 && look_) {
+        if (!failed && size > 0 && gather_) {
             try {
-                look_(block % Slots(), bytes.get(), size);
+                gather_(block % Slots(), bytes.get(), size);
             } catch (const std::bad_alloc&) {
                 failed = true;
                 reason = NoMemory;

@@ -29,7 +29,7 @@ public:
     // Per-block work: the block's slot (see Slots), its bytes and their
     // count. A failure it throws fails the block as a read failure would,
     // with its reason (NoMemory where the memory ran out).
-    using TBlockLook =
+    using TBlockGather =
         std::function<void(std::size_t slot, const unsigned char* bytes, std::size_t size)>;
 
     // How many workers read: First at the start, and one more at a time, up
@@ -45,10 +45,10 @@ public:
     // at start + i * blockSize, each by whichever worker is free, with
     // `buffers` blocks' memory for the blocks being read and those read but
     // not yet taken (at least one a worker). Each block read whole or up to
-    // the file's end is given to look, if there is one. The workers start
+    // the file's end is given to gather, if there is one. The workers start
     // at Start.
     TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,
-               TWorkers workers, std::size_t buffers, TBlockLook look = {});
+               TWorkers workers, std::size_t buffers, TBlockGather gather = {});
     void Start();
     // Stops the workers and waits for them; the file stays open.
     ~TReadAhead();
@@ -94,7 +94,7 @@ private:
     unsigned long long start_;
     std::size_t blockSize_;
     std::size_t buffers_;
-    TBlockLook look_;
+    TBlockGather gather_;
     std::mutex mutex_;
     std::condition_variable_any changed_;
     std::atomic<std::size_t> events_{0};  // changes so far, watched without the lock

@@ -14,10 +14,10 @@ namespace {
 // A look on the calling thread fails the scan as a reader's does. The
 // failure is thrown, not the reader's, so that any read-ahead stops before
 // the reader closes the file.
-void LookHere(const CatalogReader& reader, TBlockWork& work, const unsigned char* records,
-              std::size_t count) {
+void GatherHere(const CatalogReader& reader, TBlockWork& work, const unsigned char* records,
+                std::size_t count) {
     try {
-        work.Look(records, count, 0);
+        work.Gather(records, count, 0);
     } catch (const std::bad_alloc&) {
         throw TCatalogueError(reader.FileName(), TReadAhead::NoMemory);
     } catch (const std::exception& failure) {
@@ -42,19 +42,19 @@ TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
         // waits for a slow block.
         const std::size_t readers = ScanReaders();
         const bool readersLook = readers >= 2;
-        TReadAhead::TBlockLook look;
+        TReadAhead::TBlockGather gather;
         if (readersLook) {
-            look = [&work](std::size_t slot, const unsigned char* bytes, std::size_t size) {
+            gather = [&work](std::size_t slot, const unsigned char* bytes, std::size_t size) {
                 // A block that ends the file may end in a fragment, left for the scan.
                 if (size >= RecordSize) {
-                    work.Look(bytes, size / RecordSize, slot);
+                    work.Gather(bytes, size / RecordSize, slot);
                 }
             };
         }
         std::optional<TReadAhead> ahead;
         ahead.emplace(reader.File(), 0, BlockSize,
                       TReadAhead::TWorkers{readersLook ? ScanReadersAtFirst() : 1, readers},
-                      std::max<std::size_t>(4, readers + 2), std::move(look));
+                      std::max<std::size_t>(4, readers + 2), std::move(gather));
         work.Begin(readersLook ? ahead->Slots() : 1, records);
         ahead->Start();
         TReadAhead::TBytes block = std::make_unique_for_overwrite<unsigned char[]>(BlockSize);
@@ -74,10 +74,10 @@ TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
                 break;
             }
             if (!readersLook) {
-                LookHere(reader, work, block.get(), count);
+                GatherHere(reader, work, block.get(), count);
             }
             taken += count;
-            if (!work.Take(readersLook ? ahead->SlotOfLastTaken() : 0)) {
+            if (!work.Deliver(readersLook ? ahead->SlotOfLastTaken() : 0)) {
                 return {taken, 0};
             }
         }
@@ -93,8 +93,8 @@ TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
         if (block.empty()) {
             break;
         }
-        LookHere(reader, work, block.data(), block.size() / RecordSize);
-        if (!work.Take(0)) {
+        GatherHere(reader, work, block.data(), block.size() / RecordSize);
+        if (!work.Deliver(0)) {
             return {reader.RecordsRead(), 0};
         }
     }

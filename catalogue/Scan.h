@@ -46,8 +46,8 @@ public:
     // Before the first block: the slots are 0 up to slotCount - 1, and the
     // catalogue held `records` whole records as it was opened.
     virtual void Begin(std::size_t slotCount, std::size_t records) = 0;
-    virtual void Look(const unsigned char* records, std::size_t count, std::size_t slot) = 0;
-    virtual bool Take(std::size_t slot) = 0;
+    virtual void Gather(const unsigned char* records, std::size_t count, std::size_t slot) = 0;
+    virtual bool Deliver(std::size_t slot) = 0;
 };
 
 // Opens the catalogue, does the work over its records from the first to
@@ -67,13 +67,13 @@ public:
         start_(records);
         states_.Fill(slotCount, newState_);
     }
-    void Look(const unsigned char* records, std::size_t count, std::size_t slot) override {
+    void Gather(const unsigned char* records, std::size_t count, std::size_t slot) override {
         auto& state = states_[slot];
         for (std::size_t index = 0; index < count; ++index) {
             state.Record(records + index * RecordSize);
         }
     }
-    bool Take(std::size_t slot) override { return take_(states_[slot]); }
+    bool Deliver(std::size_t slot) override { return take_(states_[slot]); }
 
 private:
     TNewState& newState_;

@@ -35,7 +35,7 @@ struct TFinding {
 
 // A name as it is stored, each byte the code page has no character for
 // made one and the same (they all read as U+FFFD), with its hash: made on
-// a worker, looked up at Take.
+// the thread that looks at its block, looked up as the block is taken.
 struct TStoredName {
     std::uint64_t Hash = 0;
     unsigned char Length = 0;

@@ -94,7 +94,7 @@ std::size_t LastRowEnd(std::string_view text) {
 // The reading of one CSV. Its rows go in batches of chunks, a chunk for
 // each worker, through three steps at once: while the workers parse one
 // batch, the next is read and the one before is taken (on the calling
-// thread, so that the work takes its parts where it began).
+// thread, so that the work takes its chunks where it began).
 class TCsvReader {
 public:
     TCsvReader(const std::string& fileName, bool standardInput, const TCsvReading& reading,
@@ -281,7 +281,7 @@ private:
             if (end.WorkFailure) {
                 std::rethrow_exception(end.WorkFailure);
             }
-            if (!work_.Take(batch.FirstSlot + chunk, line_)) {
+            if (!work_.Deliver(batch.FirstSlot + chunk, line_)) {
                 stopped_ = true;
                 return;
             }

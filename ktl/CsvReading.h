@@ -42,7 +42,7 @@ public:
     virtual void Row(std::size_t slot, const TCsvRow& row) = 0;
     // On the calling thread, in file order: the chunk whose slot this is,
     // and the line of the file its first line is. False ends the reading.
-    virtual bool Take(std::size_t slot, std::size_t firstLine) = 0;
+    virtual bool Deliver(std::size_t slot, std::size_t firstLine) = 0;
 };
 
 // ReadCsvFile, below, through the work.
@@ -57,7 +57,7 @@ public:
     void Header(const TCsvRow& header) override { header_(header); }
     void Begin(std::size_t slotCount) override { states_.Fill(slotCount, newState_); }
     void Row(std::size_t slot, const TCsvRow& row) override { states_[slot].Row(row); }
-    bool Take(std::size_t slot, std::size_t firstLine) override {
+    bool Deliver(std::size_t slot, std::size_t firstLine) override {
         return take_(states_[slot], firstLine);
     }
 
