@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "SamplePanel.h"
 
 namespace katalog::bench {
 
@@ -31,7 +32,7 @@ std::filesystem::path CacheFolder() {
 TBenchCatalogue::TBenchCatalogue(std::size_t records, TPlace place) {
     if (place == TPlace::Cached) {
         kept_ = true;
-        folder_ = CacheFolder() / ("types-" + std::to_string(records));
+        folder_ = CacheFolder() / ("panels-" + std::to_string(records));
         std::filesystem::create_directories(folder_);
         std::error_code error;
         if (std::filesystem::file_size(File(), error) == records * RecordSize && !error) {
@@ -50,27 +51,11 @@ TBenchCatalogue::TBenchCatalogue(std::size_t records, TPlace place) {
     std::mt19937 generator(12345);
     TAtomicFile writer(File());
     for (std::size_t index = 0; index < records; ++index) {
-        TPanelType type;
         const int x = xs[generator() % 4];
         const int y = ys[generator() % 16];
-        type.Name = std::string(classes[generator() % 9]) + std::to_string(x) + "x" +
-                    std::to_string(y) + "-" + std::to_string(generator() % 1000000);
-        type.Width = x * 10 + 40;
-        type.Height = y * 10 + 40;
-        type.NumberOfColors = 3;
-        type.XPoints = x;
-        type.YPoints = y;
-        type.TotalNumberPoints = x * y;
-        type.LEDPoint = "2-2-0";
-        type.Luminous = "800-1000-0";
-        type.FullViewAngle = 90;
-        type.Programing = "RS 485, PC software";
-        type.NumberOfFonts = 8;
-        type.SourceForPanel = "12 V DC";
-        type.SourceForAdapter = "230 V AC / 12 V DC, 60 W";
-        type.Cover = "aluminium, tinted glass";
-        type.Weight = 7;
-        type.PointsDistance = "10";
+        const std::string name = std::string(classes[generator() % 9]) + std::to_string(x) + "x" +
+                                 std::to_string(y) + "-" + std::to_string(generator() % 1000000);
+        const TPanelType type = testing::MakeType(name, x, y);
         writer.Append(EncodeRecord(type));
     }
     writer.Commit();

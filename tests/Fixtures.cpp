@@ -30,28 +30,6 @@ std::string TemporaryDirectory::File(const std::string& name) const {
     return Utf8Name(path_ / PathOf(name));
 }
 
-TPanelType MakeType(const std::string& name, std::int32_t xPoints, std::int32_t yPoints) {
-    TPanelType type;
-    type.Name = name;
-    type.Width = xPoints * 10 + 40;
-    type.Height = yPoints * 10 + 40;
-    type.NumberOfColors = 1;
-    type.XPoints = xPoints;
-    type.YPoints = yPoints;
-    type.TotalNumberPoints = xPoints * yPoints;
-    type.LEDPoint = "2-0-0";
-    type.Luminous = "800-0-0";
-    type.FullViewAngle = 90;
-    type.Programing = "RS 485, PC software";
-    type.NumberOfFonts = 8;
-    type.SourceForPanel = "12 V DC";
-    type.SourceForAdapter = "230 V AC / 12 V DC, 60 W";
-    type.Cover = "aluminium";
-    type.Weight = 5;
-    type.PointsDistance = "10";
-    return type;
-}
-
 std::vector<unsigned char> ReadBytes(const std::string& fileName) {
     std::ifstream in(PathOf(fileName), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

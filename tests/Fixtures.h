@@ -12,6 +12,7 @@
 #include "PanelType.h"
 #include "Platform.h"
 #include "Record.h"
+#include "SamplePanel.h"
 #include "System.h"
 
 namespace katalog::testing {
@@ -34,8 +35,6 @@ private:
 
 using katalog::PathOf;
 using katalog::Utf8Name;
-
-TPanelType MakeType(const std::string& name, std::int32_t xPoints = 80, std::int32_t yPoints = 16);
 
 std::vector<unsigned char> ReadBytes(const std::string& fileName);
 void WriteBytes(const std::string& fileName, const std::vector<unsigned char>& bytes);
