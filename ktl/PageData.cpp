@@ -281,7 +281,7 @@ public:
 
 private:
     static constexpr std::size_t Run = 65536;
-    static constexpr std::size_t RunsInRound = 16;
+    static constexpr std::size_t RunsInRound = 8;  // the texts of a round, held at once
     TOutput& output_;
     std::array<std::string, RunsInRound> texts_;
 };
