@@ -69,6 +69,12 @@ public:
             slot.Value.emplace(make());
         }
     }
+    // The value of one slot made afresh.
+    template <typename Make>
+    void Renew(std::size_t slot, Make make) {
+        slots_[slot].Value.reset();
+        slots_[slot].Value.emplace(make());
+    }
     std::size_t Count() const { return slots_.size(); }
     T& operator[](std::size_t slot) { return *slots_[slot].Value; }
 

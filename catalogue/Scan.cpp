@@ -85,6 +85,7 @@ TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
         // record, on this thread: a file that grew is read to its new end.
         ahead.reset();
         reader.ReadOnAfter(taken);
+        work.Renew(0);
     }
     // Without readers, or after theirs: this thread looks, into slot 0,
     // which no reader uses any longer.

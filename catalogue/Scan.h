@@ -48,6 +48,9 @@ public:
     virtual void Begin(std::size_t slotCount, std::size_t records) = 0;
     virtual void Gather(const unsigned char* records, std::size_t count, std::size_t slot) = 0;
     virtual bool Deliver(std::size_t slot) = 0;
+    // The slot's state made afresh: a block read ahead past the end as it
+    // was found may have been gathered into it, and is read again.
+    virtual void Renew(std::size_t slot) = 0;
 };
 
 // Opens the catalogue, does the work over its records from the first to
@@ -74,6 +77,7 @@ public:
         }
     }
     bool Deliver(std::size_t slot) override { return take_(states_[slot]); }
+    void Renew(std::size_t slot) override { states_.Renew(slot, newState_); }
 
 private:
     TNewState& newState_;
