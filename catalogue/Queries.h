@@ -35,8 +35,10 @@ bool MeetsCriteria(const SearchCriteria& criteria, const TPanelType& type);
 
 // One block's share of a listing: the names found in a block of records,
 // added on whichever thread the scan looks at the block with, then
-// delivered on the calling thread, the blocks in file order.
-class TNameBlock {
+// delivered on the calling thread, the blocks in file order. Each on cache
+// lines of its own, so that threads adding to blocks side by side never
+// contend for one.
+class alignas(64) TNameBlock {
 public:
     virtual ~TNameBlock() = default;
     virtual void Add(std::string_view name) = 0;

@@ -1,9 +1,9 @@
 #include "PageData.h"
 
 #include <array>
-#include <memory>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -446,7 +446,6 @@ void WriteData(TOutput& output, TPageWork& work) {
     }
     output.Write("]}}");
 }
-
 
 }  // namespace
 

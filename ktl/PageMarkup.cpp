@@ -86,7 +86,6 @@ std::string Markup(std::string_view text) {
     return escaped;
 }
 
-
 std::string PageBeforeData() {
     return "<!DOCTYPE html>\n<html lang=\"sk\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
