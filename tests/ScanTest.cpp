@@ -70,7 +70,7 @@ public:
                 Log.faults_ += 1;  // looked into on another thread at once
             }
             const std::string name = DecodeText(record, layout::Name);
-            if (name == Log.failOn_) {
+            if (Log.failOn_ && name == *Log.failOn_) {
                 Busy->fetch_sub(1);
                 throw std::runtime_error("no good");
             }
@@ -101,7 +101,9 @@ public:
     }
 
     std::function<bool()> onTake_;
-    std::string failOn_;  // a name whose record fails
+    // A name whose record fails. Not an empty one: a read that meets the
+    // file being cut may give a record of zeros, whose name is empty.
+    std::optional<std::string> failOn_;
     std::vector<std::string> names_;
     std::size_t records_ = 0;
     std::size_t taken_ = 0;
