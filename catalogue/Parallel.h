@@ -72,10 +72,8 @@ public:
     // The value of one slot made afresh.
     template <typename Make>
     void Renew(std::size_t slot, Make make) {
-        slots_[slot].Value.reset();
         slots_[slot].Value.emplace(make());
     }
-    std::size_t Count() const { return slots_.size(); }
     T& operator[](std::size_t slot) { return *slots_[slot].Value; }
 
 private:
