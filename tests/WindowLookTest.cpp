@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyleFactory>
 #include <cmath>
 #include <set>
@@ -326,7 +327,18 @@ TEST_F(WindowLookTest, GlyphsAndIcon) {
     };
     EXPECT_EQ(colours(normal), (std::set<QRgb>{0xFF000080u, 0xFF008000u, 0xFF00FF00u}));
     EXPECT_EQ(colours(disabled), (std::set<QRgb>{0xFF808080u, 0xFFFFFFFFu}));
-    EXPECT_FALSE(form_->CloseBitBtn.Widget()->icon().isNull());
+    // The close glyph is the style's own standard picture, where no icon
+    // theme stands in for it.
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QString());
+    const QIcon standardClose = form_->style()->standardIcon(QStyle::SP_DialogCloseButton);
+    QIcon::setThemeName(theme);
+    const QIcon close = form_->CloseBitBtn.Widget()->icon();
+    ASSERT_FALSE(close.isNull());
+    EXPECT_EQ(close.availableSizes(), standardClose.availableSizes());
+    for (const QSize size : {QSize(18, 19), QSize(36, 38)}) {
+        EXPECT_EQ(close.pixmap(size).toImage(), standardClose.pixmap(size).toImage());
+    }
     const QImage icon = window::ApplicationIconImage();
     EXPECT_EQ(icon.size(), QSize(32, 32));
     EXPECT_EQ(qAlpha(icon.pixel(0, 31)), 0);

@@ -1,6 +1,7 @@
 #include "Resources.h"
 
 #include <QPixmap>
+#include <span>
 
 namespace katalog::window {
 namespace {
@@ -32,14 +33,37 @@ QIcon AllGlyphIcon() {
     return icon;
 }
 
+QIcon CloseGlyphIcon() {
+    // Taken straight from the toolkit's resources: asking the style for it
+    // first searches the desktop's icon themes, which took longer than the
+    // rest of the window's making.
+    QIcon icon;
+    for (const int size : {16, 32, 128}) {
+        icon.addFile(
+            QStringLiteral(":/qt-project.org/styles/commonstyle/images/standardbutton-close-%1.png")
+                .arg(size),
+            QSize(size, size));
+    }
+    return icon;
+}
+
 QImage ApplicationIconImage() { return QPixmap(ApplicationIconXpm).toImage(); }
 
-QIcon ApplicationIcon() {
+namespace {
+
+// The icon as drawn, and the sizes given made from the SVG.
+QIcon IconIn(std::span<const int> sizes) {
     QIcon icon(QPixmap::fromImage(ApplicationIconImage()));
-    for (const int size : IconSizes) {
+    for (const int size : sizes) {
         icon.addFile(QStringLiteral(":/icons/katalog-%1.png").arg(size), QSize(size, size));
     }
     return icon;
 }
+
+}  // namespace
+
+QIcon ApplicationIcon() { return IconIn(IconSizes); }
+
+QIcon WindowIcon() { return IconIn(WindowIconSizes); }
 
 }  // namespace katalog::window

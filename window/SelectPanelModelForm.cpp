@@ -94,7 +94,7 @@ TSelectPanelModelForm::TSelectPanelModelForm(QWidget* parent)
     // A dialog frame: fixed size, a close box and nothing else.
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(ApplicationIcon());
+    setWindowIcon(WindowIcon());
     CreatePropertyFields();
     ApplyLook();
     LayOut();
@@ -183,7 +183,7 @@ void TSelectPanelModelForm::ApplyLook() {
     all->setIcon(AllGlyphIcon());
     all->setIconSize(QSize(18, 19));
     QPushButton* close = CloseBitBtn.Widget();
-    close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    close->setIcon(CloseGlyphIcon());
     close->setIconSize(QSize(18, 19));
 }
 
