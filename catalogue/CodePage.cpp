@@ -49,12 +49,12 @@ struct TCodePageTable {
     bool AsciiIsItself = true;
 };
 
-TCodePageTable BuiltTable(char32_t (*character)(unsigned char)) {
+TCodePageTable BuiltTable(const platform::TByteCharacters& characters) {
     TCodePageTable built;
     built.Encode.fill(-1);
     for (unsigned value = 0; value < 256; ++value) {
         const auto byte = static_cast<unsigned char>(value);
-        const char32_t codePoint = character(byte);
+        const char32_t codePoint = characters[value];
         built.AsciiIsItself = built.AsciiIsItself && (value >= 0x80 || codePoint == value);
         std::string utf8;
         AppendUtf8(utf8, codePoint);
@@ -71,13 +71,13 @@ TCodePageTable BuiltTable(char32_t (*character)(unsigned char)) {
 
 // The catalogue's code page.
 const TCodePageTable& Table() {
-    static const TCodePageTable table = BuiltTable(platform::CodePageCharacter);
+    static const TCodePageTable table = BuiltTable(platform::CodePageCharacters());
     return table;
 }
 
 // Windows-1250 whatever the catalogue's code page, for CSV in it.
 const TCodePageTable& Windows1250Table() {
-    static const TCodePageTable table = BuiltTable(platform::Windows1250Character);
+    static const TCodePageTable table = BuiltTable(platform::Windows1250Characters());
     return table;
 }
 

@@ -4,6 +4,7 @@
 // module asks which platform it runs on.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -137,13 +138,14 @@ void RemoveOnInterrupt(const std::string& name);
 void StartSyncing(NativeFile file, unsigned long long offset, unsigned long long size);
 void CloseFile(NativeFile file);
 
-// The character one byte of the code page stands for, or U+FFFD where the
+// The character each byte of the code page stands for, or U+FFFD where the
 // code page leaves the byte undefined.
-char32_t CodePageCharacter(unsigned char byte);
+using TByteCharacters = std::array<char32_t, 256>;
+TByteCharacters CodePageCharacters();
 // "Windows-1250", "Windows-1252", ...
 std::string CodePageName();
-// The character of one byte of Windows-1250, whatever the code page in use.
-char32_t Windows1250Character(unsigned char byte);
+// The characters of Windows-1250's bytes, whatever the code page in use.
+TByteCharacters Windows1250Characters();
 
 // The program's arguments as UTF-8, the program's name first: on Windows
 // from the wide command line, since the narrow one is in the ANSI code page

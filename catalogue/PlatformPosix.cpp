@@ -213,32 +213,40 @@ bool NativeMoveIntoPlace(const std::string& source, const std::string& target,
 
 namespace {
 
-char32_t IconvCharacter(const char* codePage, unsigned char byte) {
-    // The table is filled once, so a converter per byte costs nothing worth saving.
+TByteCharacters IconvCharacters(const char* codePage) {
+    TByteCharacters characters;
     iconv_t converter = iconv_open("UTF-32LE", codePage);
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        return byte < 0x80 ? byte : U'\uFFFD';
+    for (unsigned value = 0; value < characters.size(); ++value) {
+        const auto byte = static_cast<unsigned char>(value);
+        characters[value] = byte < 0x80 ? byte : U'\uFFFD';
+        if (converter == reinterpret_cast<iconv_t>(-1)) {
+            continue;
+        }
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);  // from the initial state
+        char source = static_cast<char>(byte);
+        unsigned char target[8] = {};
+        char* in = &source;
+        std::size_t inLeft = 1;
+        char* out = reinterpret_cast<char*>(target);
+        std::size_t outLeft = sizeof target;
+        const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
+        characters[value] =
+            result == static_cast<std::size_t>(-1) || sizeof target - outLeft != 4
+                ? U'\uFFFD'
+                : static_cast<char32_t>(target[0] | (target[1] << 8) | (target[2] << 16) |
+                                        (static_cast<std::uint32_t>(target[3]) << 24));
     }
-    char source = static_cast<char>(byte);
-    unsigned char target[8] = {};
-    char* in = &source;
-    std::size_t inLeft = 1;
-    char* out = reinterpret_cast<char*>(target);
-    std::size_t outLeft = sizeof target;
-    const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1) || sizeof target - outLeft != 4) {
-        return U'\uFFFD';
+    if (converter != reinterpret_cast<iconv_t>(-1)) {
+        iconv_close(converter);
     }
-    return static_cast<char32_t>(target[0] | (target[1] << 8) | (target[2] << 16) |
-                                 (static_cast<std::uint32_t>(target[3]) << 24));
+    return characters;
 }
 
 }  // namespace
 
-char32_t CodePageCharacter(unsigned char byte) { return IconvCharacter(CodePageIconvName, byte); }
+TByteCharacters CodePageCharacters() { return IconvCharacters(CodePageIconvName); }
 
-char32_t Windows1250Character(unsigned char byte) { return IconvCharacter("WINDOWS-1250", byte); }
+TByteCharacters Windows1250Characters() { return IconvCharacters("WINDOWS-1250"); }
 
 std::string CodePageName() { return "Windows-1250"; }
 

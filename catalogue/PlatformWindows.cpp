@@ -321,11 +321,19 @@ char32_t CharacterOf(UINT codePage, unsigned char byte) {
     return static_cast<char32_t>(wide[0]);
 }
 
+TByteCharacters CharactersOf(UINT codePage) {
+    TByteCharacters characters;
+    for (unsigned value = 0; value < characters.size(); ++value) {
+        characters[value] = CharacterOf(codePage, static_cast<unsigned char>(value));
+    }
+    return characters;
+}
+
 }  // namespace
 
-char32_t CodePageCharacter(unsigned char byte) { return CharacterOf(CatalogueCodePage(), byte); }
+TByteCharacters CodePageCharacters() { return CharactersOf(CatalogueCodePage()); }
 
-char32_t Windows1250Character(unsigned char byte) { return CharacterOf(1250, byte); }
+TByteCharacters Windows1250Characters() { return CharactersOf(1250); }
 
 std::string CodePageName() {
     const UINT codePage = CatalogueCodePage();

@@ -70,8 +70,19 @@ TWidget* Named(TWidget* widget, const char* name) {
 
 }  // namespace
 
+TSelectPanelModelForm::TWindowFace::TWindowFace(TSelectPanelModelForm& form) {
+    // The window's colours are fixed against a light face colour: it keeps
+    // the style's own light palette under a dark desktop too, where black
+    // headings would not be read.
+    QPalette palette = form.style()->standardPalette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    form.setPalette(palette);
+    form.setFont(form.LayoutFont(14, QFont::Normal, false));
+}
+
 TSelectPanelModelForm::TSelectPanelModelForm(QWidget* parent)
     : QWidget(parent),
+      face_(*this),
       ColorRadioGroup(Named(new QGroupBox(Latin1(texts::ColorHeading), this), "ColorRadioGroup"),
                       ColorItems()),
       XPointsRadioGroup(
@@ -144,15 +155,7 @@ QFont TSelectPanelModelForm::LayoutFont(int layoutPixels, QFont::Weight weight, 
 }
 
 void TSelectPanelModelForm::ApplyLook() {
-    // The window's colours are fixed against a light face colour: it keeps
-    // the style's own light palette under a dark desktop too, where black
-    // headings would not be read.
-    QPalette windowPalette = style()->standardPalette();
-    const QColor buttonFace = windowPalette.color(QPalette::Button);
-    windowPalette.setColor(QPalette::Window, buttonFace);
-    setPalette(windowPalette);
-    setFont(LayoutFont(14, QFont::Normal, false));
-
+    const QColor buttonFace = palette().color(QPalette::Window);
     QGroupBox* group = PropertiesGroupBox.Widget();
     group->setFont(LayoutFont(17, QFont::Bold, true));
     QPalette captionPalette = group->palette();

@@ -32,6 +32,15 @@ public:
 
     void setVisible(bool visible) override;
 
+private:
+    // The window's face colour and font, set before any control is made, so
+    // that each is made in them once rather than remade when they change.
+    struct TWindowFace {
+        explicit TWindowFace(TSelectPanelModelForm& form);
+    };
+    TWindowFace face_;
+
+public:
     // Declared in the window's creation order: the controls are made in it.
     TRadioGroup ColorRadioGroup;
     TRadioGroup XPointsRadioGroup;
