@@ -111,13 +111,7 @@ bool TNameBatch::LessBeyondKeys(const TEntry& left, const TEntry& right) const {
 
 void TNameBatch::Sort() {
     const auto less = [this](const TEntry& left, const TEntry& right) { return Less(left, right); };
-    try {
-        TLargeVector<TEntry> space;
-        ParallelSort(entries_, less, space);
-    } catch (const std::bad_alloc&) {
-        // Without the memory the merges need: in place, on this core.
-        std::sort(entries_.begin(), entries_.end(), less);
-    }
+    ParallelSort(entries_, less);
 }
 
 void TNameBatch::MergeSorted(const TNameBatch& sorted) {

@@ -43,8 +43,7 @@ public:
     std::size_t TextSize() const { return text_.size(); }
 
     // Sorts the names in ascending order with letter case ignored, equal
-    // names in the order they were added: on all cores where there is
-    // memory for it, else in place.
+    // names in the order they were added: in place, on all cores.
     void Sort();
     // Adds another batch's names, sorted already, at their sorted places:
     // room for them made first, so that a failure leaves this as it was.

@@ -1,6 +1,8 @@
-// The parallel sort: a range per worker is sorted on its own, then the
-// sorted ranges are merged pairwise until one is left, the last merges cut
-// into pieces of equal output, one a worker.
+// The parallel sort, in place: the items are split at sampled medians into
+// a range per worker, every range of one round split at once, the items of
+// each range below those of the next; then each range is sorted on its own.
+// It needs no memory beside the items, where a merge sort needs as much
+// again: at a million names, 24 MB at the peak of a large listing.
 #pragma once
 
 #include <algorithm>
@@ -16,85 +18,69 @@ inline constexpr std::size_t ParallelSortMinimumRange = 1 << 15;
 
 namespace detail {
 
-// How many of the first `taken` items of the merge of a and b come from a.
+// Puts the items of [first, last) below the median of a sample of them
+// before the others; where the others begin. The sample's items are evenly
+// spaced, so that a range sorted already, or sorted backwards, splits in
+// halves too.
 template <typename Iterator, typename Less>
-std::size_t MergeSplit(Iterator a, std::size_t aSize, Iterator b, std::size_t bSize,
-                       std::size_t taken, Less& less) {
-    std::size_t low = taken > bSize ? taken - bSize : 0;
-    std::size_t high = std::min(taken, aSize);
-    while (low < high) {
-        const std::size_t fromA = low + (high - low) / 2;
-        const std::size_t fromB = taken - fromA;
-        // a's item goes first on a tie, as std::merge has it.
-        if (fromB > 0 && fromA < aSize && !less(b[fromB - 1], a[fromA])) {
-            low = fromA + 1;
-        } else {
-            high = fromA;
-        }
+Iterator PartitionAtSampledMedian(Iterator first, Iterator last, Less& less) {
+    constexpr std::size_t SampleSize = 127;
+    const auto size = static_cast<std::size_t>(last - first);
+    std::vector<typename std::iterator_traits<Iterator>::value_type> sample;
+    sample.reserve(SampleSize);
+    for (std::size_t index = 0; index < SampleSize; ++index) {
+        sample.push_back(first[static_cast<std::ptrdiff_t>(index * size / SampleSize)]);
     }
-    return low;
+    const auto median = sample.begin() + SampleSize / 2;
+    std::nth_element(sample.begin(), median, sample.end(), less);
+    const auto pivot = *median;
+    return std::partition(first, last, [&](const auto& item) { return less(item, pivot); });
 }
 
 }  // namespace detail
 
 // Sorts items by less, which must be a strict total order (the result is
 // then the same as std::sort's, whatever the number of workers; tests give
-// one). The merges go through space, which keeps its memory for the next
-// sort. A failure of less leaves the items in some order.
+// one). A failure of less leaves the items in some order.
 template <typename T, typename Allocator, typename Less>
-void ParallelSort(std::vector<T, Allocator>& items, Less less, std::vector<T, Allocator>& space,
-                  std::size_t workers = Workers()) {
+void ParallelSort(std::vector<T, Allocator>& items, Less less, std::size_t workers = Workers()) {
     const std::size_t count = items.size();
     const std::size_t parts = std::min(workers, count / ParallelSortMinimumRange);
     if (parts <= 1) {
         std::sort(items.begin(), items.end(), less);
         return;
     }
-    std::vector<std::size_t> bounds;
-    for (std::size_t part = 0; part <= parts; ++part) {
-        bounds.push_back(count * part / parts);
-    }
-    ParallelFor(parts, [&](std::size_t part) {
-        std::sort(items.begin() + bounds[part], items.begin() + bounds[part + 1], less);
-    });
-    std::vector<T, Allocator>& merged = space;
-    merged.resize(count);
-    while (bounds.size() > 2) {
-        const std::size_t pairs = (bounds.size() - 1) / 2;
-        const std::size_t pieces = std::max<std::size_t>(1, workers / pairs);
-        ParallelFor(pairs * pieces, [&](std::size_t job) {
-            const std::size_t index = 2 * (job / pieces);
-            const std::size_t piece = job % pieces;
-            const auto a = items.begin() + bounds[index];
-            const auto b = items.begin() + bounds[index + 1];
-            const std::size_t aSize = bounds[index + 1] - bounds[index];
-            const std::size_t bSize = bounds[index + 2] - bounds[index + 1];
-            const std::size_t total = aSize + bSize;
-            const std::size_t first = total * piece / pieces;
-            const std::size_t last = total * (piece + 1) / pieces;
-            const std::size_t aFirst = detail::MergeSplit(a, aSize, b, bSize, first, less);
-            const std::size_t aLast = detail::MergeSplit(a, aSize, b, bSize, last, less);
-            std::merge(a + aFirst, a + aLast, b + (first - aFirst), b + (last - aLast),
-                       merged.begin() + bounds[index] + first, less);
+    // Each round splits every range large enough in two, until there are
+    // as many ranges as parts.
+    std::vector<std::size_t> bounds{0, count};
+    while (bounds.size() - 1 < parts) {
+        const std::size_t ranges = bounds.size() - 1;
+        std::vector<std::size_t> middles(ranges);
+        ParallelFor(ranges, [&](std::size_t range) {
+            const auto first = items.begin() + static_cast<std::ptrdiff_t>(bounds[range]);
+            const auto last = items.begin() + static_cast<std::ptrdiff_t>(bounds[range + 1]);
+            middles[range] =
+                last - first < static_cast<std::ptrdiff_t>(2 * ParallelSortMinimumRange)
+                    ? bounds[range]
+                    : static_cast<std::size_t>(detail::PartitionAtSampledMedian(first, last, less) -
+                                               items.begin());
         });
         std::vector<std::size_t> next{0};
-        for (std::size_t index = 2; index < bounds.size(); index += 2) {
-            next.push_back(bounds[index]);
+        for (std::size_t range = 0; range < ranges; ++range) {
+            if (middles[range] != bounds[range]) {
+                next.push_back(middles[range]);
+            }
+            next.push_back(bounds[range + 1]);
         }
-        if (bounds.size() % 2 == 0) {  // an odd range out waits for the next round
-            const std::size_t first = bounds[bounds.size() - 2];
-            std::copy(items.begin() + first, items.end(), merged.begin() + first);
-            next.push_back(count);
+        if (next.size() == bounds.size()) {
+            break;  // no range was large enough to split
         }
-        items.swap(merged);
         bounds.swap(next);
     }
-}
-
-template <typename T, typename Less>
-void ParallelSort(std::vector<T>& items, Less less, std::size_t workers = Workers()) {
-    std::vector<T> space;
-    ParallelSort(items, less, space, workers);
+    ParallelFor(bounds.size() - 1, [&](std::size_t range) {
+        std::sort(items.begin() + static_cast<std::ptrdiff_t>(bounds[range]),
+                  items.begin() + static_cast<std::ptrdiff_t>(bounds[range + 1]), less);
+    });
 }
 
 }  // namespace katalog
