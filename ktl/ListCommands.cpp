@@ -115,8 +115,9 @@ void AddSearchCommand(CLI::App& app, TCommandContext& context) {
     auto criteria = std::make_shared<katalog::SearchCriteria>();
     command->add_option("--color-code", criteria->ColorCode,
                         "Text the name must contain (R, C, F, FH)");
+    // In any letter case, taken as the catalogue's HIGH or LOW.
     command->add_option("--brightness", criteria->Brightness, "Brightness class")
-        ->check(CLI::IsMember({"HIGH", "LOW"}));
+        ->transform(CLI::IsMember({"HIGH", "LOW"}, CLI::ignore_case));
     AddDecimalOption(*command, "--x-points", criteria->XPointsFilter, "Points across");
     AddDecimalOption(*command, "--y-points", criteria->YPointsFilter, "Points down");
     auto options = std::make_shared<TNameOptions>();

@@ -41,6 +41,13 @@ TEST(KtlTest, ListAndSearchOverTheSample) {
                                  "HIGH", "--x-points", "144", "--y-points", "130"});
     ASSERT_EQ(search.Status, 0) << search.Error;
     EXPECT_EQ(search.Out, "FH144x130\n");
+    for (const char* brightness : {"high", "High"}) {  // any letter case
+        EXPECT_EQ(Ktl({"search", "-f", Sample, "--color-code", "FH", "--brightness", brightness,
+                       "--x-points", "144", "--y-points", "130"})
+                      .Out,
+                  search.Out)
+            << brightness;
+    }
     EXPECT_EQ(Ktl({"search", "-f", Sample}).Out, all.Out);
 
     // The default file is Types.ktl in the current directory.
