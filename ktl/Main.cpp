@@ -84,6 +84,17 @@ std::string FailureMessage(const CLI::App*, const CLI::Error& error) {
     return "ktl: " + ktl::Escaped(error.what()) + "; " + SeeHelp + "\n";
 }
 
+// The status to end with once standard output has taken all it was given:
+// a failure where it has not.
+int WrittenOut(int status) {
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "ktl: cannot write to standard output\n";
+        return ktl::ExitFailure;
+    }
+    return status;
+}
+
 int Run(const std::vector<std::string>& arguments) {
     CLI::App app{
         "ktl: list, search, show, dump, build, check, count and publish panel type catalogues.",
@@ -165,8 +176,9 @@ int Run(const std::vector<std::string>& arguments) {
             return ktl::ExitFailure;
         }
     } catch (const CLI::ParseError& error) {
+        // Help and the version go to standard output, which must take them.
         const int status = app.exit(error);
-        return status == 0 ? ktl::ExitSuccess : ktl::ExitFailure;
+        return WrittenOut(status == 0 ? ktl::ExitSuccess : ktl::ExitFailure);
     } catch (const katalog::TCatalogueError& error) {
         std::cout.flush();
         std::cerr << "ktl: " << ktl::Escaped(error.what()) << '\n';
@@ -176,12 +188,7 @@ int Run(const std::vector<std::string>& arguments) {
         std::cerr << "ktl: " << ktl::Escaped(error.what()) << '\n';
         return ktl::ExitFailure;
     }
-    std::cout.flush();
-    if (!std::cout) {
-        std::cerr << "ktl: cannot write to standard output\n";
-        return ktl::ExitFailure;
-    }
-    return context.ExitStatus;
+    return WrittenOut(context.ExitStatus);
 }
 
 }  // namespace

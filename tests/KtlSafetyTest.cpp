@@ -235,6 +235,18 @@ TEST(KtlSafetyTest, AWriteThatFailsNamesTheTarget) {
     const std::vector<unsigned char> error = ReadBytes(directory.File("err"));
     EXPECT_EQ(std::string(error.begin(), error.end()),
               "ktl: standard output: No space left on device; it was not written\n");
+
+    // Help, a command's help and the version fail the same way.
+    const std::vector<std::string> commands = {"--help", "list --help", "--version",
+                                               "list -f '" + std::string(Sample) + "'"};
+    for (const std::string& arguments : commands) {
+        SCOPED_TRACE(arguments);
+        const std::string failing = "'" + testing::KtlPath + "' " + arguments + " >/dev/full 2>'" +
+                                    directory.File("err") + "'";
+        EXPECT_EQ(WEXITSTATUS(std::system(failing.c_str())), 2);
+        const std::vector<unsigned char> said = ReadBytes(directory.File("err"));
+        EXPECT_EQ(std::string(said.begin(), said.end()), "ktl: cannot write to standard output\n");
+    }
 }
 
 // SIGINT, SIGTERM and SIGHUP while a build reads its CSV from a pipe: the
