@@ -1,7 +1,8 @@
-// The one decoder of UTF-8, as the program's names and texts are.
+// The one decoder and encoder of UTF-8, as the program's names and texts are.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace katalog {
@@ -51,6 +52,25 @@ inline TUtf8Character DecodeUtf8(std::string_view text, std::size_t index) {
         return {};
     }
     return {codePoint, length};
+}
+
+// A code point as UTF-8, after what out holds.
+inline void AppendUtf8(std::string& out, char32_t codePoint) {
+    if (codePoint < 0x80) {
+        out.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
 }
 
 }  // namespace katalog

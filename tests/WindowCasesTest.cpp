@@ -7,29 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "Choices.h"
+#include "FixtureTypes.h"
 #include "WindowTestSupport.h"
 
 namespace katalog::testing {
 namespace {
 
-// The Windows stage names the fixture in the environment, as a Windows path.
-std::string CasesFile() {
-    const char* given = std::getenv("KATALOG_WINDOW_CASES");
-    return given != nullptr && *given != '\0' ? given : WINDOW_CASES;
-}
-
-TPanelType TypeOf(const nlohmann::json& record) {
-    TPanelType type;
-    for (const TFieldBinding& binding : RecordFields) {
-        const nlohmann::json& value = record.at(binding.Layout.FieldName);
-        if (binding.Text != nullptr) {
-            type.*binding.Text = value.get<std::string>();
-        } else {
-            type.*binding.Integer = value.get<std::int32_t>();
-        }
-    }
-    return type;
-}
+std::string CasesFile() { return FixtureFile("KATALOG_WINDOW_CASES", WINDOW_CASES); }
 
 template <typename Items>
 int IndexOf(const Items& items, const std::string& text) {
@@ -48,7 +32,7 @@ TEST_F(WindowTest, TheCasesTheWebPageShares) {
     const nlohmann::json fixture = nlohmann::json::parse(in);
     std::vector<TPanelType> types;
     for (const nlohmann::json& record : fixture.at("types")) {
-        types.push_back(TypeOf(record));
+        types.push_back(TypeOfJson(record));
     }
     WriteTypes(types);
     std::vector<std::string> colorItems;

@@ -1,0 +1,149 @@
+// The table of types: the cases ktl and the page share
+// (fixtures/table-cases.json), and the orders and numbers they rest on.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "AtomicFile.h"
+#include "Fixtures.h"
+#include "FixtureTypes.h"
+#include "TypeTable.h"
+
+namespace katalog {
+namespace {
+
+using testing::TemporaryDirectory;
+
+std::size_t Column(const std::string& field) {
+    const std::optional<std::size_t> column = ColumnOfField(field);
+    if (!column) {
+        ADD_FAILURE() << "no column " << field;
+        return 0;
+    }
+    return *column;
+}
+
+TTableFilter FilterOf(const nlohmann::json& filters) {
+    TTableFilter filter;
+    for (const auto& [field, given] : filters.items()) {
+        TColumnFilter& column = filter.Columns[Column(field)];
+        if (given.contains("from")) {
+            column.From = given.at("from").get<double>();
+        }
+        if (given.contains("to")) {
+            column.To = given.at("to").get<double>();
+        }
+        for (const nlohmann::json& value : given.value("anyOf", nlohmann::json::array())) {
+            column.AnyOf.push_back(FoldedCase(value.get<std::string>()));
+        }
+        if (given.contains("contains")) {
+            column.Contains.push_back(FoldedCase(given.at("contains").get<std::string>()));
+        }
+    }
+    return filter;
+}
+
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ifstream in(
+            PathOf(testing::FixtureFile("KATALOG_TABLE_CASES", TABLE_CASES)));
+        ASSERT_TRUE(in);
+        fixture_ = nlohmann::json::parse(in);
+        std::vector<TPanelType> types;
+        for (const nlohmann::json& record : fixture_.at("types")) {
+            types.push_back(testing::TypeOfJson(record));
+        }
+        WriteCatalogue(file_, types);
+    }
+
+    nlohmann::json fixture_;
+    TemporaryDirectory directory_;
+    std::string file_ = directory_.File("Types.ktl");
+    TCatalogue catalogue_{file_};
+};
+
+TEST_F(TableTest, TheSharedCasesListSortAndCount) {
+    for (const nlohmann::json& test : fixture_.at("cases")) {
+        SCOPED_TRACE(test.at("name").get<std::string>());
+        const TTableFilter filter = FilterOf(test.at("filter"));
+        std::vector<std::string> names;
+        if (test.contains("sort")) {
+            const nlohmann::json& sort = test.at("sort");
+            names = SortedTableNames(
+                catalogue_, {}, filter,
+                {Column(sort.at("field").get<std::string>()), sort.value("descending", false)});
+        } else {
+            TNameList list;
+            SearchTable(catalogue_, {}, filter, list);
+            names = list.Names;
+        }
+        EXPECT_EQ(names, test.at("names").get<std::vector<std::string>>());
+    }
+    for (const nlohmann::json& test : fixture_.at("counts")) {
+        SCOPED_TRACE(test.at("name").get<std::string>());
+        std::vector<std::pair<std::string, std::size_t>> counts;
+        for (const TValueCount& value : CountValues(catalogue_, FilterOf(test.at("filter")),
+                                                    Column(test.at("field")))) {
+            counts.emplace_back(value.Value, value.Count);
+        }
+        EXPECT_EQ(counts, (test.at("counts").get<std::vector<std::pair<std::string, std::size_t>>>()));
+    }
+}
+
+TEST_F(TableTest, TheWindowsCriteriaCombineWithTheFilters) {
+    TNameList names;
+    TTableFilter filter;
+    filter.Columns[Column("Weight")].From = 6;
+    SearchTable(catalogue_, {"R", "HIGH", 0, 0}, filter, names);
+    EXPECT_EQ(names.Names, (std::vector<std::string>{"RH96x40", "RH112x50"}));
+}
+
+TEST(TableColumnsTest, AreTheSheetsRowsAsItShowsThem) {
+    ASSERT_EQ(TableColumns.size(), 19u);
+    EXPECT_EQ(TableColumns[0].Heading, "Name");
+    EXPECT_EQ(TableColumns[Column("Width")].Heading, "Width");
+    EXPECT_EQ(TableColumns[Column("ledpoint")].Heading, "LED / Point [R-G-B]");
+    EXPECT_EQ(TableColumns[Column("PointsDistance")].Kind, TColumnKind::Number);
+    EXPECT_EQ(TableColumns[Column("Environment")].Kind, TColumnKind::Text);
+    EXPECT_FALSE(ColumnOfField("Colour"));
+    int numbers = 0;
+    for (const TTableColumn& column : TableColumns) {
+        numbers += column.Kind == TColumnKind::Number ? 1 : 0;
+    }
+    EXPECT_EQ(numbers, 10);  // the nine stored numbers and Points Distance
+
+    TTableRow row;
+    FillTableRow(testing::MakeType("C112x40"), row);
+    EXPECT_EQ(row.Cell(Column("Width")), row.Values[Column("Width")] + " mm");
+    EXPECT_EQ(row.Cell(Column("BasicColor")), "Red, Green");
+    EXPECT_EQ(row.Cell(Column("Environment")), "exterior");
+}
+
+TEST(TableOrderTest, NaturalOrderAndDecimals) {
+    struct TCase {
+        std::string_view Left, Right;
+        int Order;
+    };
+    const TCase cases[] = {
+        {"C80x10", "C112x40", -1}, {"c112x40", "C112X40", 0}, {"R9", "R10", -1},
+        {"R007", "R7", 0},         {"R7a", "R7", 1},          {"", "a", -1},
+        {"x2y", "x10", -1},        {"Čierny", "čierny", 0},   {"a1b2", "a1b10", -1},
+        {"99999999999999999999", "100000000000000000000", -1},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(std::string(test.Left) + " / " + std::string(test.Right));
+        EXPECT_EQ(CompareNaturally(test.Left, test.Right), test.Order);
+        EXPECT_EQ(CompareNaturally(test.Right, test.Left), -test.Order);
+    }
+    EXPECT_EQ(DecimalOf("10"), 10.0);
+    EXPECT_EQ(DecimalOf("7,62"), 7.62);
+    EXPECT_EQ(DecimalOf(" 7.62 "), 7.62);
+    for (const std::string_view none : {"", "n/a", "7,62 mm", "1,2,3", " "}) {
+        EXPECT_FALSE(DecimalOf(none)) << none;
+    }
+}
+
+}  // namespace
+}  // namespace katalog
