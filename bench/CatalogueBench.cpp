@@ -180,6 +180,18 @@ void BM_KtlSearch(benchmark::State& state) {
     state.counters["x_sqlite3"] = best / sqliteSeconds;
 }
 
+// The table's query from the command line: three conditions of the kind
+// readers ask, on a number, a derived text and a decimal held as text.
+void BM_KtlSearchWhere(benchmark::State& state) {
+    const double best = BestSeconds(state, [] {
+        return katalog::bench::SecondsOfCommand(
+            {KTL_PATH, "search", "-f", Catalogue().File(), "--where", "Width<=1200", "--where",
+             "Environment=exterior", "--where", "PointsDistance<=10"},
+            Folder());
+    });
+    state.counters["x_cat"] = best / catSeconds;
+}
+
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LoadAllTypes)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SearchTypesAllCriteria)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -188,6 +200,7 @@ BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_KtlList)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Sqlite3Search)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KtlSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KtlSearchWhere)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 #include "Scan.h"
 
 namespace katalog {
-namespace {
 
 bool MeetsCriteria(const SearchCriteria& criteria, std::string_view name, std::int32_t xPoints,
                    std::int32_t yPoints) {
@@ -25,6 +24,8 @@ bool MeetsCriteria(const SearchCriteria& criteria, std::string_view name, std::i
     }
     return criteria.Brightness.empty() || BrightnessClass(name) == criteria.Brightness;
 }
+
+namespace {
 
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),

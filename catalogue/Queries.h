@@ -32,6 +32,9 @@ struct SearchCriteria {
 // its name's brightness class is the one asked for, its points across and
 // down are those asked for.
 bool MeetsCriteria(const SearchCriteria& criteria, const TPanelType& type);
+// The same of a name and its points across and down.
+bool MeetsCriteria(const SearchCriteria& criteria, std::string_view name, std::int32_t xPoints,
+                   std::int32_t yPoints);
 
 // One block's share of a listing: the names found in a block of records,
 // added on whichever thread the scan looks at the block with, then

@@ -13,32 +13,37 @@
 namespace katalog {
 namespace {
 
-// Where each column's number comes from: a stored integer, or the decimal
-// its text holds.
+// Where each column comes from: the record's field (none for the two the
+// name gives), and its number: a stored integer, or the decimal its text
+// holds.
 using TIntegerField = std::int32_t TPanelType::*;
 struct TColumnSource {
+    const TFieldLayout* Field = nullptr;
     TIntegerField Integer = nullptr;
     bool Decimal = false;
 };
 
 // clang-format off
 constexpr std::array<TColumnSource, TableColumnCount> Sources{{
-    {},                                  // Name
-    {},                                  // Environment
-    {&TPanelType::Width},
-    {&TPanelType::Height},
-    {},                                  // Basic Color
-    {&TPanelType::NumberOfColors},
-    {&TPanelType::XPoints},
-    {&TPanelType::YPoints},
-    {&TPanelType::TotalNumberPoints},
-    {nullptr, true},                     // Points Distance
-    {}, {},                              // LED / Point, Luminous LED
-    {&TPanelType::FullViewAngle},
-    {},                                  // Programing
-    {&TPanelType::NumberOfFonts},
-    {}, {}, {},                          // Source for Panel, for Adapter, Cover
-    {&TPanelType::Weight},
+    {&layout::Name},
+    {},                                                   // Environment
+    {&layout::Width, &TPanelType::Width},
+    {&layout::Height, &TPanelType::Height},
+    {},                                                   // Basic Color
+    {&layout::NumberOfColors, &TPanelType::NumberOfColors},
+    {&layout::XPoints, &TPanelType::XPoints},
+    {&layout::YPoints, &TPanelType::YPoints},
+    {&layout::TotalNumberPoints, &TPanelType::TotalNumberPoints},
+    {&layout::PointsDistance, nullptr, true},
+    {&layout::LEDPoint},
+    {&layout::Luminous},
+    {&layout::FullViewAngle, &TPanelType::FullViewAngle},
+    {&layout::Programing},
+    {&layout::NumberOfFonts, &TPanelType::NumberOfFonts},
+    {&layout::SourceForPanel},
+    {&layout::SourceForAdapter},
+    {&layout::Cover},
+    {&layout::Weight, &TPanelType::Weight},
 }};
 // clang-format on
 
@@ -71,8 +76,19 @@ std::array<TTableColumn, TableColumnCount> MadeColumns() {
     return columns;
 }
 
-bool Contains(const std::vector<std::string>& values, const std::string& value) {
-    return std::find(values.begin(), values.end(), value) != values.end();
+// Whether the text, its letter case folded, is the folded value: without
+// making the folded text where the text is ASCII.
+bool EqualsFolded(std::string_view text, std::string_view folded) {
+    if (text.size() == folded.size() &&
+        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+        return EqualIgnoringAsciiCase(text, folded);
+    }
+    return FoldedCase(text) == folded;
+}
+
+bool AnyEqualsFolded(const std::vector<std::string>& values, std::string_view text) {
+    return std::any_of(values.begin(), values.end(),
+                       [text](const std::string& value) { return EqualsFolded(text, value); });
 }
 
 bool PassesColumn(const TColumnFilter& filter, const TTableRow& row, std::size_t column) {
@@ -86,8 +102,8 @@ bool PassesColumn(const TColumnFilter& filter, const TTableRow& row, std::size_t
             if (!number) {
                 return false;
             }
-            if (filter.From && (filter.FromExcluded ? !(*number > *filter.From)
-                                                    : !(*number >= *filter.From))) {
+            if (filter.From &&
+                (filter.FromExcluded ? !(*number > *filter.From) : !(*number >= *filter.From))) {
                 return false;
             }
             if (filter.To &&
@@ -103,33 +119,115 @@ bool PassesColumn(const TColumnFilter& filter, const TTableRow& row, std::size_t
     if (filter.AnyOf.empty() && filter.NoneOf.empty() && filter.Contains.empty()) {
         return true;
     }
-    const std::string value = FoldedCase(row.Values[column]);
-    if (!filter.AnyOf.empty() && !Contains(filter.AnyOf, value)) {
+    const std::string& value = row.Values[column];
+    if (!filter.AnyOf.empty() && !AnyEqualsFolded(filter.AnyOf, value)) {
         return false;
     }
-    if (Contains(filter.NoneOf, value)) {
+    if (AnyEqualsFolded(filter.NoneOf, value)) {
         return false;
     }
-    return std::all_of(filter.Contains.begin(), filter.Contains.end(), [&](const std::string& part) {
-        return value.find(part) != std::string::npos;
-    });
+    if (filter.Contains.empty()) {
+        return true;
+    }
+    const std::string folded = FoldedCase(value);
+    return std::all_of(
+        filter.Contains.begin(), filter.Contains.end(),
+        [&](const std::string& part) { return folded.find(part) != std::string::npos; });
 }
 
-// A block's records as table rows, for those that meet the criteria: each
-// given to Row on the scan's threads.
-struct TRowBlock {
-    const SearchCriteria& Criteria;
-    TPanelType Type;
-    TTableRow Row;
+constexpr std::size_t EnvironmentColumn = 1;
+constexpr std::size_t BasicColorColumn = 4;
 
-    template <typename Use>
-    void Look(const unsigned char* record, Use use) {
-        DecodeRecord(record, Type);
-        if (MeetsCriteria(Criteria, Type)) {
-            FillTableRow(Type, Row);
-            use(Row);
+// The columns of a record a query looks at, read straight from its bytes
+// and tested as they are read, the cheapest first: a scan of a million
+// records decodes only what its filters, its order or its counts need, and
+// mostly stops at the first filter a record fails.
+class TColumnReader {
+public:
+    // The filters of every column but `unfiltered` (a column whose values
+    // are counted); `more` is read too, for an order or for counts.
+    TColumnReader(const SearchCriteria& criteria, const TTableFilter& filter,
+                  std::optional<std::size_t> more, std::optional<std::size_t> unfiltered = {})
+        : criteria_(criteria), filter_(filter), all_(criteria == SearchCriteria{}) {
+        for (std::size_t column = 1; column < TableColumnCount; ++column) {
+            const TColumnFilter& given = filter.Columns[column];
+            const bool filtered = !given.Empty() && column != unfiltered;
+            if (!filtered && column != more) {
+                continue;
+            }
+            // Number columns need their text only to look into it or to
+            // count its values; Points Distance always, its number is in it.
+            const bool text = TableColumns[column].Kind != TColumnKind::Number ||
+                              Sources[column].Decimal || !given.AnyOf.empty() ||
+                              !given.NoneOf.empty() || !given.Contains.empty() || column == more;
+            (filtered ? filtered_ : more_).push_back({column, text});
+        }
+        // Stored integers first: nothing to decode.
+        std::stable_sort(
+            filtered_.begin(), filtered_.end(),
+            [](const auto& left, const auto& right) { return !left.Text && right.Text; });
+        nameFiltered_ = !filter.Columns[0].Empty() && unfiltered != 0;
+    }
+
+    // Whether the record meets the criteria and passes the filters; the row
+    // then holds its name, its filtered columns and the one more.
+    bool Read(const unsigned char* record, TTableRow& row) const {
+        std::string& name = row.Values[0];
+        DecodeText(record, layout::Name, name);
+        if (!all_ && !MeetsCriteria(criteria_, name, DecodeInteger(record, layout::XPoints),
+                                    DecodeInteger(record, layout::YPoints))) {
+            return false;
+        }
+        if (nameFiltered_ && !PassesColumn(filter_.Columns[0], row, 0)) {
+            return false;
+        }
+        for (const TRead& read : filtered_) {
+            ReadColumn(record, read, row);
+            if (!PassesColumn(filter_.Columns[read.Column], row, read.Column)) {
+                return false;
+            }
+        }
+        for (const TRead& read : more_) {
+            ReadColumn(record, read, row);
+        }
+        return true;
+    }
+
+private:
+    struct TRead {
+        std::size_t Column;
+        bool Text;  // its value's text, beside its number
+    };
+
+    static void ReadColumn(const unsigned char* record, const TRead& read, TTableRow& row) {
+        std::string& value = row.Values[read.Column];
+        const TColumnSource& source = Sources[read.Column];
+        if (read.Column == EnvironmentColumn) {
+            value = IsInterior(row.Values[0]) ? "interior" : "exterior";
+        } else if (read.Column == BasicColorColumn) {
+            value = BasicColor(row.Values[0]).value_or(NoneText);
+        } else if (source.Integer != nullptr) {
+            const std::int32_t number = DecodeInteger(record, *source.Field);
+            row.Numbers[read.Column] = number;
+            if (read.Text) {
+                char digits[16];
+                const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+                value.assign(digits, end);
+            }
+        } else {
+            DecodeText(record, *source.Field, value);
+            if (source.Decimal) {
+                row.Numbers[read.Column] = DecimalOf(value);
+            }
         }
     }
+
+    const SearchCriteria& criteria_;
+    const TTableFilter& filter_;
+    bool all_;
+    bool nameFiltered_ = false;
+    std::vector<TRead> filtered_;
+    std::vector<TRead> more_;
 };
 
 }  // namespace
@@ -164,11 +262,11 @@ std::optional<double> DecimalOf(std::string_view text) {
     if (text.empty() || text.size() > 64) {
         return std::nullopt;
     }
-    std::string point(text);
-    std::replace(point.begin(), point.end(), ',', '.');
+    char point[64];
+    std::replace_copy(text.begin(), text.end(), point, ',', '.');
     double value = 0;
-    const char* end = point.data() + point.size();
-    const auto [stop, error] = std::from_chars(point.data(), end, value);
+    const char* end = point + text.size();
+    const auto [stop, error] = std::from_chars(point, end, value);
     if (error != std::errc{} || stop != end) {
         return std::nullopt;
     }
@@ -202,6 +300,12 @@ std::string FoldedCase(std::string_view text) {
     folded.reserve(text.size());
     std::size_t index = 0;
     while (index < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[index]);
+        if (byte < 0x80) {  // most of every catalogue
+            folded += static_cast<char>(AsciiLower(byte));
+            ++index;
+            continue;
+        }
         const TUtf8Character character = DecodeUtf8(text, index);
         if (character.Length == 0) {
             folded += text[index++];  // a byte that begins no character, as it is
@@ -247,10 +351,10 @@ int CompareNaturally(std::string_view left, std::string_view right) {
         // A byte that begins no character compares as the byte.
         const TUtf8Character x = DecodeUtf8(left, i);
         const TUtf8Character y = DecodeUtf8(right, j);
-        const char32_t foldedX = x.Length == 0 ? static_cast<unsigned char>(left[i])
-                                               : FoldedCharacter(x.CodePoint);
-        const char32_t foldedY = y.Length == 0 ? static_cast<unsigned char>(right[j])
-                                               : FoldedCharacter(y.CodePoint);
+        const char32_t foldedX =
+            x.Length == 0 ? static_cast<unsigned char>(left[i]) : FoldedCharacter(x.CodePoint);
+        const char32_t foldedY =
+            y.Length == 0 ? static_cast<unsigned char>(right[j]) : FoldedCharacter(y.CodePoint);
         if (foldedX != foldedY) {
             return foldedX < foldedY ? -1 : 1;
         }
@@ -314,19 +418,21 @@ bool SortsBefore(const TTableSort& sort, const TSortKey& left, const TSortKey& r
 void SearchTable(const TCatalogue& catalogue, const SearchCriteria& criteria,
                  const TTableFilter& filter, TNameSink& sink) {
     struct TBlock {
-        TRowBlock Rows;
-        const TTableFilter& Filter;
+        const TColumnReader& Reader;
         std::unique_ptr<TNameBlock> Names;
+        TTableRow Row;
         void Record(const unsigned char* record) {
-            Rows.Look(record, [this](const TTableRow& row) {
-                if (Filter.Passes(row)) {
-                    Names->Add(row.Values[0]);
-                }
-            });
+            if (Reader.Read(record, Row)) {
+                Names->Add(Row.Values[0]);
+            }
         }
     };
+    const TColumnReader reader(criteria, filter, std::nullopt);
     ScanCatalogue(
-        catalogue, [&] { return TBlock{{criteria, {}, {}}, filter, sink.NewBlock()}; },
+        catalogue,
+        [&] {
+            return TBlock{reader, sink.NewBlock(), {}};
+        },
         [](TBlock& block) { return block.Names->Deliver(); },
         [&sink](std::size_t records) { sink.Begin(records); });
 }
@@ -339,21 +445,23 @@ std::vector<std::string> SortedTableNames(const TCatalogue& catalogue,
         std::string Name;
     };
     struct TBlock {
-        TRowBlock Rows;
-        const TTableFilter& Filter;
+        const TColumnReader& Reader;
         std::size_t Column;
         std::vector<TMatch> Matches;
+        TTableRow Row;
         void Record(const unsigned char* record) {
-            Rows.Look(record, [this](const TTableRow& row) {
-                if (Filter.Passes(row)) {
-                    Matches.push_back({SortKeyOf(row, Column, 0), row.Values[0]});
-                }
-            });
+            if (Reader.Read(record, Row)) {
+                Matches.push_back({SortKeyOf(Row, Column, 0), Row.Values[0]});
+            }
         }
     };
+    const TColumnReader reader(criteria, filter, sort.Column);
     std::vector<TMatch> matches;
     ScanCatalogue(
-        catalogue, [&] { return TBlock{{criteria, {}, {}}, filter, sort.Column, {}}; },
+        catalogue,
+        [&] {
+            return TBlock{reader, sort.Column, {}, {}};
+        },
         [&matches](TBlock& block) {
             // Numbered here, where the blocks come in file order.
             for (TMatch& match : block.Matches) {
@@ -377,22 +485,24 @@ std::vector<std::string> SortedTableNames(const TCatalogue& catalogue,
 std::vector<TValueCount> CountValues(const TCatalogue& catalogue, const TTableFilter& filter,
                                      std::size_t column) {
     struct TBlock {
-        TRowBlock Rows;
-        const TTableFilter& Filter;
+        const TColumnReader& Reader;
         std::size_t Column;
         std::map<std::string, std::size_t> Counts;
+        TTableRow Row;
         void Record(const unsigned char* record) {
-            Rows.Look(record, [this](const TTableRow& row) {
-                if (Filter.PassesAllBut(row, Column)) {
-                    ++Counts[row.Values[Column]];
-                }
-            });
+            if (Reader.Read(record, Row)) {
+                ++Counts[Row.Values[Column]];
+            }
         }
     };
     const SearchCriteria any;
+    const TColumnReader reader(any, filter, column, column);
     std::map<std::string, std::size_t> counts;
     ScanCatalogue(
-        catalogue, [&] { return TBlock{{any, {}, {}}, filter, column, {}}; },
+        catalogue,
+        [&] {
+            return TBlock{reader, column, {}, {}};
+        },
         [&counts](TBlock& block) {
             for (const auto& [value, count] : block.Counts) {
                 counts[value] += count;
@@ -400,21 +510,19 @@ std::vector<TValueCount> CountValues(const TCatalogue& catalogue, const TTableFi
             block.Counts.clear();
             return true;
         });
-    std::vector<TValueCount> values;
+    const bool numbers = TableColumns[column].Kind == TColumnKind::Number;
+    std::vector<std::pair<TSortKey, std::size_t>> keyed;
     for (auto& [value, count] : counts) {
-        values.push_back({value, count});
+        // Numbers as numbers; equal numbers ("7,62", "7.62") as the map has them.
+        keyed.push_back({{numbers ? DecimalOf(value) : std::nullopt, value, keyed.size()}, count});
     }
-    // Numbers as numbers, where the column holds them.
-    std::stable_sort(values.begin(), values.end(), [column](const TValueCount& left,
-                                                            const TValueCount& right) {
-        const TSortKey a{TableColumns[column].Kind == TColumnKind::Number ? DecimalOf(left.Value)
-                                                                           : std::nullopt,
-                         left.Value, 0};
-        const TSortKey b{TableColumns[column].Kind == TColumnKind::Number ? DecimalOf(right.Value)
-                                                                           : std::nullopt,
-                         right.Value, 0};
-        return SortsBefore({column, false}, a, b);
+    std::sort(keyed.begin(), keyed.end(), [column](const auto& left, const auto& right) {
+        return SortsBefore({column, false}, left.first, right.first);
     });
+    std::vector<TValueCount> values;
+    for (auto& [key, count] : keyed) {
+        values.push_back({std::move(key.Value), count});
+    }
     return values;
 }
 

@@ -43,6 +43,7 @@ void AddDumpCommand(CLI::App& app, TCommandContext& context);
 void AddBuildCommand(CLI::App& app, TCommandContext& context);
 void AddCheckCommand(CLI::App& app, TCommandContext& context);
 void AddFacetsCommand(CLI::App& app, TCommandContext& context);
+void AddCompareCommand(CLI::App& app, TCommandContext& context);
 void AddHtmlCommand(CLI::App& app, TCommandContext& context);
 
 }  // namespace ktl

@@ -5,7 +5,10 @@
 
 #include "Choices.h"
 #include "Commands.h"
+#include "Escapes.h"
 #include "Queries.h"
+#include "TypeTable.h"
+#include "WhereExpressions.h"
 
 namespace ktl {
 namespace {
@@ -34,6 +37,21 @@ std::vector<TFacet> Facets(const katalog::TCatalogue& catalogue) {
     return facets;
 }
 
+void PrintValueCounts(const katalog::TCatalogue& catalogue, std::size_t column, bool json) {
+    const std::vector<katalog::TValueCount> counts = katalog::CountValues(catalogue, {}, column);
+    if (!json) {
+        for (const katalog::TValueCount& value : counts) {
+            std::cout << Escaped(value.Value) << '\t' << value.Count << '\n';
+        }
+        return;
+    }
+    nlohmann::ordered_json document = nlohmann::ordered_json::array();
+    for (const katalog::TValueCount& value : counts) {
+        document.push_back({{"value", value.Value}, {"count", value.Count}});
+    }
+    std::cout << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
 }  // namespace
 
 void AddFacetsCommand(CLI::App& app, TCommandContext& context) {
@@ -41,8 +59,18 @@ void AddFacetsCommand(CLI::App& app, TCommandContext& context) {
         "facets", "Count the types each colour, X and Y choice of the window lists alone");
     AddFileOption(*command, context);
     auto json = std::make_shared<bool>(false);
+    auto field = std::make_shared<std::string>();
     command->add_flag("--json", *json, "Print JSON instead of tab-separated lines");
-    command->callback([json, &context] {
+    command
+        ->add_option("--field", *field,
+                     "Instead: how many types show each value of this field (one of dump's, or "
+                     "Environment or BasicColor), the values in natural order")
+        ->type_name("FIELD");
+    command->callback([json, field, &context] {
+        if (!field->empty()) {
+            PrintValueCounts(context.Catalogue, ColumnNamed("--field", *field), *json);
+            return;
+        }
         const std::vector<TFacet> facets = Facets(context.Catalogue);
         if (!*json) {
             for (const TFacet& facet : facets) {

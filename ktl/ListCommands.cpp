@@ -4,11 +4,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Commands.h"
 #include "Escapes.h"
 #include "Output.h"
 #include "Queries.h"
+#include "TypeTable.h"
+#include "WhereExpressions.h"
 
 namespace ktl {
 namespace {
@@ -30,6 +33,18 @@ struct TNameOptions {
 class TNameOutput : public katalog::TNameSink {
 public:
     explicit TNameOutput(TNameFormat format) : format_(format) {}
+
+    // Names in the order given, as if one query had listed them.
+    void AddAll(const std::vector<std::string>& names) {
+        const std::unique_ptr<katalog::TNameBlock> block = NewBlock();
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            block->Add(names[index]);
+            if (index % 4096 == 4095) {
+                block->Deliver();
+            }
+        }
+        block->Deliver();
+    }
 
     // Once every name is in: the end of the JSON array.
     void Finish() {
@@ -88,6 +103,12 @@ private:
     bool any_ = false;
 };
 
+struct TTableOptions {
+    std::vector<std::string> Where;
+    std::string Sort;
+    bool Descending = false;
+};
+
 void AddNameOptions(CLI::App& command, TNameOptions& options) {
     command.add_flag("-0,--null", options.Null,
                      "End each name with a NUL byte instead of a line end, exactly as stored");
@@ -110,7 +131,8 @@ void AddListCommand(CLI::App& app, TCommandContext& context) {
 
 void AddSearchCommand(CLI::App& app, TCommandContext& context) {
     CLI::App* command = app.add_subcommand(
-        "search", "Print the names meeting every given criterion, in file order");
+        "search",
+        "Print the names meeting every given criterion, in file order or as --sort orders them");
     AddFileOption(*command, context);
     auto criteria = std::make_shared<katalog::SearchCriteria>();
     command->add_option("--color-code", criteria->ColorCode,
@@ -120,11 +142,33 @@ void AddSearchCommand(CLI::App& app, TCommandContext& context) {
         ->transform(CLI::IsMember({"HIGH", "LOW"}, CLI::ignore_case));
     AddDecimalOption(*command, "--x-points", criteria->XPointsFilter, "Points across");
     AddDecimalOption(*command, "--y-points", criteria->YPointsFilter, "Points down");
+    auto table = std::make_shared<TTableOptions>();
+    command
+        ->add_option("--where", table->Where,
+                     "FIELD OP VALUE: a field of dump's, or Environment or BasicColor, "
+                     "letter case ignored; OP one of =, !=, <, <=, >, >= (numbers only) "
+                     "and ~ (contains); texts compare with letter case ignored. Repeatable")
+        ->type_name("EXPR");
+    CLI::Option* sort = command
+                            ->add_option("--sort", table->Sort,
+                                         "Order by this field: numbers numerically, "
+                                         "texts naturally, ties in file order")
+                            ->type_name("FIELD");
+    command->add_flag("--descending", table->Descending, "With --sort: the other way round")
+        ->needs(sort);
     auto options = std::make_shared<TNameOptions>();
     AddNameOptions(*command, *options);
-    command->callback([criteria, &context, options] {
+    command->callback([criteria, table, &context, options] {
         TNameOutput names(options->Format());
-        katalog::SearchTypes(context.Catalogue, *criteria, names);
+        const katalog::TTableFilter filter = FilterOfExpressions(table->Where);
+        if (!table->Sort.empty()) {
+            const katalog::TTableSort order{ColumnNamed("--sort", table->Sort), table->Descending};
+            names.AddAll(katalog::SortedTableNames(context.Catalogue, *criteria, filter, order));
+        } else if (!filter.Empty()) {
+            katalog::SearchTable(context.Catalogue, *criteria, filter, names);
+        } else {
+            katalog::SearchTypes(context.Catalogue, *criteria, names);
+        }
         names.Finish();
     });
 }

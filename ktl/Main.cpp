@@ -111,6 +111,7 @@ int Run(const std::vector<std::string>& arguments) {
     ktl::AddListCommand(app, context);
     ktl::AddSearchCommand(app, context);
     ktl::AddShowCommand(app, context);
+    ktl::AddCompareCommand(app, context);
     ktl::AddDumpCommand(app, context);
     ktl::AddBuildCommand(app, context);
     ktl::AddCheckCommand(app, context);

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "AtomicFile.h"
-#include "Fixtures.h"
 #include "FixtureTypes.h"
+#include "Fixtures.h"
 #include "TypeTable.h"
 
 namespace katalog {
@@ -47,8 +47,7 @@ TTableFilter FilterOf(const nlohmann::json& filters) {
 class TableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ifstream in(
-            PathOf(testing::FixtureFile("KATALOG_TABLE_CASES", TABLE_CASES)));
+        std::ifstream in(PathOf(testing::FixtureFile("KATALOG_TABLE_CASES", TABLE_CASES)));
         ASSERT_TRUE(in);
         fixture_ = nlohmann::json::parse(in);
         std::vector<TPanelType> types;
@@ -84,11 +83,12 @@ TEST_F(TableTest, TheSharedCasesListSortAndCount) {
     for (const nlohmann::json& test : fixture_.at("counts")) {
         SCOPED_TRACE(test.at("name").get<std::string>());
         std::vector<std::pair<std::string, std::size_t>> counts;
-        for (const TValueCount& value : CountValues(catalogue_, FilterOf(test.at("filter")),
-                                                    Column(test.at("field")))) {
+        for (const TValueCount& value :
+             CountValues(catalogue_, FilterOf(test.at("filter")), Column(test.at("field")))) {
             counts.emplace_back(value.Value, value.Count);
         }
-        EXPECT_EQ(counts, (test.at("counts").get<std::vector<std::pair<std::string, std::size_t>>>()));
+        EXPECT_EQ(counts,
+                  (test.at("counts").get<std::vector<std::pair<std::string, std::size_t>>>()));
     }
 }
 
@@ -127,10 +127,11 @@ TEST(TableOrderTest, NaturalOrderAndDecimals) {
         int Order;
     };
     const TCase cases[] = {
-        {"C80x10", "C112x40", -1}, {"c112x40", "C112X40", 0}, {"R9", "R10", -1},
-        {"R007", "R7", 0},         {"R7a", "R7", 1},          {"", "a", -1},
-        {"x2y", "x10", -1},        {"Čierny", "čierny", 0},   {"a1b2", "a1b10", -1},
-        {"99999999999999999999", "100000000000000000000", -1},
+        {"C80x10", "C112x40", -1}, {"c112x40", "C112X40", 0},
+        {"R9", "R10", -1},         {"R007", "R7", 0},
+        {"R7a", "R7", 1},          {"", "a", -1},
+        {"x2y", "x10", -1},        {"Čierny", "čierny", 0},
+        {"a1b2", "a1b10", -1},     {"99999999999999999999", "100000000000000000000", -1},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(std::string(test.Left) + " / " + std::string(test.Right));

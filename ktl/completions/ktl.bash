@@ -1,7 +1,7 @@
 # bash completion for ktl, the command line of the panel type catalogue.
 _ktl() {
     local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list search show dump build check facets html help"
+    local commands="list search show compare dump build check facets html help"
     if [ "$COMP_CWORD" -eq 1 ]; then
         mapfile -t COMPREPLY < <(compgen -W "$commands -h --help -V --version" -- "$current")
         return
@@ -22,19 +22,23 @@ _ktl() {
             mapfile -t COMPREPLY < <(compgen -W "${values[$previous]}" -- "$current")
             return
             ;;
-        --color-code | --x-points | --y-points)
+        --sort | --field)
+            mapfile -t COMPREPLY < <(compgen -W "Name Environment Width Height BasicColor NumberOfColors XPoints YPoints TotalNumberPoints PointsDistance LEDPoint Luminous FullViewAngle Programing NumberOfFonts SourceForPanel SourceForAdapter Cover Weight" -- "$current")
+            return
+            ;;
+        --color-code | --x-points | --y-points | --where)
             return
             ;;
     esac
     local options="-h --help"
     case $command in
         list) options+=" -f --file -0 --null --json" ;;
-        search) options+=" -f --file --color-code --brightness --x-points --y-points -0 --null --json" ;;
-        show) options+=" -f --file --json" ;;
+        search) options+=" -f --file --color-code --brightness --x-points --y-points --where --sort --descending -0 --null --json" ;;
+        show | compare) options+=" -f --file --json" ;;
         dump) options+=" -f --file --format --delimiter --encoding --bom -q --quiet" ;;
         build) options+=" --delimiter --encoding -q --quiet" ;;
         check) options+=" -f --file --json -q --quiet" ;;
-        facets) options+=" -f --file --json" ;;
+        facets) options+=" -f --file --field --json" ;;
         html) options+=" -f --file -o --output" ;;
         help)
             mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$current")

@@ -1,5 +1,6 @@
 # fish completion for ktl, the command line of the panel type catalogue.
-set -l commands list search show dump build check facets html help
+set -l commands list search show compare dump build check facets html help
+set -l fields Name Environment Width Height BasicColor NumberOfColors XPoints YPoints TotalNumberPoints PointsDistance LEDPoint Luminous FullViewAngle Programing NumberOfFonts SourceForPanel SourceForAdapter Cover Weight
 
 # Files of the ending given, and folders to go on in.
 function __ktl_files --argument-names ending
@@ -17,6 +18,7 @@ complete -c ktl -n "not __fish_seen_subcommand_from $commands" -s V -l version -
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a list -d 'Print every type name'
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a search -d 'Print the names meeting the criteria'
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a show -d 'Print the properties of a type'
+complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a compare -d 'Print types side by side'
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a dump -d 'Print every record'
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a build -d 'Write a catalogue from CSV'
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a check -d 'Report what to fix'
@@ -25,13 +27,17 @@ complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a html -d 'Write
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a help -d 'Print the help of a command'
 complete -c ktl -n "__fish_seen_subcommand_from help" -a "$commands"
 
-complete -c ktl -n "__fish_seen_subcommand_from list search show dump check facets html" -s f -l file -x -d 'Catalogue file' -a '(__ktl_files ktl)'
+complete -c ktl -n "__fish_seen_subcommand_from list search show compare dump check facets html" -s f -l file -x -d 'Catalogue file' -a '(__ktl_files ktl)'
 complete -c ktl -n "__fish_seen_subcommand_from list search" -s 0 -l null -d 'End names with NUL'
-complete -c ktl -n "__fish_seen_subcommand_from list search show check facets" -l json -d 'Print JSON'
+complete -c ktl -n "__fish_seen_subcommand_from list search show compare check facets" -l json -d 'Print JSON'
 complete -c ktl -n "__fish_seen_subcommand_from search" -l color-code -x -a 'R C F FH' -d 'Text the name contains'
 complete -c ktl -n "__fish_seen_subcommand_from search" -l brightness -x -a 'HIGH LOW' -d 'Brightness class'
 complete -c ktl -n "__fish_seen_subcommand_from search" -l x-points -x -a '80 96 112 144' -d 'Points across'
 complete -c ktl -n "__fish_seen_subcommand_from search" -l y-points -x -a '8 10 20 30 40 50 60 70 80 90 100 110 120 130 140 150' -d 'Points down'
+complete -c ktl -n "__fish_seen_subcommand_from search" -l where -x -d 'FIELD OP VALUE'
+complete -c ktl -n "__fish_seen_subcommand_from search" -l sort -x -a "$fields" -d 'Order by this field'
+complete -c ktl -n "__fish_seen_subcommand_from search" -l descending -d 'The other way round'
+complete -c ktl -n "__fish_seen_subcommand_from facets" -l field -x -a "$fields" -d 'Count this field\'s values'
 complete -c ktl -n "__fish_seen_subcommand_from dump" -l format -x -a 'csv json' -d 'Output format'
 complete -c ktl -n "__fish_seen_subcommand_from dump build" -l delimiter -x -a ', ;' -d 'Between CSV fields'
 complete -c ktl -n "__fish_seen_subcommand_from dump build" -l encoding -x -a 'utf-8 windows-1250' -d 'Of CSV texts'
