@@ -5,7 +5,9 @@
 #include <map>
 #include <utility>
 
+#include "CatalogReader.h"
 #include "Letters.h"
+#include "Platform.h"
 #include "Record.h"
 #include "Scan.h"
 #include "Utf8.h"
@@ -524,6 +526,134 @@ std::vector<TValueCount> CountValues(const TCatalogue& catalogue, const TTableFi
         values.push_back({std::move(key.Value), count});
     }
     return values;
+}
+
+TTableListing ListTable(const TCatalogue& catalogue, const TTableFilter& filter,
+                        const std::optional<TTableSort>& sort) {
+    // A record passes where no filter fails it; it counts for a text
+    // column where none fails it, or only that column's own.
+    std::vector<std::size_t> textColumns;
+    for (std::size_t column = 1; column < TableColumnCount; ++column) {
+        if (TableColumns[column].Kind == TColumnKind::Text) {
+            textColumns.push_back(column);
+        }
+    }
+    struct TShown {
+        std::uint32_t Local;
+        TSortKey Key;
+    };
+    struct TBlock {
+        const TTableFilter& Filter;
+        const std::vector<std::size_t>& TextColumns;
+        const std::optional<TTableSort>& Sort;
+        TPanelType Type;
+        TTableRow Row;
+        std::uint32_t Seen = 0;
+        std::vector<TShown> Shown;
+        std::array<std::map<std::string, std::size_t>, TableColumnCount> Counts;
+        void Record(const unsigned char* record) {
+            const std::uint32_t local = Seen++;
+            DecodeRecord(record, Type);
+            FillTableRow(Type, Row);
+            std::size_t failed = TableColumnCount;
+            for (std::size_t column = 0; column < TableColumnCount; ++column) {
+                if (!PassesColumn(Filter.Columns[column], Row, column)) {
+                    if (failed != TableColumnCount) {
+                        return;  // two fail: it counts nowhere
+                    }
+                    failed = column;
+                }
+            }
+            for (const std::size_t column : TextColumns) {
+                if (failed == TableColumnCount || failed == column) {
+                    ++Counts[column][Row.Values[column]];
+                }
+            }
+            if (failed == TableColumnCount) {
+                Shown.push_back({local, Sort ? SortKeyOf(Row, Sort->Column, 0) : TSortKey{}});
+            }
+        }
+    };
+    TTableListing listing;
+    std::vector<TSortKey> keys;
+    std::array<std::map<std::string, std::size_t>, TableColumnCount> counts;
+    ScanCatalogue(
+        catalogue, [&] { return TBlock{filter, textColumns, sort, {}, {}, 0, {}, {}}; },
+        [&](TBlock& block) {
+            const auto base = static_cast<std::uint32_t>(listing.Total);
+            for (TShown& shown : block.Shown) {
+                listing.Records.push_back(base + shown.Local);
+                if (sort) {
+                    shown.Key.Record = listing.Records.size() - 1;
+                    keys.push_back(std::move(shown.Key));
+                }
+            }
+            for (const std::size_t column : textColumns) {
+                for (const auto& [value, count] : block.Counts[column]) {
+                    counts[column][value] += count;
+                }
+                block.Counts[column].clear();
+            }
+            listing.Total += block.Seen;
+            block.Seen = 0;
+            block.Shown.clear();
+            return true;
+        });
+    if (sort) {
+        std::vector<std::uint32_t> order(listing.Records.size());
+        for (std::size_t index = 0; index < order.size(); ++index) {
+            order[index] = static_cast<std::uint32_t>(index);
+        }
+        std::sort(order.begin(), order.end(), [&](std::uint32_t left, std::uint32_t right) {
+            return SortsBefore(*sort, keys[left], keys[right]);
+        });
+        for (std::uint32_t& place : order) {
+            place = listing.Records[place];
+        }
+        listing.Records.swap(order);
+    }
+    for (const std::size_t column : textColumns) {
+        for (const auto& [value, count] : counts[column]) {
+            listing.Counts[column].push_back({value, count});
+        }
+        std::sort(listing.Counts[column].begin(), listing.Counts[column].end(),
+                  [](const TValueCount& left, const TValueCount& right) {
+                      // Values equal but for letter case in the map's order, as CountValues.
+                      const int order = CompareNaturally(left.Value, right.Value);
+                      return order != 0 ? order < 0 : left.Value < right.Value;
+                  });
+    }
+    return listing;
+}
+
+std::vector<std::optional<TPanelType>> ReadTypesAt(const TCatalogue& catalogue,
+                                                   const std::vector<std::uint32_t>& records) {
+    CatalogReader reader(RecordSize);
+    reader.Open(catalogue);
+    std::vector<std::optional<TPanelType>> types(records.size());
+    TRecordBytes bytes;
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const unsigned long long offset =
+            static_cast<unsigned long long>(records[index]) * RecordSize;
+        std::size_t size = 0;
+        while (size < bytes.size()) {
+            std::string reason;
+            const long long read = platform::ReadAt(
+                reader.File(), offset + size, bytes.data() + size, bytes.size() - size, reason);
+            if (read < 0) {
+                throw TCatalogueError(catalogue.FileName, reason);
+            }
+            if (read == 0) {
+                break;
+            }
+            size += static_cast<std::size_t>(read);
+        }
+        if (size == bytes.size()) {
+            DecodeRecord(bytes.data(), types[index].emplace());
+        }
+    }
+    reader.Close();
+    return types;
 }
 
 }  // namespace katalog

@@ -120,4 +120,20 @@ struct TValueCount {
 std::vector<TValueCount> CountValues(const TCatalogue& catalogue, const TTableFilter& filter,
                                      std::size_t column);
 
+// What a table shows: the numbers of the records that pass, in the order
+// shown, how many records there are, and for each text column its values'
+// counts under the other columns' filters; one scan.
+struct TTableListing {
+    std::vector<std::uint32_t> Records;
+    std::size_t Total = 0;
+    std::array<std::vector<TValueCount>, TableColumnCount> Counts;  // text columns only
+};
+TTableListing ListTable(const TCatalogue& catalogue, const TTableFilter& filter,
+                        const std::optional<TTableSort>& sort);
+
+// The records of these numbers as the file holds them now; none for a
+// number past its end.
+std::vector<std::optional<TPanelType>> ReadTypesAt(const TCatalogue& catalogue,
+                                                   const std::vector<std::uint32_t>& records);
+
 }  // namespace katalog

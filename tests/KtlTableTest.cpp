@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "AtomicFile.h"
-#include "Fixtures.h"
 #include "FixtureTypes.h"
+#include "Fixtures.h"
 #include "KtlRunner.h"
 
 namespace katalog {
@@ -108,7 +108,8 @@ TEST_F(KtlTableTest, CompareSetsTypesSideBySideAndMarksWhatDiffers) {
     EXPECT_EQ(lines[1].find("exterior"), at);
     EXPECT_EQ(lines[18].find("6 kg"), at);  // Weight, the first of the two RH96x40
 
-    const nlohmann::json json = nlohmann::json::parse(Run({"compare", "C80x10", "C112x40", "--json"}).Out);
+    const nlohmann::json json =
+        nlohmann::json::parse(Run({"compare", "C80x10", "C112x40", "--json"}).Out);
     EXPECT_EQ(json.at("types"), nlohmann::json({"C80x10", "C112x40"}));
     ASSERT_EQ(json.at("properties").size(), 18u);
     EXPECT_EQ(json.at("properties")[1].at("heading"), "Width");
@@ -125,7 +126,8 @@ TEST_F(KtlTableTest, CompareSetsTypesSideBySideAndMarksWhatDiffers) {
 TEST_F(KtlTableTest, FacetsCountAnyFieldsValues) {
     EXPECT_EQ(Run({"facets", "--field", "basiccolor"}).Out,
               "(none)\t1\nRed\t4\nRed, Green\t3\nRed, Green, Blue\t1\n");
-    const nlohmann::json json = nlohmann::json::parse(Run({"facets", "--field", "Weight", "--json"}).Out);
+    const nlohmann::json json =
+        nlohmann::json::parse(Run({"facets", "--field", "Weight", "--json"}).Out);
     EXPECT_EQ(json.front(), nlohmann::json({{"value", "1"}, {"count", 1}}));
     EXPECT_EQ(json.back(), nlohmann::json({{"value", "9"}, {"count", 1}}));
     EXPECT_EQ(Run({"facets", "--field", "Colour"}).Status, 2);

@@ -92,6 +92,35 @@ TEST_F(TableTest, TheSharedCasesListSortAndCount) {
     }
 }
 
+// The window's table lists record numbers and counts every text column in
+// one scan: the same answers.
+TEST_F(TableTest, TheTablesListingAgreesWithTheQueries) {
+    for (const nlohmann::json& test : fixture_.at("cases")) {
+        SCOPED_TRACE(test.at("name").get<std::string>());
+        std::optional<TTableSort> sort;
+        if (test.contains("sort")) {
+            sort = TTableSort{Column(test.at("sort").at("field").get<std::string>()),
+                              test.at("sort").value("descending", false)};
+        }
+        const TTableFilter filter = FilterOf(test.at("filter"));
+        const TTableListing listing = ListTable(catalogue_, filter, sort);
+        EXPECT_EQ(listing.Total, fixture_.at("types").size());
+        std::vector<std::string> names;
+        for (const std::optional<TPanelType>& type : ReadTypesAt(catalogue_, listing.Records)) {
+            ASSERT_TRUE(type);
+            names.push_back(type->Name);
+        }
+        EXPECT_EQ(names, test.at("names").get<std::vector<std::string>>());
+        for (std::size_t column = 1; column < TableColumnCount; ++column) {
+            if (TableColumns[column].Kind == TColumnKind::Text) {
+                EXPECT_EQ(listing.Counts[column], CountValues(catalogue_, filter, column))
+                    << TableColumns[column].Field;
+            }
+        }
+    }
+    EXPECT_FALSE(ReadTypesAt(catalogue_, {99}).front());  // past the end
+}
+
 TEST_F(TableTest, TheWindowsCriteriaCombineWithTheFilters) {
     TNameList names;
     TTableFilter filter;
