@@ -119,6 +119,12 @@ TEST_F(TableTest, TheTablesListingAgreesWithTheQueries) {
         }
     }
     EXPECT_FALSE(ReadTypesAt(catalogue_, {99}).front());  // past the end
+    const TTableListing all = ListTable(catalogue_, {}, std::nullopt);
+    ASSERT_TRUE(all.Ranges[Column("Width")]);
+    EXPECT_EQ(all.Ranges[Column("Width")]->Least, 200);
+    EXPECT_EQ(all.Ranges[Column("Width")]->Most, 1480);
+    EXPECT_EQ(all.Ranges[Column("PointsDistance")]->Least, 7.62);  // n/a and "" hold none
+    EXPECT_FALSE(all.Ranges[Column("Cover")]);
 }
 
 TEST_F(TableTest, TheWindowsCriteriaCombineWithTheFilters) {

@@ -17,6 +17,8 @@
 
 namespace katalog::window {
 
+class TTypesTableWindow;
+
 inline constexpr const char* ApplicationTitle = "Katalog panelov";
 
 class TSelectPanelModelForm : public QWidget {
@@ -77,6 +79,10 @@ public:
     void SaveSheetAsPdf();
     // The same to the file named, without asking where.
     void SaveSheetAsPdfTo(const QString& file);
+    // "Table of types": every type with every property, beside the window
+    // (the context menus of the list and the sheet, and Ctrl+T).
+    void ShowTypesTable();
+    TTypesTableWindow* TypesTable() const { return typesTable_; }
 
     void FormShow();
     void ColorRadioGroupClick();
@@ -137,6 +143,7 @@ private:
     TNameBatchSink listing_;
     std::optional<std::string> shownType_;  // the type whose sheet is shown
     TCatalogueFollower follower_;
+    TTypesTableWindow* typesTable_ = nullptr;
     double scale_ = 1.0;
     bool shownBefore_ = false;
     bool catalogueMissing_ = false;

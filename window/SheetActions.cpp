@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "SelectPanelModelForm.h"
+#include "TypesTableWindow.h"
 
 namespace katalog::window {
 
@@ -31,6 +32,19 @@ void TSelectPanelModelForm::SetUpDataSheet() {
     }
     auto* print = new QShortcut(QKeySequence::Print, this);
     connect(print, &QShortcut::activated, this, [this] { Guarded([this] { PrintSheet(); }); });
+    auto* table = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    connect(table, &QShortcut::activated, this, [this] { Guarded([this] { ShowTypesTable(); }); });
+}
+
+void TSelectPanelModelForm::ShowTypesTable() {
+    if (typesTable_ == nullptr) {
+        typesTable_ = new TTypesTableWindow(Catalogue, this);
+    } else {
+        typesTable_->Refresh();  // the catalogue as it is now
+    }
+    typesTable_->show();
+    typesTable_->raise();
+    typesTable_->activateWindow();
 }
 
 void TSelectPanelModelForm::ShowSheetMenu(QWidget* widget, const QPoint& position) {
@@ -58,6 +72,10 @@ void TSelectPanelModelForm::ShowSheetMenu(QWidget* widget, const QPoint& positio
         action->setEnabled(ShowsAType());
     }
     copyValue->setEnabled(valueField);
+    menu.addSeparator();
+    QAction* table = menu.addAction(QStringLiteral("Table of types\u2026"), this,
+                                    [this] { Guarded([this] { ShowTypesTable(); }); });
+    table->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     menu.exec(widget == TypesListBox.Widget()
                   ? TypesListBox.Widget()->viewport()->mapToGlobal(position)
                   : widget->mapToGlobal(position));

@@ -1,0 +1,203 @@
+// "Table of types" beside the window, as a screen reader meets it: through
+// Qt's accessibility interface, driven by the keyboard and the mouse.
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QTableView>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "FixtureTypes.h"
+#include "TypesTableModel.h"
+#include "TypesTableWindow.h"
+#include "WindowTestSupport.h"
+
+namespace katalog::testing {
+namespace {
+
+QAccessibleInterface* Find(QAccessibleInterface* root, const QString& name, QAccessible::Role role) {
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (root->role() == role && root->text(QAccessible::Name) == name) {
+        return root;
+    }
+    for (int index = 0; index < root->childCount(); ++index) {
+        if (QAccessibleInterface* found = Find(root->child(index), name, role)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QStringList ChildNames(QAccessibleInterface* list) {
+    QStringList names;
+    for (int index = 0; list != nullptr && index < list->childCount(); ++index) {
+        names.push_back(list->child(index)->text(QAccessible::Name));
+    }
+    return names;
+}
+
+class TypesTableTest : public WindowTest {
+protected:
+    void SetUp() override {
+        std::ifstream in(PathOf(FixtureFile("KATALOG_TABLE_CASES", TABLE_CASES)));
+        ASSERT_TRUE(in);
+        std::vector<TPanelType> types;
+        const nlohmann::json fixture = nlohmann::json::parse(in);
+        for (const nlohmann::json& record : fixture.at("types")) {
+            types.push_back(TypeOfJson(record));
+        }
+        WriteTypes(types);
+        Start();
+        QTest::keyClick(form_.get(), Qt::Key_T, Qt::ControlModifier);
+        table_ = form_->TypesTable();
+        ASSERT_NE(table_, nullptr);
+        ASSERT_TRUE(table_->isVisible());
+        QApplication::setActiveWindow(table_);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(table_));
+        root_ = QAccessible::queryAccessibleInterface(table_);
+    }
+
+    QAccessibleInterface* Named(const QString& name, QAccessible::Role role) {
+        QAccessibleInterface* found = Find(root_, name, role);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    // The table as a screen reader asks for it now. Offscreen there is no
+    // screen reader for the view to tell of its changes, so the cells it
+    // was asked for before are let go first.
+    QAccessibleTableInterface* Table() {
+        QAccessibleInterface* table = Named("Types table", QAccessible::Table);
+        QObject* view = table->object();
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(table));
+        return QAccessible::queryAccessibleInterface(view)->tableInterface();
+    }
+    int Rows() { return Table()->rowCount(); }
+    QString Cell(int row, int column) {
+        QAccessibleInterface* cell = Table()->cellAt(row, column);
+        return cell != nullptr ? cell->text(QAccessible::Name) : QString();
+    }
+    bool Says(const QString& text) { return Find(root_, text, QAccessible::StaticText) != nullptr; }
+    void Type(const QString& field, const QString& text) {
+        QAccessibleInterface* edit = Named(field, QAccessible::EditableText);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(edit->editableTextInterface(), nullptr);
+        edit->editableTextInterface()->insertText(0, text);
+    }
+
+    window::TTypesTableWindow* table_ = nullptr;
+    QAccessibleInterface* root_ = nullptr;
+};
+
+TEST_F(TypesTableTest, ListsEveryTypeSortedNaturallyAndNarrowsAsAFilterChanges) {
+    EXPECT_EQ(table_->windowTitle(), "Table of types");
+    EXPECT_EQ(Rows(), 9);
+    EXPECT_TRUE(Says("9 of 9 types"));
+    EXPECT_EQ(Cell(0, 0), "C80x10");  // natural order: before C112x40
+    EXPECT_EQ(Cell(1, 0), "C112x40");
+    EXPECT_EQ(Cell(0, 2), "840 mm");  // the sheet's text, with its unit
+
+    Type("Width to", "1000");
+    EXPECT_EQ(Rows(), 6);
+    EXPECT_TRUE(Says("6 of 9 types"));
+    // The counts under the other filters: a dead end shows before it is chosen.
+    EXPECT_EQ(ChildNames(Named("Environment", QAccessible::List)),
+              (QStringList{"exterior (5)", "interior (1)"}));
+    EXPECT_EQ(ChildNames(Named("Cover", QAccessible::List)).join('|'),
+              "(empty) (1)|acrylic glass (1)|Aluminium (0)|aluminium (1)|Plexisklo číre (1)|"
+              "polycarbonate (2)");
+
+    // A value checked from the keyboard.
+    auto* environment = qobject_cast<QListWidget*>(Named("Environment", QAccessible::List)->object());
+    ASSERT_NE(environment, nullptr);
+    environment->setFocus();
+    environment->setCurrentRow(1);
+    QTest::keyClick(environment->viewport(), Qt::Key_Space);
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(Cell(0, 0), "R80x8I");
+
+    Type("Find type", "rh");  // the name contains, letter case ignored
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(Says("0 of 9 types"));
+    QTest::mouseClick(qobject_cast<QWidget*>(Named("Clear all", QAccessible::Button)->object()),
+                      Qt::LeftButton);
+    EXPECT_EQ(Rows(), 9);
+    EXPECT_TRUE(Says("9 of 9 types"));
+}
+
+TEST_F(TypesTableTest, SortsOnAnyColumnByHeaderOrKeyboardAndComparesChosenRows) {
+    QHeaderView* header = table_->Table()->horizontalHeader();
+    const auto clickHeader = [&](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+    clickHeader(2);  // Width, numerically
+    EXPECT_EQ(Cell(0, 0), "X16");
+    // The keyboard's "Sort by", labelled so, follows the header.
+    QAccessibleInterface* sortBy = Find(root_, "Width", QAccessible::ComboBox);
+    ASSERT_NE(sortBy, nullptr);
+    ASSERT_FALSE(sortBy->relations(QAccessible::Label).isEmpty());
+    EXPECT_EQ(sortBy->relations(QAccessible::Label).front().first->text(QAccessible::Name),
+              "Sort by:");
+    clickHeader(2);  // again: the other way round, ties in file order
+    EXPECT_EQ(Cell(0, 0), "FI144x16");
+    EXPECT_EQ(Cell(1, 0), "C112x40");
+    EXPECT_EQ(Cell(2, 0), "RH112x50");
+
+    // Points Distance from the keyboard: numbers first, n/a and empty last.
+    auto* sortByBox = qobject_cast<QComboBox*>(sortBy->object());
+    ASSERT_NE(sortByBox, nullptr);
+    sortByBox->setFocus();
+    sortByBox->setCurrentIndex(9);
+    QTest::mouseClick(
+        qobject_cast<QWidget*>(Find(root_, "Descending", QAccessible::CheckBox)->object()),
+        Qt::LeftButton);  // Descending off
+    EXPECT_EQ(Cell(0, 0), "FI144x16");
+    EXPECT_EQ(Cell(8, 0), "CH96x16");
+
+    // Two rows chosen with Shift+Down, then Ctrl+D.
+    QTableView* view = table_->Table();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier);
+    QDialog* comparison = table_->findChild<QDialog*>();
+    ASSERT_NE(comparison, nullptr);
+    QAccessibleInterface* compared =
+        Find(QAccessible::queryAccessibleInterface(comparison), "Comparison", QAccessible::Table);
+    ASSERT_NE(compared, nullptr);
+    EXPECT_EQ(compared->tableInterface()->columnCount(), 2);
+    EXPECT_EQ(compared->tableInterface()->rowCount(), 18);
+    // The rows that differ are marked in their headings, not by colour alone.
+    QStringList headings;
+    for (int index = 0; index < compared->childCount(); ++index) {
+        if (compared->child(index)->role() == QAccessible::RowHeader) {
+            headings.push_back(compared->child(index)->text(QAccessible::Name));
+        }
+    }
+    ASSERT_EQ(headings.size(), 18);
+    EXPECT_EQ(headings[0].trimmed(), "Environment");  // FI144x16 and R80x8I: both interior
+    EXPECT_EQ(headings[1], "\u2260 Width");            // 1480 mm and 840 mm
+    const QString width =
+        compared->tableInterface()->cellAt(1, 0)->text(QAccessible::Name);  // FI144x16's width
+    EXPECT_EQ(width, "1480 mm");
+}
+
+TEST_F(TypesTableTest, RemembersItsSizeAndColumnsForTheNextTime) {
+    QHeaderView* header = table_->Table()->horizontalHeader();
+    header->moveSection(2, 1);  // Width before Environment
+    header->resizeSection(0, 211);
+    table_->resize(1150, 700);
+    table_->close();
+    window::TTypesTableWindow again(form_->Catalogue, nullptr);
+    QHeaderView* reopened = again.Table()->horizontalHeader();
+    EXPECT_EQ(reopened->logicalIndex(1), 2);
+    EXPECT_EQ(reopened->sectionSize(0), 211);
+    EXPECT_EQ(again.size(), QSize(1150, 700));
+}
+
+}  // namespace
+}  // namespace katalog::testing

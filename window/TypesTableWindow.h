@@ -1,0 +1,67 @@
+// "Table of types": every type of the catalogue in a table beside the main
+// window, a filter on every property with the values that exist and their
+// counts, sorting on any column, and chosen types compared side by side.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TypeTable.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTableView;
+
+namespace katalog::window {
+
+class TTypesTableModel;
+
+class TTypesTableWindow : public QWidget {
+public:
+    TTypesTableWindow(const TCatalogue& catalogue, QWidget* parent);
+    ~TTypesTableWindow() override;
+
+    // Lists again with the filters and the order as they are.
+    void Refresh();
+    // The chosen rows side by side, in a window of their own.
+    void CompareChosen();
+
+    TTypesTableModel& Model() const { return *model_; }
+    QTableView* Table() const { return table_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct TNumberFilter {
+        QLineEdit* From = nullptr;
+        QLineEdit* To = nullptr;
+    };
+    QWidget* MakeFilters();
+    TTableFilter FilterOfControls() const;
+    void ShowCounts();
+    void ClearAll();
+    void Guarded(const std::function<void()>& action) noexcept;
+
+    const TCatalogue& catalogue_;
+    TTypesTableModel* model_;
+    QTableView* table_;
+    QLabel* shown_;
+    QComboBox* sortBy_;
+    QCheckBox* descending_;
+    QLineEdit* findType_;
+    std::array<TNumberFilter, TableColumnCount> numbers_{};
+    std::array<QListWidget*, TableColumnCount> texts_{};
+    // Each text column's values in the whole catalogue, as it was opened.
+    std::array<std::vector<std::string>, TableColumnCount> values_;
+    bool updating_ = false;
+};
+
+}  // namespace katalog::window
