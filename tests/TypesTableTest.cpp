@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QSettings>
 #include <QTableView>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -17,7 +18,8 @@
 namespace katalog::testing {
 namespace {
 
-QAccessibleInterface* Find(QAccessibleInterface* root, const QString& name, QAccessible::Role role) {
+QAccessibleInterface* Find(QAccessibleInterface* root, const QString& name,
+                           QAccessible::Role role) {
     if (root == nullptr) {
         return nullptr;
     }
@@ -43,6 +45,8 @@ QStringList ChildNames(QAccessibleInterface* list) {
 class TypesTableTest : public WindowTest {
 protected:
     void SetUp() override {
+        // The window as it first opens: no size or columns of an earlier test.
+        QSettings(QStringLiteral("Katalog panelov"), QStringLiteral("katalog")).clear();
         std::ifstream in(PathOf(FixtureFile("KATALOG_TABLE_CASES", TABLE_CASES)));
         ASSERT_TRUE(in);
         std::vector<TPanelType> types;
@@ -111,7 +115,8 @@ TEST_F(TypesTableTest, ListsEveryTypeSortedNaturallyAndNarrowsAsAFilterChanges) 
               "polycarbonate (2)");
 
     // A value checked from the keyboard.
-    auto* environment = qobject_cast<QListWidget*>(Named("Environment", QAccessible::List)->object());
+    auto* environment =
+        qobject_cast<QListWidget*>(Named("Environment", QAccessible::List)->object());
     ASSERT_NE(environment, nullptr);
     environment->setFocus();
     environment->setCurrentRow(1);
@@ -131,8 +136,9 @@ TEST_F(TypesTableTest, ListsEveryTypeSortedNaturallyAndNarrowsAsAFilterChanges) 
 TEST_F(TypesTableTest, SortsOnAnyColumnByHeaderOrKeyboardAndComparesChosenRows) {
     QHeaderView* header = table_->Table()->horizontalHeader();
     const auto clickHeader = [&](int section) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
     };
     clickHeader(2);  // Width, numerically
     EXPECT_EQ(Cell(0, 0), "X16");
@@ -180,7 +186,7 @@ TEST_F(TypesTableTest, SortsOnAnyColumnByHeaderOrKeyboardAndComparesChosenRows) 
     }
     ASSERT_EQ(headings.size(), 18);
     EXPECT_EQ(headings[0].trimmed(), "Environment");  // FI144x16 and R80x8I: both interior
-    EXPECT_EQ(headings[1], "\u2260 Width");            // 1480 mm and 840 mm
+    EXPECT_EQ(headings[1], "\u2260 Width");           // 1480 mm and 840 mm
     const QString width =
         compared->tableInterface()->cellAt(1, 0)->text(QAccessible::Name);  // FI144x16's width
     EXPECT_EQ(width, "1480 mm");

@@ -44,7 +44,9 @@ QString Heading(std::size_t column) { return Utf8(TableColumns[column].Heading);
 
 QString NumberText(double number) { return QString::number(number, 'g', 10); }
 
-QSettings Settings() { return QSettings(QStringLiteral("Katalog panelov"), QStringLiteral("katalog")); }
+QSettings Settings() {
+    return QSettings(QStringLiteral("Katalog panelov"), QStringLiteral("katalog"));
+}
 
 // The chosen types side by side: a column a type, a row a property; a row
 // whose values differ is marked by a sign before its heading and in bold,
@@ -127,7 +129,8 @@ private:
         html += "</tr>";
         for (int row = 0; row < table_->rowCount(); ++row) {
             const bool differ = differs_[static_cast<std::size_t>(row)];
-            html += QStringLiteral("<tr><td>") + (differ ? QStringLiteral("\u2260 <b>") : QString()) +
+            html += QStringLiteral("<tr><td>") +
+                    (differ ? QStringLiteral("\u2260 <b>") : QString()) +
                     Heading(static_cast<std::size_t>(row) + 1).toHtmlEscaped() +
                     (differ ? QStringLiteral("</b>") : QString()) + "</td>";
             for (int type = 0; type < table_->columnCount(); ++type) {
@@ -159,8 +162,8 @@ private:
     void SaveAsPdf() {
         const QString start =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Comparison.pdf";
-        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), start,
-                                                          QStringLiteral("PDF (*.pdf)"));
+        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"),
+                                                          start, QStringLiteral("PDF (*.pdf)"));
         if (file.isEmpty()) {
             return;
         }
@@ -268,7 +271,8 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     resize(1100, 640);
     QSettings settings = Settings();
     restoreGeometry(settings.value(QStringLiteral("table/geometry")).toByteArray());
-    table_->horizontalHeader()->restoreState(settings.value(QStringLiteral("table/columns")).toByteArray());
+    table_->horizontalHeader()->restoreState(
+        settings.value(QStringLiteral("table/columns")).toByteArray());
     table_->setFocus();
 }
 
@@ -337,7 +341,8 @@ QWidget* TTypesTableWindow::MakeFilters() {
             item->setCheckState(Qt::Unchecked);
             item->setData(Qt::UserRole, Utf8(value));
         }
-        const int rows = std::min<int>(5, std::max<int>(1, static_cast<int>(values_[column].size())));
+        const int rows =
+            std::min<int>(5, std::max<int>(1, static_cast<int>(values_[column].size())));
         list->setFixedHeight(rows * (list->fontMetrics().height() + 4) + 6);
         texts_[column] = list;
         label->setBuddy(list);
@@ -406,7 +411,8 @@ void TTypesTableWindow::Refresh() {
 
 void TTypesTableWindow::ShowCounts() {
     const TTableListing& listing = model_->Listing();
-    shown_->setText(QStringLiteral("%1 of %2 types").arg(listing.Records.size()).arg(listing.Total));
+    shown_->setText(
+        QStringLiteral("%1 of %2 types").arg(listing.Records.size()).arg(listing.Total));
     updating_ = true;
     for (std::size_t column = 1; column < TableColumnCount; ++column) {
         QListWidget* list = texts_[column];
@@ -416,9 +422,9 @@ void TTypesTableWindow::ShowCounts() {
         for (int row = 0; row < list->count(); ++row) {
             QListWidgetItem* item = list->item(row);
             const std::string value = item->data(Qt::UserRole).toString().toStdString();
-            const auto found = std::find_if(
-                listing.Counts[column].begin(), listing.Counts[column].end(),
-                [&](const TValueCount& count) { return count.Value == value; });
+            const auto found =
+                std::find_if(listing.Counts[column].begin(), listing.Counts[column].end(),
+                             [&](const TValueCount& count) { return count.Value == value; });
             const std::size_t count = found == listing.Counts[column].end() ? 0 : found->Count;
             const QString shown = value.empty() ? QStringLiteral("(empty)") : Utf8(value);
             item->setText(QStringLiteral("%1 (%2)").arg(shown).arg(count));
@@ -473,7 +479,8 @@ void TTypesTableWindow::Guarded(const std::function<void()>& action) noexcept {
     try {
         action();
     } catch (const std::exception& failure) {
-        QMessageBox::critical(this, QStringLiteral("Katalog panelov"), QString::fromUtf8(failure.what()));
+        QMessageBox::critical(this, QStringLiteral("Katalog panelov"),
+                              QString::fromUtf8(failure.what()));
     } catch (...) {
         QMessageBox::critical(this, QStringLiteral("Katalog panelov"),
                               QStringLiteral("Unexpected failure"));
