@@ -12,10 +12,13 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -28,11 +31,13 @@
 
 #include "BenchCatalogue.h"
 #include "SelectPanelModelForm.h"
+#include "TypesTableWindow.h"
 
 namespace {
 
 using katalog::bench::TBenchCatalogue;
 using katalog::window::TSelectPanelModelForm;
+using katalog::window::TTypesTableWindow;
 
 TBenchCatalogue& CatalogueOf(std::size_t records) {
     static std::map<std::size_t, std::unique_ptr<TBenchCatalogue>> catalogues;
@@ -217,6 +222,63 @@ TMemory MemoryOfKatalog(const std::string& folder) {
     return memory;
 }
 
+// The table of types: opening it, a sort on a number column and on a text
+// column, and a filter change with every text column's counts.
+void BM_TableOpen(benchmark::State& state) {
+    auto form = StartedForm(static_cast<std::size_t>(state.range(0)));
+    TActionTimer timer(state, "TableOpen");
+    for (auto _ : state) {
+        std::unique_ptr<TTypesTableWindow> table;
+        timer.Time([&] {
+            table = std::make_unique<TTypesTableWindow>(form->Catalogue, nullptr);
+            table->show();
+            QApplication::processEvents();
+        });
+    }
+}
+
+void BM_TableSort(benchmark::State& state) {
+    auto form = StartedForm(static_cast<std::size_t>(state.range(0)));
+    TTypesTableWindow table(form->Catalogue, nullptr);
+    table.show();
+    QApplication::processEvents();
+    TActionTimer timer(state, "TableSort");
+    int turn = 0;
+    for (auto _ : state) {
+        // Width, Programing (a text), then the name descending.
+        const int column = std::array{2, 13, 0}[turn % 3];
+        const Qt::SortOrder order = turn % 3 == 2 ? Qt::DescendingOrder : Qt::AscendingOrder;
+        ++turn;
+        timer.Time([&] {
+            table.Table()->sortByColumn(column, order);
+            QApplication::processEvents();
+        });
+    }
+}
+
+void BM_TableFilterChange(benchmark::State& state) {
+    auto form = StartedForm(static_cast<std::size_t>(state.range(0)));
+    TTypesTableWindow table(form->Catalogue, nullptr);
+    table.show();
+    QApplication::processEvents();
+    QLineEdit* widthTo = nullptr;
+    for (QLineEdit* edit : table.findChildren<QLineEdit*>()) {
+        if (edit->accessibleName() == "Width to") {
+            widthTo = edit;
+        }
+    }
+    TActionTimer timer(state, "TableFilterChange");
+    int turn = 0;
+    for (auto _ : state) {
+        const QString bound = turn++ % 2 == 0 ? QStringLiteral("1000") : QStringLiteral("1200");
+        timer.Time([&] {
+            widthTo->setText(bound);
+            QApplication::processEvents();
+        });
+    }
+    state.counters["shown"] = table.Table()->model()->rowCount();
+}
+
 // Argument 0 is the sample catalogue: the program's own memory, which the
 // larger ones are measured beyond.
 TMemory sampleMemory;
@@ -281,6 +343,9 @@ BENCHMARK(BM_StartUp)->Apply(ForSizes)->Iterations(3);
 BENCHMARK(BM_FilterChange)->Apply(ForSizes)->Iterations(6);
 BENCHMARK(BM_All)->Apply(ForSizes)->Iterations(3);
 BENCHMARK(BM_SelectionChange)->Apply(ForSizes)->Iterations(60);
+BENCHMARK(BM_TableOpen)->Apply(ForSizes)->Iterations(3);
+BENCHMARK(BM_TableSort)->Apply(ForSizes)->Iterations(6);
+BENCHMARK(BM_TableFilterChange)->Apply(ForSizes)->Iterations(6);
 BENCHMARK(BM_KatalogMemory)
     ->Arg(0)
     ->Arg(1'000'000)

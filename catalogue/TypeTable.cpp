@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "CatalogReader.h"
 #include "Letters.h"
+#include "ParallelSort.h"
 #include "Platform.h"
 #include "Record.h"
 #include "Scan.h"
@@ -140,6 +142,30 @@ bool PassesColumn(const TColumnFilter& filter, const TTableRow& row, std::size_t
 constexpr std::size_t EnvironmentColumn = 1;
 constexpr std::size_t BasicColorColumn = 4;
 
+// One column of a record into the row, straight from its bytes, the name
+// read already: its value and its number; a stored integer's text only
+// where asked for.
+void ReadColumnOf(const unsigned char* record, std::size_t column, bool text, TTableRow& row) {
+    std::string& value = row.Values[column];
+    const TColumnSource& source = Sources[column];
+    if (column == EnvironmentColumn) {
+        value = IsInterior(row.Values[0]) ? "interior" : "exterior";
+    } else if (column == BasicColorColumn) {
+        value = BasicColor(row.Values[0]).value_or(NoneText);
+    } else if (source.Integer != nullptr) {
+        const std::int32_t number = DecodeInteger(record, *source.Field);
+        row.Numbers[column] = number;
+        if (text) {
+            char digits[16];
+            const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+            value.assign(digits, end);
+        }
+    } else {
+        DecodeText(record, *source.Field, value);
+        row.Numbers[column] = source.Decimal ? DecimalOf(value) : std::nullopt;
+    }
+}
+
 // The columns of a record a query looks at, read straight from its bytes
 // and tested as they are read, the cheapest first: a scan of a million
 // records decodes only what its filters, its order or its counts need, and
@@ -202,26 +228,7 @@ private:
     };
 
     static void ReadColumn(const unsigned char* record, const TRead& read, TTableRow& row) {
-        std::string& value = row.Values[read.Column];
-        const TColumnSource& source = Sources[read.Column];
-        if (read.Column == EnvironmentColumn) {
-            value = IsInterior(row.Values[0]) ? "interior" : "exterior";
-        } else if (read.Column == BasicColorColumn) {
-            value = BasicColor(row.Values[0]).value_or(NoneText);
-        } else if (source.Integer != nullptr) {
-            const std::int32_t number = DecodeInteger(record, *source.Field);
-            row.Numbers[read.Column] = number;
-            if (read.Text) {
-                char digits[16];
-                const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
-                value.assign(digits, end);
-            }
-        } else {
-            DecodeText(record, *source.Field, value);
-            if (source.Decimal) {
-                row.Numbers[read.Column] = DecimalOf(value);
-            }
-        }
+        ReadColumnOf(record, read.Column, read.Text, row);
     }
 
     const SearchCriteria& criteria_;
@@ -350,6 +357,18 @@ int CompareNaturally(std::string_view left, std::string_view right) {
             j = endJ;
             continue;
         }
+        const auto byteX = static_cast<unsigned char>(left[i]);
+        const auto byteY = static_cast<unsigned char>(right[j]);
+        if (byteX < 0x80 && byteY < 0x80) {  // most of every catalogue
+            const unsigned char lowerX = AsciiLower(byteX);
+            const unsigned char lowerY = AsciiLower(byteY);
+            if (lowerX != lowerY) {
+                return lowerX < lowerY ? -1 : 1;
+            }
+            ++i;
+            ++j;
+            continue;
+        }
         // A byte that begins no character compares as the byte.
         const TUtf8Character x = DecodeUtf8(left, i);
         const TUtf8Character y = DecodeUtf8(right, j);
@@ -394,12 +413,48 @@ bool TTableFilter::PassesAllBut(const TTableRow& row, std::size_t column) const 
     return true;
 }
 
-TSortKey SortKeyOf(const TTableRow& row, std::size_t column, std::size_t record) {
-    if (TableColumns[column].Kind == TColumnKind::Number) {
-        return {row.Numbers[column], row.Numbers[column] ? std::string() : row.Values[column],
-                record};
+std::string NaturalKey(std::string_view text) {
+    // A run of digits: a byte below every letter and above every sign
+    // before "0", its length without leading zeros, then its digits, so
+    // that a longer run is a larger number. Every other character folded,
+    // as UTF-8, whose byte order is that of the code points.
+    std::string key;
+    key.reserve(text.size() + 4);
+    std::size_t index = 0;
+    while (index < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[index]);
+        if (byte >= '0' && byte <= '9') {
+            while (index < text.size() && text[index] == '0') {
+                ++index;
+            }
+            std::size_t end = index;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+                ++end;
+            }
+            key += '0';
+            key += static_cast<char>(std::min<std::size_t>(end - index, 0xFF));
+            key.append(text.substr(index, end - index));
+            index = end;
+        } else if (byte < 0x80) {
+            key += static_cast<char>(AsciiLower(byte));
+            ++index;
+        } else {
+            const TUtf8Character character = DecodeUtf8(text, index);
+            if (character.Length == 0) {
+                key += text[index++];
+                continue;
+            }
+            AppendUtf8(key, FoldedCharacter(character.CodePoint));
+            index += character.Length;
+        }
     }
-    return {std::nullopt, row.Values[column], record};
+    return key;
+}
+
+TSortKey SortKeyOf(const TTableRow& row, std::size_t column, std::size_t record) {
+    const std::optional<double> number =
+        TableColumns[column].Kind == TColumnKind::Number ? row.Numbers[column] : std::nullopt;
+    return {number, number ? std::string() : NaturalKey(row.Values[column]), record};
 }
 
 bool SortsBefore(const TTableSort& sort, const TSortKey& left, const TSortKey& right) {
@@ -409,7 +464,7 @@ bool SortsBefore(const TTableSort& sort, const TSortKey& left, const TSortKey& r
     } else if (left.Number || right.Number) {
         return left.Number.has_value();  // a text that is no number goes last either way
     } else {
-        order = CompareNaturally(left.Value, right.Value);
+        order = left.Natural.compare(right.Natural);
     }
     if (order != 0) {
         return sort.Descending ? order > 0 : order < 0;
@@ -513,20 +568,35 @@ std::vector<TValueCount> CountValues(const TCatalogue& catalogue, const TTableFi
             return true;
         });
     const bool numbers = TableColumns[column].Kind == TColumnKind::Number;
-    std::vector<std::pair<TSortKey, std::size_t>> keyed;
+    std::vector<std::pair<TSortKey, TValueCount>> keyed;
     for (auto& [value, count] : counts) {
         // Numbers as numbers; equal numbers ("7,62", "7.62") as the map has them.
-        keyed.push_back({{numbers ? DecimalOf(value) : std::nullopt, value, keyed.size()}, count});
+        const std::optional<double> number = numbers ? DecimalOf(value) : std::nullopt;
+        keyed.push_back(
+            {{number, number ? std::string() : NaturalKey(value), keyed.size()}, {value, count}});
     }
     std::sort(keyed.begin(), keyed.end(), [column](const auto& left, const auto& right) {
         return SortsBefore({column, false}, left.first, right.first);
     });
     std::vector<TValueCount> values;
-    for (auto& [key, count] : keyed) {
-        values.push_back({std::move(key.Value), count});
+    for (auto& [key, value] : keyed) {
+        values.push_back(std::move(value));
     }
     return values;
 }
+
+namespace {
+
+void Widen(std::optional<TNumberRange>& range, const TNumberRange& by) {
+    if (!range) {
+        range = by;
+        return;
+    }
+    range->Least = std::min(range->Least, by.Least);
+    range->Most = std::max(range->Most, by.Most);
+}
+
+}  // namespace
 
 TTableListing ListTable(const TCatalogue& catalogue, const TTableFilter& filter,
                         const std::optional<TTableSort>& sort) {
@@ -546,15 +616,26 @@ TTableListing ListTable(const TCatalogue& catalogue, const TTableFilter& filter,
         const TTableFilter& Filter;
         const std::vector<std::size_t>& TextColumns;
         const std::optional<TTableSort>& Sort;
-        TPanelType Type;
         TTableRow Row;
         std::uint32_t Seen = 0;
         std::vector<TShown> Shown;
-        std::array<std::map<std::string, std::size_t>, TableColumnCount> Counts;
+        std::array<std::unordered_map<std::string, std::size_t>, TableColumnCount> Counts;
+        std::array<std::optional<TNumberRange>, TableColumnCount> Ranges;
         void Record(const unsigned char* record) {
             const std::uint32_t local = Seen++;
-            DecodeRecord(record, Type);
-            FillTableRow(Type, Row);
+            // Every column: the texts for the counts, the numbers for the
+            // ranges; the numbers' own texts only where a filter or the
+            // order looks at them.
+            DecodeText(record, layout::Name, Row.Values[0]);
+            for (std::size_t column = 1; column < TableColumnCount; ++column) {
+                const bool text = TableColumns[column].Kind != TColumnKind::Number ||
+                                  Sources[column].Decimal || !Filter.Columns[column].Empty() ||
+                                  (Sort && Sort->Column == column);
+                ReadColumnOf(record, column, text, Row);
+                if (const std::optional<double> number = Row.Numbers[column]) {
+                    Widen(Ranges[column], {*number, *number});
+                }
+            }
             std::size_t failed = TableColumnCount;
             for (std::size_t column = 0; column < TableColumnCount; ++column) {
                 if (!PassesColumn(Filter.Columns[column], Row, column)) {
@@ -566,7 +647,12 @@ TTableListing ListTable(const TCatalogue& catalogue, const TTableFilter& filter,
             }
             for (const std::size_t column : TextColumns) {
                 if (failed == TableColumnCount || failed == column) {
-                    ++Counts[column][Row.Values[column]];
+                    const auto found = Counts[column].find(Row.Values[column]);
+                    if (found != Counts[column].end()) {
+                        ++found->second;
+                    } else {
+                        Counts[column].emplace(Row.Values[column], 1);
+                    }
                 }
             }
             if (failed == TableColumnCount) {
@@ -578,7 +664,7 @@ TTableListing ListTable(const TCatalogue& catalogue, const TTableFilter& filter,
     std::vector<TSortKey> keys;
     std::array<std::map<std::string, std::size_t>, TableColumnCount> counts;
     ScanCatalogue(
-        catalogue, [&] { return TBlock{filter, textColumns, sort, {}, {}, 0, {}, {}}; },
+        catalogue, [&] { return TBlock{filter, textColumns, sort, {}, 0, {}, {}, {}}; },
         [&](TBlock& block) {
             const auto base = static_cast<std::uint32_t>(listing.Total);
             for (TShown& shown : block.Shown) {
@@ -594,23 +680,27 @@ TTableListing ListTable(const TCatalogue& catalogue, const TTableFilter& filter,
                 }
                 block.Counts[column].clear();
             }
+            for (std::size_t column = 1; column < TableColumnCount; ++column) {
+                if (block.Ranges[column]) {
+                    Widen(listing.Ranges[column], *block.Ranges[column]);
+                }
+                block.Ranges[column].reset();
+            }
             listing.Total += block.Seen;
             block.Seen = 0;
             block.Shown.clear();
             return true;
         });
     if (sort) {
-        std::vector<std::uint32_t> order(listing.Records.size());
-        for (std::size_t index = 0; index < order.size(); ++index) {
-            order[index] = static_cast<std::uint32_t>(index);
-        }
-        std::sort(order.begin(), order.end(), [&](std::uint32_t left, std::uint32_t right) {
-            return SortsBefore(*sort, keys[left], keys[right]);
+        // Each key's Record is its place in file order: the order is total.
+        ParallelSort(keys, [&sort](const TSortKey& left, const TSortKey& right) {
+            return SortsBefore(*sort, left, right);
         });
-        for (std::uint32_t& place : order) {
-            place = listing.Records[place];
+        std::vector<std::uint32_t> sorted(keys.size());
+        for (std::size_t index = 0; index < keys.size(); ++index) {
+            sorted[index] = listing.Records[keys[index].Record];
         }
-        listing.Records.swap(order);
+        listing.Records.swap(sorted);
     }
     for (const std::size_t column : textColumns) {
         for (const auto& [value, count] : counts[column]) {

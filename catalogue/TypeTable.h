@@ -89,10 +89,15 @@ struct TTableSort {
     bool Descending = false;
 };
 
-// A row's place in a sort: its column's number, else its value.
+// The bytes whose order is the natural order of the text: compared as
+// bytes, two keys order as CompareNaturally orders their texts.
+std::string NaturalKey(std::string_view text);
+
+// A row's place in a sort: its column's number, else its value's natural
+// key.
 struct TSortKey {
     std::optional<double> Number;
-    std::string Value;
+    std::string Natural;
     std::size_t Record = 0;  // in file order
 };
 TSortKey SortKeyOf(const TTableRow& row, std::size_t column, std::size_t record);
@@ -121,12 +126,19 @@ std::vector<TValueCount> CountValues(const TCatalogue& catalogue, const TTableFi
                                      std::size_t column);
 
 // What a table shows: the numbers of the records that pass, in the order
-// shown, how many records there are, and for each text column its values'
-// counts under the other columns' filters; one scan.
+// shown, how many records there are, for each text column its values'
+// counts under the other columns' filters, and the number columns' ranges;
+// one scan.
+struct TNumberRange {
+    double Least = 0;
+    double Most = 0;
+};
 struct TTableListing {
     std::vector<std::uint32_t> Records;
     std::size_t Total = 0;
     std::array<std::vector<TValueCount>, TableColumnCount> Counts;  // text columns only
+    // Each number column's range over every record; none where none holds a number.
+    std::array<std::optional<TNumberRange>, TableColumnCount> Ranges;
 };
 TTableListing ListTable(const TCatalogue& catalogue, const TTableFilter& filter,
                         const std::optional<TTableSort>& sort);

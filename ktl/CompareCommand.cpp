@@ -47,8 +47,8 @@ void AddCompareCommand(CLI::App& app, TCommandContext& context) {
             const std::optional<katalog::TPanelType> type =
                 katalog::FindFirstType(context.Catalogue, (*names)[index]);
             if (!type) {
-                std::cerr << "ktl: " << Escaped(context.Catalogue.FileName)
-                          << ": no type named \"" << Escaped((*names)[index]) << "\"\n";
+                std::cerr << "ktl: " << Escaped(context.Catalogue.FileName) << ": no type named \""
+                          << Escaped((*names)[index]) << "\"\n";
                 context.ExitStatus = ExitFindings;
                 return;
             }

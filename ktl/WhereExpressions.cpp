@@ -65,7 +65,8 @@ void Tighten(std::optional<double>& bound, bool& excluded, double number, bool e
     }
 }
 
-void Add(TColumnFilter& filter, TOperator op, const std::string& value, std::optional<double> number) {
+void Add(TColumnFilter& filter, TOperator op, const std::string& value,
+         std::optional<double> number) {
     const std::string folded = katalog::FoldedCase(value);
     switch (op) {
         case TOperator::Equal:
@@ -111,8 +112,8 @@ void Add(TColumnFilter& filter, TOperator op, const std::string& value, std::opt
 std::size_t ColumnNamed(const std::string& option, const std::string& field) {
     const std::optional<std::size_t> column = katalog::ColumnOfField(Trimmed(field));
     if (!column) {
-        throw TCommandFailure(option + ": no field \"" + Escaped(field) +
-                              "\"; the fields are " + katalog::FieldNamesText());
+        throw TCommandFailure(option + ": no field \"" + Escaped(field) + "\"; the fields are " +
+                              katalog::FieldNamesText());
     }
     return *column;
 }

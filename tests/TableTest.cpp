@@ -172,6 +172,9 @@ TEST(TableOrderTest, NaturalOrderAndDecimals) {
         SCOPED_TRACE(std::string(test.Left) + " / " + std::string(test.Right));
         EXPECT_EQ(CompareNaturally(test.Left, test.Right), test.Order);
         EXPECT_EQ(CompareNaturally(test.Right, test.Left), -test.Order);
+        // The sort's keys order as the comparison does.
+        const int keys = NaturalKey(test.Left).compare(NaturalKey(test.Right));
+        EXPECT_EQ((keys > 0) - (keys < 0), test.Order);
     }
     EXPECT_EQ(DecimalOf("10"), 10.0);
     EXPECT_EQ(DecimalOf("7,62"), 7.62);

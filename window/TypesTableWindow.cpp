@@ -219,9 +219,30 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     right->addLayout(bar);
     right->addWidget(table_);
 
-    // The whole catalogue first: the values and ranges the filters offer.
+    // The size and columns of the last time, and its order.
+    QSettings settings = Settings();
+    resize(1100, 640);
+    restoreGeometry(settings.value(QStringLiteral("table/geometry")).toByteArray());
+    QHeaderView* header = table_->horizontalHeader();
+    const bool restored =
+        header->restoreState(settings.value(QStringLiteral("table/columns")).toByteArray());
+    int sortColumn = header->sortIndicatorSection();
+    Qt::SortOrder sortOrder = header->sortIndicatorOrder();
+    if (!restored || sortColumn < 0 || sortColumn >= static_cast<int>(TableColumnCount)) {
+        sortColumn = 0;  // at first by name, A to Z
+        sortOrder = Qt::AscendingOrder;
+    }
+    sortBy_->setCurrentIndex(sortColumn);
+    descending_->setChecked(sortOrder == Qt::DescendingOrder);
+
+    // The whole catalogue, listed once: the values and ranges the filters
+    // offer, and the first rows.
     TTableListing all;
-    Guarded([&] { all = ListTable(catalogue_, {}, TTableSort{}); });
+    Guarded([&] {
+        all = ListTable(
+            catalogue_, {},
+            TTableSort{static_cast<std::size_t>(sortColumn), sortOrder == Qt::DescendingOrder});
+    });
     for (std::size_t column = 1; column < TableColumnCount; ++column) {
         for (const TValueCount& value : all.Counts[column]) {
             values_[column].push_back(value.Value);
@@ -243,6 +264,9 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
 
     model_->Show(std::move(all));
     ShowCounts();
+    // Listed in this order already: the header's first sort asks for nothing.
+    header->setSortIndicator(sortColumn, sortOrder);
+    table_->setSortingEnabled(true);
     // A header's click and the keyboard's choices order the same way.
     model_->OnSort = [this](int column, Qt::SortOrder order) {
         const bool was = updating_;
@@ -261,18 +285,10 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     };
     connect(sortBy_, &QComboBox::currentIndexChanged, this, orderFromKeys);
     connect(descending_, &QCheckBox::toggled, this, orderFromKeys);
-    table_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    table_->setSortingEnabled(true);
     connect(compare, &QPushButton::clicked, this, [this] { CompareChosen(); });
     auto* compareKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
     connect(compareKey, &QShortcut::activated, this, [this] { CompareChosen(); });
     connect(clearAll, &QPushButton::clicked, this, [this] { ClearAll(); });
-
-    resize(1100, 640);
-    QSettings settings = Settings();
-    restoreGeometry(settings.value(QStringLiteral("table/geometry")).toByteArray());
-    table_->horizontalHeader()->restoreState(
-        settings.value(QStringLiteral("table/columns")).toByteArray());
     table_->setFocus();
 }
 
