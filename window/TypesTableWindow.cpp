@@ -20,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
@@ -221,7 +222,10 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
 
     // The size and columns of the last time, and its order.
     QSettings settings = Settings();
-    resize(1100, 640);
+    // At first as large as fits a small screen.
+    const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
+    resize(screen.isEmpty() ? 1100 : std::min(1100, screen.width() - 40),
+           screen.isEmpty() ? 640 : std::min(640, screen.height() - 60));
     restoreGeometry(settings.value(QStringLiteral("table/geometry")).toByteArray());
     QHeaderView* header = table_->horizontalHeader();
     const bool restored =
