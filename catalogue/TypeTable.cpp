@@ -451,10 +451,27 @@ std::string NaturalKey(std::string_view text) {
     return key;
 }
 
+namespace {
+
+TSortKey KeyOf(std::optional<double> number, std::string natural, std::size_t record) {
+    TSortKey key{number, std::move(natural), record};
+    for (std::size_t half = 0; half < 2; ++half) {
+        for (std::size_t byte = 0; byte < 8; ++byte) {
+            const std::size_t at = 8 * half + byte;
+            key.Prefix[half] =
+                (key.Prefix[half] << 8) |
+                (at < key.Natural.size() ? static_cast<unsigned char>(key.Natural[at]) : 0);
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
 TSortKey SortKeyOf(const TTableRow& row, std::size_t column, std::size_t record) {
     const std::optional<double> number =
         TableColumns[column].Kind == TColumnKind::Number ? row.Numbers[column] : std::nullopt;
-    return {number, number ? std::string() : NaturalKey(row.Values[column]), record};
+    return KeyOf(number, number ? std::string() : NaturalKey(row.Values[column]), record);
 }
 
 bool SortsBefore(const TTableSort& sort, const TSortKey& left, const TSortKey& right) {
@@ -464,7 +481,14 @@ bool SortsBefore(const TTableSort& sort, const TSortKey& left, const TSortKey& r
     } else if (left.Number || right.Number) {
         return left.Number.has_value();  // a text that is no number goes last either way
     } else {
-        order = left.Natural.compare(right.Natural);
+        // Equal prefixes may still differ beyond them, or in their length.
+        if (left.Prefix[0] != right.Prefix[0]) {
+            order = left.Prefix[0] < right.Prefix[0] ? -1 : 1;
+        } else if (left.Prefix[1] != right.Prefix[1]) {
+            order = left.Prefix[1] < right.Prefix[1] ? -1 : 1;
+        } else {
+            order = left.Natural.compare(right.Natural);
+        }
     }
     if (order != 0) {
         return sort.Descending ? order > 0 : order < 0;

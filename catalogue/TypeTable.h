@@ -99,6 +99,9 @@ struct TSortKey {
     std::optional<double> Number;
     std::string Natural;
     std::size_t Record = 0;  // in file order
+    // The natural key's first sixteen bytes, zeros after its end, in two
+    // big-endian halves: most comparisons end in them.
+    std::uint64_t Prefix[2] = {0, 0};
 };
 TSortKey SortKeyOf(const TTableRow& row, std::size_t column, std::size_t record);
 // Numbers numerically, before every text that is no number; texts and
