@@ -34,6 +34,19 @@ QAccessibleInterface* Find(QAccessibleInterface* root, const QString& name,
     return nullptr;
 }
 
+// The first of a role, whatever its name.
+QAccessibleInterface* FindRole(QAccessibleInterface* root, QAccessible::Role role) {
+    if (root == nullptr || root->role() == role) {
+        return root;
+    }
+    for (int index = 0; index < root->childCount(); ++index) {
+        if (QAccessibleInterface* found = FindRole(root->child(index), role)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 QStringList ChildNames(QAccessibleInterface* list) {
     QStringList names;
     for (int index = 0; list != nullptr && index < list->childCount(); ++index) {
@@ -143,8 +156,9 @@ TEST_F(TypesTableTest, SortsOnAnyColumnByHeaderOrKeyboardAndComparesChosenRows) 
     clickHeader(2);  // Width, numerically
     EXPECT_EQ(Cell(0, 0), "X16");
     // The keyboard's "Sort by", labelled so, follows the header.
-    QAccessibleInterface* sortBy = Find(root_, "Width", QAccessible::ComboBox);
+    QAccessibleInterface* sortBy = FindRole(root_, QAccessible::ComboBox);
     ASSERT_NE(sortBy, nullptr);
+    EXPECT_EQ(sortBy->text(QAccessible::Value), "Width");
     ASSERT_FALSE(sortBy->relations(QAccessible::Label).isEmpty());
     EXPECT_EQ(sortBy->relations(QAccessible::Label).front().first->text(QAccessible::Name),
               "Sort by:");
