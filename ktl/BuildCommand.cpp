@@ -292,21 +292,32 @@ void AddBuildCommand(CLI::App& app, TCommandContext&) {
         "build", "Write a catalogue from CSV: the columns of dump, in any order");
     auto options = std::make_shared<TBuildOptions>();
     command->add_option("CSV", options->Csv, "CSV source; - reads standard input")->required();
-    command
-        ->add_option("OUT", options->Out,
-                     "Catalogue to write; replaced only on success; - writes standard output")
-        ->required();
+    command->add_option("OUT", options->Out,
+                        "Catalogue to write; replaced only on success; - writes standard output "
+                        "(default: Types.ktl beside the CSV)");
     command
         ->add_option("--delimiter", options->Delimiter,
                      "Between fields: , or ; (default: the first of them in the header)")
-        ->check(CLI::IsMember({",", ";"}));
+        ->check(CLI::IsMember({",", ";"}).description("{',', ';'}"));
     command
         ->add_option("--encoding", options->Encoding,
                      "utf-8 or windows-1250 (default: UTF-8 where the bytes are UTF-8 or begin "
                      "with its byte-order mark, else Windows-1250)")
         ->check(CLI::IsMember({"utf-8", "windows-1250"}));
     command->add_flag("-q,--quiet", options->Quiet, "No progress on a terminal");
-    command->callback([options] { Build(*options); });
+    command->callback([options] {
+        if (options->Out.empty()) {
+            // Beside the CSV, as a spreadsheet keeps its files together.
+            if (options->Csv == "-") {
+                throw TCommandFailure(
+                    "OUT: needed where the CSV comes from standard input (- writes standard "
+                    "output)");
+            }
+            options->Out = katalog::Utf8Name(katalog::PathOf(options->Csv).parent_path() /
+                                             katalog::PathOf("Types.ktl"));
+        }
+        Build(*options);
+    });
 }
 
 }  // namespace ktl

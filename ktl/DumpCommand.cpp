@@ -104,7 +104,7 @@ void AddDumpCommand(CLI::App& app, TCommandContext& context) {
         ->check(CLI::IsMember({"csv", "json"}))
         ->capture_default_str();
     command->add_option("--delimiter", options->Delimiter, "Between CSV fields: , or ;")
-        ->check(CLI::IsMember({",", ";"}))
+        ->check(CLI::IsMember({",", ";"}).description("{',', ';'}"))
         ->capture_default_str();
     command
         ->add_option("--encoding", options->Encoding,

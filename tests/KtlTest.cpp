@@ -115,7 +115,9 @@ TEST(KtlTest, FailuresExitWithTheirStatusAndAMessage) {
         EXPECT_NE(outcome.Error.find(test.Message), std::string::npos) << outcome.Error;
     }
     EXPECT_EQ(Ktl({"--version"}).Status, 0);
-    EXPECT_EQ(Ktl({"dump", "--help"}).Status, 0);
+    const TOutcome help = Ktl({"dump", "--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("{',', ';'}"), std::string::npos) << help.Out;  // not {,,;}
 }
 
 TEST(KtlTest, DumpThenBuildReproducesTheCatalogue) {
@@ -144,6 +146,14 @@ TEST(KtlTest, DumpThenBuildReproducesTheCatalogue) {
     std::ofstream(directory.File("awkward.csv"), std::ios::binary) << awkwardDump.Out;
     ASSERT_EQ(Ktl({"build", directory.File("awkward.csv"), directory.File("again.ktl")}).Status, 0);
     EXPECT_EQ(ReadBytes(directory.File("again.ktl")), ReadBytes(original));
+    // Without OUT: Types.ktl beside the CSV; from standard input OUT is needed.
+    std::filesystem::create_directory(directory.Path() / "maker");
+    std::ofstream(directory.File("maker/types.csv"), std::ios::binary) << awkwardDump.Out;
+    ASSERT_EQ(Ktl({"build", "-q", directory.File("maker/types.csv")}).Status, 0);
+    EXPECT_EQ(ReadBytes(directory.File("maker/Types.ktl")), ReadBytes(original));
+    const TOutcome fromInput = Ktl({"build", "-"}, directory.Path().string(), awkwardDump.Out);
+    EXPECT_EQ(fromInput.Status, 2);
+    EXPECT_NE(fromInput.Error.find("OUT: needed"), std::string::npos) << fromInput.Error;
 
     const TOutcome json = Ktl({"dump", "--format", "json", "-f", original});
     const auto records = nlohmann::json::parse(json.Out);
