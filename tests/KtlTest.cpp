@@ -98,7 +98,9 @@ TEST(KtlTest, FailuresExitWithTheirStatusAndAMessage) {
         std::string Message;
     };
     const Case cases[] = {
-        {{"show", "NoSuchType", "-f", Sample}, 1, "no type named \"NoSuchType\""},
+        {{"show", "NoSuchType", "-f", Sample}, 1, "no type named \"NoSuchType\"\n"},
+        {{"show", "rh96x40", "-f", Sample}, 1, "\"rh96x40\"; did you mean RH96x40?\n"},
+        {{"show", "C80x8", "-f", Sample}, 1, "; did you mean C80x8I, R80x8 or R80x8I?\n"},
         {{"list", "-f", "missing.ktl"}, 2, "ktl: missing.ktl: No such file or directory"},
         {{"check", "-f", "/"}, 2, "ktl: /: Is a directory"},
         {{"frobnicate"}, 2, ""},
