@@ -68,6 +68,14 @@ private:
                     text_ += '\n';
                     break;
                 case TNameFormat::Null:
+                    // Exact, but for a NUL within the name, which would end
+                    // it: that one as \x00, so that each entry is one name.
+                    for (std::size_t at = name.find('\0'); at != std::string_view::npos;
+                         at = name.find('\0')) {
+                        text_ += name.substr(0, at);
+                        text_ += "\\x00";
+                        name.remove_prefix(at + 1);
+                    }
                     text_ += name;
                     text_ += '\0';
                     break;
@@ -111,7 +119,8 @@ struct TTableOptions {
 
 void AddNameOptions(CLI::App& command, TNameOptions& options) {
     command.add_flag("-0,--null", options.Null,
-                     "End each name with a NUL byte instead of a line end, exactly as stored");
+                     "End each name with a NUL byte instead of a line end, exactly as stored "
+                     "(a NUL within a name as \\x00)");
     command.add_flag("--json", options.Json, "Print a JSON array of the names");
 }
 

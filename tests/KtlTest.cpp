@@ -91,6 +91,15 @@ TEST(KtlTest, ShowPrintsTheSheetAsTextAndJson) {
     EXPECT_EQ(document["fields"][9], nlohmann::json::array({"LED / Point [R-G-B]:", "2-2-2"}));
 }
 
+TEST(KtlTest, NulSeparatedNamesAreOneEntryEach) {
+    TemporaryDirectory directory;
+    WriteCatalogue(directory.File("Types.ktl"),
+                   {MakeType(std::string("R1\0tail", 7)), MakeType("C2\\x")});
+    const std::string expected("R1\\x00tail\0C2\\x\0", 16);
+    EXPECT_EQ(Ktl({"list", "-0"}, directory.Path().string()).Out, expected);
+    EXPECT_EQ(Ktl({"search", "-0", "--where", "Width>0"}, directory.Path().string()).Out, expected);
+}
+
 TEST(KtlTest, FailuresExitWithTheirStatusAndAMessage) {
     struct Case {
         std::vector<std::string> Arguments;
