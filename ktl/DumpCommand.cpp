@@ -17,12 +17,14 @@ struct TDumpOptions {
     std::string Encoding = "utf-8";
     bool ByteOrderMark = false;
     bool Quiet = false;
+    std::string Output = "-";
 };
 
 // Every record as a CSV row or a JSON object, each block's text made on the
 // thread that looked at it and written in file order.
 void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
-    TOutput output;
+    TOutputFile file(options.Output, catalogue);
+    TOutput output(file.Sink());
     TProgress progress(catalogue.FileName, options.Quiet);
     const bool json = options.Format == "json";
     const TCsvStyle style{options.Delimiter[0], options.Encoding == "windows-1250"
@@ -92,6 +94,8 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
     if (json) {
         output.Write(any ? "\n]\n" : "]\n");
     }
+    output.Flush();
+    file.Commit();
 }
 
 }  // namespace
@@ -114,6 +118,10 @@ void AddDumpCommand(CLI::App& app, TCommandContext& context) {
     command->add_flag("--bom", options->ByteOrderMark,
                       "Begin UTF-8 CSV with a byte-order mark, by which spreadsheets know it");
     command->add_flag("-q,--quiet", options->Quiet, "No progress on a terminal");
+    command
+        ->add_option("-o,--output", options->Output,
+                     "The file to write, whole or not at all (default: standard output)")
+        ->type_name("FILE");
     command->callback([options, &context] {
         if (options->Format == "json" &&
             (options->Delimiter != "," || options->Encoding != "utf-8" || options->ByteOrderMark)) {

@@ -1,10 +1,8 @@
 // html: the catalogue as one web page that works in any browser, from disk
 // or from any web server: the window's choices, list and sheet, the data,
 // the style and the script all in the page, and nothing fetched.
-#include <memory>
 #include <string>
 
-#include "AtomicFile.h"
 #include "Commands.h"
 #include "Output.h"
 #include "PageData.h"
@@ -14,21 +12,16 @@ namespace ktl {
 namespace {
 
 void Html(const katalog::TCatalogue& catalogue, const std::string& outName) {
+    // A page written whole, or not at all, as a catalogue is; never over
+    // the catalogue it shows.
+    TOutputFile file(outName, catalogue);
     TPageData data(catalogue);
-    // A page written whole, or not at all, as a catalogue is.
-    std::unique_ptr<katalog::TAtomicFile> file;
-    if (outName != "-") {
-        file = std::make_unique<katalog::TAtomicFile>(outName);
-    }
-    TOutput output(file ? [&file](std::string_view bytes) { file->Append(bytes); }
-                        : TOutput::TSink());
+    TOutput output(file.Sink());
     output.Write(PageBeforeData());
     data.Write(output);
     output.Write(PageAfterData());
     output.Flush();
-    if (file) {
-        file->Commit();
-    }
+    file.Commit();
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "AtomicFile.h"
+#include "Catalogue.h"
 
 namespace ktl {
 
@@ -43,6 +47,26 @@ private:
     static constexpr std::size_t Capacity = 1 << 16;
     TSink sink_;
     std::string buffer_;
+};
+
+// A file a command writes its output to (-o), written whole or not at all;
+// refused, before anything is written, where it is the catalogue the
+// command reads, under any name or through a link.
+class TOutputFile {
+public:
+    // "-" is standard output: no file.
+    TOutputFile(const std::string& name, const katalog::TCatalogue& reading);
+    ~TOutputFile();
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
+
+    // Where a TOutput writes: into the file, or standard output.
+    TOutput::TSink Sink();
+    // Once everything is written: the file in its place.
+    void Commit();
+
+private:
+    std::unique_ptr<katalog::TAtomicFile> file_;
 };
 
 }  // namespace ktl

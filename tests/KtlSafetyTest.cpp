@@ -141,6 +141,49 @@ TEST(KtlSafetyTest, BuildReplacesOnlyRegularFilesAndWritesThroughLinks) {
 }
 
 #ifndef _WIN32
+// dump -o and html -o write a file whole, and never over the catalogue
+// they read, under its name, another name or a link.
+TEST(KtlSafetyTest, OutputFilesAreWrittenWholeAndNeverOverTheirCatalogue) {
+    TemporaryDirectory directory;
+    const std::string catalogue = directory.File("Types.ktl");
+    WriteCatalogue(catalogue, {MakeType("R1"), MakeType("C2")});
+    const std::vector<unsigned char> before = ReadBytes(catalogue);
+    const std::string folder = directory.Path().string();
+    ASSERT_EQ(Ktl({"dump", "-o", "types.csv"}, folder).Status, 0);
+    const std::vector<unsigned char> written = ReadBytes(directory.File("types.csv"));
+    const std::string dumped = Ktl({"dump"}, folder).Out;
+    EXPECT_EQ(std::string(written.begin(), written.end()), dumped);
+#ifndef _WIN32
+    std::filesystem::create_symlink("Types.ktl", directory.Path() / "link.ktl");
+#endif
+    std::vector<std::string> targets{"Types.ktl", "./Types.ktl", catalogue};
+#ifndef _WIN32
+    targets.push_back("link.ktl");
+#endif
+    for (const std::string command : {"dump", "html"}) {
+        for (const std::string& target : targets) {
+            SCOPED_TRACE(command + " -o " + target);
+            const TOutcome refused = Ktl({command, "-o", target}, folder);
+            EXPECT_EQ(refused.Status, 2);
+            EXPECT_NE(refused.Error.find("is the catalogue being read; it was not written"),
+                      std::string::npos)
+                << refused.Error;
+            EXPECT_EQ(ReadBytes(catalogue), before);
+        }
+    }
+    // Nothing beside them: no file half written.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.Path())) {
+        (void)entry;
+        ++files;
+    }
+#ifndef _WIN32
+    EXPECT_EQ(files, 3u);  // Types.ktl, types.csv, link.ktl
+#else
+    EXPECT_EQ(files, 2u);
+#endif
+}
+
 TEST(KtlSafetyTest, BuildKeepsTheLinksOwnerAndModeOfWhatItReplaces) {
     TemporaryDirectory directory;
     const std::string csv = SampleCsv(directory);

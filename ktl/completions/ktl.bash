@@ -13,7 +13,7 @@ _ktl() {
             return
             ;;
         -o | --output)
-            _ktl_files html
+            if [ "$command" = dump ]; then _ktl_files csv; else _ktl_files html; fi
             return
             ;;
         --brightness | --format | --delimiter | --encoding)
@@ -35,7 +35,7 @@ _ktl() {
         list) options+=" -f --file -0 --null --json" ;;
         search) options+=" -f --file --color-code --brightness --x-points --y-points --where --sort --descending -0 --null --json" ;;
         show | compare) options+=" -f --file --json" ;;
-        dump) options+=" -f --file --format --delimiter --encoding --bom -q --quiet" ;;
+        dump) options+=" -f --file -o --output --format --delimiter --encoding --bom -q --quiet" ;;
         build) options+=" --delimiter --encoding -q --quiet" ;;
         check) options+=" -f --file --json -q --quiet" ;;
         facets) options+=" -f --file --field --json" ;;

@@ -45,3 +45,4 @@ complete -c ktl -n "__fish_seen_subcommand_from dump" -l bom -d 'UTF-8 byte-orde
 complete -c ktl -n "__fish_seen_subcommand_from dump build check" -s q -l quiet -d 'No progress'
 complete -c ktl -n "__fish_seen_subcommand_from build" -a '(__ktl_files csv; __ktl_files ktl)'
 complete -c ktl -n "__fish_seen_subcommand_from html" -s o -l output -x -d 'Page to write' -a '(__ktl_files html)'
+complete -c ktl -n "__fish_seen_subcommand_from dump" -s o -l output -x -d 'File to write' -a '(__ktl_files csv)'
