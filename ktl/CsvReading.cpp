@@ -112,6 +112,7 @@ public:
             text_.erase(0, 3);
             encoding_ = encoding_.value_or(TCsvEncoding::Utf8);
         }
+        SkipBlankLines();
         delimiter_ = reading_.Delimiter;
         if (delimiter_ == '\0') {
             const std::string_view first =
@@ -179,6 +180,30 @@ private:
 
     [[noreturn]] void Fail(std::size_t line, const std::string& failure) const {
         throw TCsvError(fileName_ + ":" + std::to_string(line) + ": " + failure);
+    }
+
+    // Blank lines before the header, as spreadsheets may save them: skipped
+    // and counted, so that every row keeps its number.
+    void SkipBlankLines() {
+        for (;;) {
+            std::size_t at = 0;
+            for (std::size_t end = text_.find('\n'); end != std::string::npos;
+                 end = text_.find('\n', at)) {
+                if (std::string_view(text_).substr(at, end - at).find_first_not_of(" \t\r") !=
+                    std::string_view::npos) {
+                    break;
+                }
+                at = end + 1;
+                ++line_;
+            }
+            text_.erase(0, at);
+            // Nothing but blanks so far, and more to come: read on.
+            if (!more_ || text_.find_first_not_of(" \t\r\n") != std::string::npos ||
+                text_.size() >= CsvRowLimit) {
+                return;
+            }
+            more_ = input_.Read(text_, ChunkBytes);
+        }
     }
 
     // The header, before the rows.

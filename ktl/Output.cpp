@@ -13,9 +13,8 @@ TOutputFile::TOutputFile(const std::string& name, const katalog::TCatalogue& rea
         return;
     }
     std::error_code error;
-    if (!reading.StandardStream &&
-        std::filesystem::equivalent(katalog::PathOf(reading.FileName), katalog::PathOf(name),
-                                    error)) {
+    if (!reading.StandardStream && std::filesystem::equivalent(katalog::PathOf(reading.FileName),
+                                                               katalog::PathOf(name), error)) {
         throw TCommandFailure(name + ": is the catalogue being read; it was not written");
     }
     file_ = std::make_unique<katalog::TAtomicFile>(name);

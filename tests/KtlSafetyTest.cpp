@@ -358,6 +358,10 @@ TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
              "\n",
          {"ktl: in.csv:5: column 2 (Width): \"x\" is not a whole number",
           "ktl: out.ktl was not written"}},
+        {"blank lines before the header, as a spreadsheet may save them, counted",
+         "\n \r\n\t\n" + Header + "\n" + Row("R1") + "\n" + Row("R2", "x") + "\n",
+         {"ktl: in.csv:6: column 2 (Width): \"x\" is not a whole number",
+          "ktl: out.ktl was not written"}},
         {"numbers that are not decimal",
          Header + "\n" + Row("R1", "0x50") + "\n" + Row("R2", "1e3") + "\n" +
              Row("R3", "\"1,000\"") + "\n",
