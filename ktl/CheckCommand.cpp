@@ -384,7 +384,8 @@ std::size_t Check(const katalog::TCatalogue& catalogue, const TCheckOptions& opt
                     " bytes after record " + std::to_string(end.Records)});
     }
     if (options.Json) {
-        const nlohmann::ordered_json document{{"file", catalogue.FileName},
+        // A name that is no UTF-8 is shown as the text form shows it.
+        const nlohmann::ordered_json document{{"file", Escaped(catalogue.FileName)},
                                               {"records", end.Records},
                                               {"findings", std::move(found)},
                                               {"warnings", std::move(warned)}};

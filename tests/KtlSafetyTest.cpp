@@ -449,6 +449,19 @@ TEST(KtlSafetyTest, RowsEndingWhereTheReadsEndAreAllBuilt) {
 }
 
 // Texts that a terminal would take as commands, in every text ktl prints.
+#ifndef _WIN32
+// A file name that is no UTF-8 is shown as the text form shows it, in JSON
+// too.
+TEST(KtlSafetyTest, AFileNameThatIsNoUtf8IsEscapedInJson) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("\xFF.ktl");
+    WriteCatalogue(file, {MakeType("R1")});
+    const TOutcome check = Ktl({"check", "--json", "-f", file});
+    ASSERT_EQ(check.Status, 0) << check.Error;
+    EXPECT_EQ(nlohmann::json::parse(check.Out).at("file"), directory.File("\\xFF.ktl"));
+}
+#endif
+
 TEST(KtlSafetyTest, ControlCharactersAreShownAsEscapes) {
     struct Case {
         std::string Name;
