@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <algorithm>
 
 #include "AtomicFile.h"
@@ -401,6 +402,26 @@ TEST_F(WindowTest, TheWindowFollowsItsCatalogue) {
         FollowWait));
     EXPECT_EQ(Selected(), 0);
     EXPECT_EQ(messages_.size(), 1u);
+}
+
+// A maker's script rebuilding every 100 ms: the window keeps up, each
+// catalogue it shows at most a second old.
+TEST_F(WindowTest, TheWindowKeepsFollowingWhileRebuildsGoOn) {
+    WriteTypes({MakeType("R0")});
+    Start();
+    QElapsedTimer clock;
+    clock.start();
+    int built = 0;
+    while (clock.elapsed() < 2500) {
+        WriteTypes({MakeType("R" + std::to_string(++built))});
+        QTest::qWait(100);
+        if (clock.elapsed() > 1200) {
+            // Shown: one built within the last second.
+            const std::string shown = Entries().empty() ? "" : Entries().front();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_GE(std::stoi(shown.substr(1)), built - 10) << "at " << clock.elapsed() << " ms";
+        }
+    }
 }
 
 TEST_F(WindowTest, AnEntryThatNamesNoRecordListsAgain) {

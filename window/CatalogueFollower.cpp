@@ -22,7 +22,13 @@ void TCatalogueFollower::Follow(const TCatalogue& catalogue, std::function<void(
     followed_ = StateOf(catalogue_);
     timer_.setSingleShot(true);
     timer_.setInterval(Delay);
-    const auto start = [this] { timer_.start(); };
+    // The first change of a burst starts the wait; later ones leave it, so
+    // that changes coming faster than it still show, a wait apart.
+    const auto start = [this] {
+        if (!timer_.isActive()) {
+            timer_.start();
+        }
+    };
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, start);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, start);
     connect(&timer_, &QTimer::timeout, this, [this] { Check(); });

@@ -18,6 +18,8 @@ public:
     // From now on, changed() is called within a second of each change of
     // the catalogue's file: written in place, or another file renamed into
     // its place; not where it is gone, nor for other files of its folder.
+    // Changes coming faster still show, each catalogue shown at most a
+    // second old.
     void Follow(const TCatalogue& catalogue, std::function<void()> changed);
 
 private:
