@@ -164,9 +164,18 @@ class PageTest(unittest.TestCase):
         self.open()
         red = [label.text for label in self.driver.find_elements(By.CSS_SELECTOR, "fieldset label")][0]
         self.assertEqual(red, "Red (3)")
+        opened_title = self.driver.title
         self.choose("x", "144")
+        self.assertTrue(self.driver.title.endswith(":" + self.caption().rstrip()))
         high = [label for label in self.driver.find_elements(By.CSS_SELECTOR, "fieldset label")][1]
         self.assertEqual(high.text, "Red High (0)")  # a dead end, shown before it is clicked
+        # Chosen all the same: "(none)", and the title names no type, as when
+        # the page opens on that view.
+        high.click()
+        self.assertEqual(self.entries(), ["(none)"])
+        self.assertEqual(self.driver.title, opened_title.split(":")[0])
+        self.open(fragment="#color=Red%20High&x=144")
+        self.assertEqual(self.driver.title, opened_title.split(":")[0])
         self.find("all").click()
         self.find("find").send_keys("r9")
         self.assertEqual(self.entries(), ["CR96I", "R96", "R96"])

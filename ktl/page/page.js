@@ -34,6 +34,7 @@
     if (entry < 0) {
       caption.textContent = data.none.caption;
       values.forEach((value, row) => { value.textContent = data.none.values[row]; });
+      document.title = data.title;  // no type named, as when the page opens on this view
       return;
     }
     const sheet = entries.sheet[entry];
