@@ -1,9 +1,13 @@
 #include "Catalogue.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <system_error>
+#include <vector>
 
 #include "Letters.h"
 #include "Platform.h"
+#include "Record.h"
 #include "Utf8.h"
 
 namespace katalog {
@@ -26,6 +30,69 @@ TCatalogueState StateOf(const TCatalogue& catalogue) {
         return {};
     }
     return {true, stamp.Device, stamp.File, stamp.Size, stamp.Written};
+}
+
+bool LooksLikeText(const TCatalogue& catalogue) {
+    if (catalogue.StandardStream) {
+        return false;  // what a pipe brings can be looked at only once
+    }
+    constexpr std::size_t Looked = 8;  // records
+    std::string reason;
+    long long size = -1;
+    const platform::NativeFile file = platform::OpenForReading(catalogue.FileName, size, reason);
+    if (file == platform::NoFile()) {
+        return false;
+    }
+    std::vector<unsigned char> bytes(Looked * RecordSize);
+    std::size_t read = 0;
+    while (read < bytes.size()) {
+        const long long count =
+            platform::ReadAt(file, read, bytes.data() + read, bytes.size() - read, reason);
+        if (count <= 0) {
+            break;
+        }
+        read += static_cast<std::size_t>(count);
+    }
+    platform::CloseFile(file);
+    bytes.resize(read);
+    const auto startsWith = [&bytes](std::initializer_list<unsigned char> mark) {
+        return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+    };
+    if (startsWith({0xEF, 0xBB, 0xBF}) || startsWith({0xFF, 0xFE}) || startsWith({0xFE, 0xFF})) {
+        return true;
+    }
+    const std::size_t first = std::min(bytes.size(), RecordSize);
+    const bool printable =
+        first > 0 && std::all_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                                 [](unsigned char byte) {
+                                     return (byte >= 0x20 && byte != 0x7F) || byte == '\t' ||
+                                            byte == '\r' || byte == '\n';
+                                 });
+    const bool lineEnd =
+        std::any_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                    [](unsigned char byte) { return byte == '\r' || byte == '\n'; });
+    if (printable && (lineEnd || (size >= 0 && size % RecordSize != 0))) {
+        return true;
+    }
+    const std::size_t records = bytes.size() / RecordSize;
+    if (records < 2) {
+        return false;
+    }
+    for (std::size_t record = 0; record < records; ++record) {
+        const unsigned char* at = bytes.data() + record * RecordSize;
+        for (const TFieldBinding& field : RecordFields) {
+            if (field.Layout.Kind == TFieldKind::Text &&
+                TextLength(at, field.Layout) == StoredTextLength(at, field.Layout)) {
+                return false;  // a length that fits: a record
+            }
+        }
+    }
+    return true;
+}
+
+std::string NotACatalogueText(const std::string& name) {
+    return name + " looks like a CSV or text file, not a catalogue; build one with 'ktl build " +
+           name + " OUT.ktl'";
 }
 
 bool FileExists(const std::string& name) {

@@ -51,6 +51,16 @@ TCatalogueState StateOf(const TCatalogue& catalogue);
 // directory, a link that leads nowhere, and nothing at all.
 bool FileExists(const std::string& name);
 
+// Whether the file is text (a CSV, most likely) rather than a catalogue,
+// which has no header to tell it by: it begins with a byte-order mark; or
+// its first 448 bytes are all printable, with a line end among them or a
+// size that no whole number of records has; or it holds two records or
+// more and the first ones give every text a length over its field's room.
+// False where it cannot be read: the reading itself says why.
+bool LooksLikeText(const TCatalogue& catalogue);
+// What to say of such a file, and what to do instead.
+std::string NotACatalogueText(const std::string& name);
+
 // The name itself when an entry of that exact name exists; otherwise the one
 // entry of its directory whose name matches without regard to letter case,
 // if there is exactly one (catalogues copied from Windows media are often

@@ -29,6 +29,12 @@ void AddFileOption(CLI::App& command, TCommandContext& context) {
             "Catalogue file (default: Types.ktl in the current directory; - reads standard "
             "input)")
         ->type_name("PATH");
+    // A CSV given where a catalogue belongs would read as junk records.
+    command.parse_complete_callback([&context] {
+        if (katalog::LooksLikeText(context.Catalogue)) {
+            throw TCommandFailure(katalog::NotACatalogueText(Escaped(context.Catalogue.FileName)));
+        }
+    });
 }
 
 void AddDecimalOption(CLI::App& command, const std::string& name, std::int32_t& value,

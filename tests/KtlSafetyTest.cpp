@@ -462,6 +462,53 @@ TEST(KtlSafetyTest, AFileNameThatIsNoUtf8IsEscapedInJson) {
 }
 #endif
 
+// A CSV or other text where a catalogue belongs is refused by name, with
+// what to do instead; a real catalogue with odd records is read as ever.
+TEST(KtlSafetyTest, AFileThatIsNoCatalogueIsRefused) {
+    TemporaryDirectory directory;
+    const std::string csv = SampleCsv(directory);
+    std::vector<unsigned char> utf16{0xFF, 0xFE};
+    for (const char c : std::string("Name,Width\r\nR1,840\r\n")) {
+        utf16.insert(utf16.end(), {static_cast<unsigned char>(c), 0});
+    }
+    WriteBytes(directory.File("utf16.csv"), utf16);
+    // Two records' worth of text without a line end: every length byte,
+    // a letter, is over its field's room.
+    WriteBytes(directory.File("text.bin"), std::vector<unsigned char>(2 * RecordSize, 'z'));
+    std::vector<unsigned char> odd = testing::RecordsOf({MakeType("R1"), MakeType("C2")});
+    odd[layout::Cover.Offset] = 0xFF;  // one text too long, the rest as ever
+    WriteBytes(directory.File("odd.ktl"), odd);
+    const std::vector<std::string> files{csv, directory.File("utf16.csv"),
+                                         directory.File("text.bin")};
+    const std::vector<std::vector<std::string>> commands{
+        {"list"}, {"search", "--x-points", "80"}, {"show", "R1"}, {"check"}, {"dump"}, {"facets"},
+        {"html"}};
+    for (const std::string& file : files) {
+        for (const std::vector<std::string>& command : commands) {
+            std::vector<std::string> arguments = command;
+            arguments.insert(arguments.end(), {"-f", file});
+            SCOPED_TRACE(arguments.front() + " " + file);
+            const TOutcome refused = Ktl(arguments);
+            EXPECT_EQ(refused.Status, 2);
+            EXPECT_EQ(refused.Out, "");
+            EXPECT_EQ(refused.Error, "ktl: " + file +
+                                         " looks like a CSV or text file, not a "
+                                         "catalogue; build one with 'ktl build " +
+                                         file + " OUT.ktl'\n");
+        }
+    }
+    EXPECT_EQ(Lines(Ktl({"list", "-f", directory.File("odd.ktl")}).Out),
+              (std::vector<std::string>{"R1", "C2"}));
+    // The fuzz target's corpus: only its text is taken for text.
+    for (const auto& entry : std::filesystem::directory_iterator(PathOf(FUZZ_CORPUS))) {
+        const std::string file = Utf8Name(entry.path());
+        const bool text = entry.path().extension() == ".txt";
+        SCOPED_TRACE(file);
+        EXPECT_EQ(Ktl({"check", "-f", file}).Error.find("looks like a CSV") != std::string::npos,
+                  text);
+    }
+}
+
 TEST(KtlSafetyTest, ControlCharactersAreShownAsEscapes) {
     struct Case {
         std::string Name;

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <fstream>
 
 #include "AtomicFile.h"
 #include "CatalogReader.h"
@@ -267,6 +268,19 @@ TEST_F(WindowTest, WithoutACatalogueOnlyTheErrorIsShown) {
         EXPECT_EQ(messages_[0].Caption, "Error");
         EXPECT_EQ(messages_[0].Text, "Subor Types.ktl sa nenachadza v aktualnom adresari.");
     }
+}
+
+// A CSV saved as Types.ktl: said so, and the program ends as without one.
+TEST_F(WindowTest, ACsvInTheCataloguesPlaceIsNamedAndEndsTheStart) {
+    std::ofstream(Catalogue(), std::ios::binary) << "Name,Width,Height\r\nR80x8,840,120\r\n";
+    Start();
+    EXPECT_TRUE(form_->CatalogueMissing());
+    EXPECT_FALSE(form_->isVisible());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].Caption, "Error");
+    EXPECT_EQ(messages_[0].Text,
+              "Types.ktl looks like a CSV or text file, not a catalogue; "
+              "build one with 'ktl build Types.ktl OUT.ktl'");
 }
 
 TEST_F(WindowTest, AnUpperCaseCatalogueNameIsFound) {

@@ -142,6 +142,13 @@ void TSelectPanelModelForm::FormShow() {
         close();
         return;
     }
+    if (LooksLikeText(Catalogue)) {
+        // A CSV where the catalogue belongs: said so, and ended as for none.
+        ShowMessageBox(nullptr, "Error", FromUtf8(NotACatalogueText(Catalogue.FileName)));
+        catalogueMissing_ = true;
+        close();
+        return;
+    }
     TypesListBox.MakeSorted();
     FollowCatalogue();
     ListAllTypes();
