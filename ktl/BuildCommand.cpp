@@ -114,6 +114,99 @@ private:
     std::size_t columns_ = 0;
 };
 
+// What a whole number's field holds, for the message on a fraction.
+std::string WholeUnits(std::string_view field) {
+    if (field == "Width" || field == "Height") {
+        return "whole millimetres";
+    }
+    if (field == "Weight") {
+        return "whole kilograms";
+    }
+    if (field == "FullViewAngle") {
+        return "whole degrees";
+    }
+    return "whole numbers";
+}
+
+// A whole number as spreadsheets write one: spaces around it, a space or a
+// no-break space between groups of three digits ("1 020"), a fraction of
+// zeros ("1020.0", "1020,0"), but for three, which may group thousands.
+// The plain digits and their sign; nothing
+// where the text is none, and `fraction` set where only a fraction that is
+// not zero keeps it from being one.
+std::optional<std::string> SpreadsheetInteger(std::string_view text, bool& fraction) {
+    fraction = false;
+    const auto trim = [&text](std::string_view space) {
+        bool trimmed = true;
+        while (trimmed) {
+            trimmed = false;
+            if (text.starts_with(space)) {
+                text.remove_prefix(space.size());
+                trimmed = true;
+            }
+            if (text.ends_with(space)) {
+                text.remove_suffix(space.size());
+                trimmed = true;
+            }
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string_view space : {" ", "\t", "\u00A0", "\u202F"}) {
+            trim(space);
+        }
+    }
+    std::string digits;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        if (text.front() == '-') {
+            digits += '-';
+        }
+        text.remove_prefix(1);
+    }
+    // Groups of three after the first, each after one separator.
+    std::size_t group = 0;
+    bool grouped = false;
+    while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+        digits += text.front();
+        text.remove_prefix(1);
+        ++group;
+        for (const std::string_view space : {" ", "\u00A0", "\u202F"}) {
+            if (text.starts_with(space) && text.size() > space.size() &&
+                text[space.size()] >= '0' && text[space.size()] <= '9') {
+                if ((grouped && group != 3) || (!grouped && group > 3)) {
+                    return std::nullopt;
+                }
+                text.remove_prefix(space.size());
+                grouped = true;
+                group = 0;
+                break;
+            }
+        }
+    }
+    if (digits.empty() || digits == "-" || (grouped && group != 3)) {
+        return std::nullopt;
+    }
+    if (!text.empty() && (text.front() == '.' || text.front() == ',')) {
+        const std::string_view rest = text.substr(1);
+        if (rest.empty() ||
+            !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return std::nullopt;
+        }
+        if (rest.find_first_not_of('0') != std::string_view::npos) {
+            fraction = true;
+            return std::nullopt;
+        }
+        // "1,000" and "1.000" may be a thousand as well as one: neither.
+        if (rest.size() == 3) {
+            return std::nullopt;
+        }
+        text = {};
+    }
+    if (!text.empty()) {
+        return std::nullopt;
+    }
+    return digits;
+}
+
 // Validates one CSV row and encodes it into record; each problem goes to
 // problem, as the text after the row's place. False where there was any.
 template <typename TProblem>
@@ -143,12 +236,26 @@ bool EncodeRow(const TCsvRow& row, const TColumns& columns, katalog::TRecordByte
             continue;
         }
         std::int32_t value = 0;
-        const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (result == std::errc::result_out_of_range) {
+        // Most cells are plain digits: read as they are.
+        if (const auto [plainEnd, plain] =
+                std::from_chars(text.data(), text.data() + text.size(), value);
+            plain == std::errc{} && plainEnd == text.data() + text.size()) {
+            katalog::EncodeInteger(record, layout, value);
+            continue;
+        }
+        bool fraction = false;
+        const std::optional<std::string> digits = SpreadsheetInteger(text, fraction);
+        const auto [end, result] =
+            digits ? std::from_chars(digits->data(), digits->data() + digits->size(), value)
+                   : std::from_chars_result{nullptr, std::errc::invalid_argument};
+        if (digits && result == std::errc::result_out_of_range) {
             problem(columnText() + "\"" + text + "\" is outside the 32-bit signed range");
             valid = false;
-        } else if (result != std::errc{} || end != text.data() + text.size()) {
-            problem(columnText() + "\"" + text + "\" is not a whole number");
+        } else if (!digits || result != std::errc{} || end != digits->data() + digits->size()) {
+            problem(columnText() + "\"" + text + "\" is not a whole number" +
+                    (fraction ? std::string(": ") + layout.FieldName + " holds " +
+                                    WholeUnits(layout.FieldName)
+                              : std::string()));
             valid = false;
         } else {
             katalog::EncodeInteger(record, layout, value);

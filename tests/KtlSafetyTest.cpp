@@ -329,6 +329,25 @@ TEST(KtlSafetyTest, AnInterruptedBuildLeavesTheOldCatalogue) {
 }
 #endif
 
+TEST(KtlSafetyTest, NumbersAsSpreadsheetsWriteThemAreTheirWholeNumbers) {
+    TemporaryDirectory directory;
+    std::ofstream(directory.File("in.csv"), std::ios::binary) << Header << "\n"
+                                                              << Row("R1", " 1 020 ") << "\n"
+                                                              << Row("R2", "1020.0") << "\n"
+                                                              << Row("R3", "\"1020,00\"") << "\n"
+                                                              << Row("R4", "12\u00A0345") << "\n"
+                                                              << Row("R5", "-7") << "\n";
+    const TOutcome build = Ktl({"build", "in.csv", "out.ktl"}, directory.Path().string());
+    ASSERT_EQ(build.Status, 0) << build.Error;
+    std::vector<std::string> widths;
+    for (const std::string& line :
+         Lines(Ktl({"dump", "-f", "out.ktl"}, directory.Path().string()).Out)) {
+        widths.push_back(line.substr(line.find(',') + 1,
+                                     line.find(',', line.find(',') + 1) - line.find(',') - 1));
+    }
+    EXPECT_EQ(widths, (std::vector<std::string>{"Width", "1020", "1020", "1020", "12345", "-7"}));
+}
+
 TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
     struct Case {
         const char* What;
@@ -361,6 +380,17 @@ TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
         {"blank lines before the header, as a spreadsheet may save them, counted",
          "\n \r\n\t\n" + Header + "\n" + Row("R1") + "\n" + Row("R2", "x") + "\n",
          {"ktl: in.csv:6: column 2 (Width): \"x\" is not a whole number",
+          "ktl: out.ktl was not written"}},
+        {"numbers as spreadsheets write them; fractions, and what may be thousands, refused",
+         Header + "\n" + Row("R1", " 1 020 ") + "\n" + Row("R2", "1020.0") + "\n" +
+             Row("R3", "\"1020,00\"") + "\n" + Row("R4", "12\u00A0345") + "\n" +
+             Row("R5", "1020.5") + "\n" + Row("R6", "\"1,000\"") + "\n" + Row("R7", "1 02") + "\n" +
+             Row("R8", "10 2030") + "\n",
+         {"ktl: in.csv:6: column 2 (Width): \"1020.5\" is not a whole number: Width holds whole "
+          "millimetres",
+          "ktl: in.csv:7: column 2 (Width): \"1,000\" is not a whole number",
+          "ktl: in.csv:8: column 2 (Width): \"1 02\" is not a whole number",
+          "ktl: in.csv:9: column 2 (Width): \"10 2030\" is not a whole number",
           "ktl: out.ktl was not written"}},
         {"numbers that are not decimal",
          Header + "\n" + Row("R1", "0x50") + "\n" + Row("R2", "1e3") + "\n" +
