@@ -202,6 +202,7 @@ private:
                     "name \"" + escapedName() + "\" has none of R, C, F");
             }
             CheckTexts(record, escapedName, add);
+            CheckNumbers(record, escapedName, add);
             // The window's X and Y choices are fixed: a type of other
             // points is listed only by All.
             const std::int32_t x = katalog::DecodeInteger(record, katalog::layout::XPoints);
@@ -288,6 +289,42 @@ private:
             }
         }
         stored.Hash = NameHash(stored.View());
+    }
+
+    // Numbers that cannot be so, as warnings: a panel has size and points,
+    // nothing negative, and as many points as X times Y.
+    template <typename EscapedName, typename Add>
+    static void CheckNumbers(const unsigned char* record, EscapedName& escapedName, Add& add) {
+        namespace layout = katalog::layout;
+        const auto warn = [&](const char* field, const char* kind, const std::string& what) {
+            add(true, field, kind, "warning: \"" + escapedName() + "\": " + what, true);
+        };
+        for (const katalog::TFieldBinding& binding : katalog::RecordFields) {
+            if (binding.Integer == nullptr) {
+                continue;
+            }
+            const std::int32_t value = katalog::DecodeInteger(record, binding.Layout);
+            if (value < 0) {
+                warn(binding.Layout.FieldName, "negative",
+                     std::string(binding.Layout.FieldName) + " is negative (" +
+                         std::to_string(value) + ")");
+            }
+        }
+        for (const katalog::TFieldLayout* field :
+             {&layout::Width, &layout::Height, &layout::XPoints, &layout::YPoints}) {
+            if (katalog::DecodeInteger(record, *field) == 0) {
+                warn(field->FieldName, "zero", std::string(field->FieldName) + " is 0");
+            }
+        }
+        const std::int64_t x = katalog::DecodeInteger(record, layout::XPoints);
+        const std::int64_t y = katalog::DecodeInteger(record, layout::YPoints);
+        const std::int64_t total = katalog::DecodeInteger(record, layout::TotalNumberPoints);
+        if (x * y != total) {
+            warn("TotalNumberPoints", "points",
+                 "TotalNumberPoints is " + std::to_string(total) +
+                     ", not X \u00D7 Y = " + std::to_string(x) + " \u00D7 " + std::to_string(y) +
+                     " = " + std::to_string(x * y));
+        }
     }
 
     // Texts that would not come back the same through dump and build: a

@@ -193,6 +193,10 @@ TEST(KtlTest, CheckFindsEveryDuplicateInFileOrderAcrossBlocks) {
         text(layout::Cover, index % 1000 == 0 ? std::string("glass\x01") : std::string("glass"));
         EncodeInteger(record, layout::XPoints, 80);
         EncodeInteger(record, layout::YPoints, 8);
+        // A panel's size and points, which check would warn of otherwise.
+        EncodeInteger(record, layout::Width, 840);
+        EncodeInteger(record, layout::Height, 120);
+        EncodeInteger(record, layout::TotalNumberPoints, 640);
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
     TemporaryDirectory directory;
@@ -217,6 +221,28 @@ TEST(KtlTest, CheckFindsEveryDuplicateInFileOrderAcrossBlocks) {
     for (std::size_t line = 0; line < expected.size(); ++line) {
         ASSERT_EQ(lines[line].substr(0, expected[line].size()), expected[line]) << line;
     }
+}
+
+TEST(KtlTest, CheckWarnsOfNumbersThatCannotBe) {
+    TemporaryDirectory directory;
+    std::vector<TPanelType> types{MakeType("R80x8", 80, 8), MakeType("C96x20", 96, 20),
+                                  MakeType("F0", 0, 20), MakeType("R80x20", 80, 20)};
+    types[1].TotalNumberPoints = 1000;
+    types[3].Weight = -3;
+    types[3].Width = 0;
+    WriteCatalogue(directory.File("Types.ktl"), types);
+    const TOutcome check = Ktl({"check"}, directory.Path().string());
+    EXPECT_EQ(check.Status, 0);  // warnings alone
+    EXPECT_EQ(Lines(check.Out),
+              (std::vector<std::string>{
+                  "record 2: warning: \"C96x20\": TotalNumberPoints is 1000, not X \u00D7 Y = "
+                  "96 \u00D7 20 = 1920",
+                  "record 3: warning: \"F0\": XPoints is 0",
+                  "record 3: warning: \"F0\" is listed only by All: X = 0 is none of the "
+                  "window's X choices",
+                  "record 4: warning: \"R80x20\": Weight is negative (-3)",
+                  "record 4: warning: \"R80x20\": Width is 0",
+                  "Types.ktl: 4 records, no findings, 5 warnings"}));
 }
 
 TEST(KtlTest, ALargeRandomCatalogueSurvivesDumpAndBuild) {
