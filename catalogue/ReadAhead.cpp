@@ -21,11 +21,16 @@ TReadAhead::TReadAhead(platform::NativeFile file, unsigned long long start, std:
     threads_.reserve(workers_.Most);
 }
 
-void TReadAhead::Start() {
+bool TReadAhead::Start() {
     std::lock_guard lock(mutex_);
     while (threads_.size() < std::max<std::size_t>(1, workers_.First)) {
-        threads_.emplace_back([this](std::stop_token stop) { Run(stop); });
+        try {
+            threads_.emplace_back([this](std::stop_token stop) { Run(stop); });
+        } catch (const std::system_error&) {
+            break;  // those there are read alone
+        }
     }
+    return !threads_.empty();
 }
 
 void TReadAhead::AddWorker() {
@@ -49,9 +54,26 @@ TReadAhead::~TReadAhead() {
 }
 
 void TReadAhead::Run(std::stop_token stop) {
+    // Nothing may leave a worker: memory that runs out fails the block it
+    // was reading, which the scan reports in its turn.
+    std::size_t block = NoBlock;
+    try {
+        RunBlocks(stop, block);
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        const std::size_t failed = block == NoBlock ? nextToRead_ : block;
+        if (failed < failedBlock_) {
+            failedBlock_ = failed;
+            reason_ = NoMemory;
+        }
+        Changed();
+    }
+}
+
+void TReadAhead::RunBlocks(std::stop_token stop, std::size_t& block) {
     for (;;) {
         TBytes bytes;
-        std::size_t block = 0;
+        block = NoBlock;
         bool outOfStep = false;
         {
             std::unique_lock lock(mutex_);

@@ -49,7 +49,9 @@ public:
     // at Start.
     TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,
                TWorkers workers, std::size_t buffers, TBlockGather gather = {});
-    void Start();
+    // As many of the first workers as the system lets start; false where
+    // it lets none, and the reading is then the caller's.
+    bool Start();
     // Stops the workers and waits for them; the file stays open.
     ~TReadAhead();
     TReadAhead(const TReadAhead&) = delete;
@@ -80,6 +82,8 @@ private:
         std::size_t Size = 0;
     };
     void Run(std::stop_token stop);
+    // Run's reading, block after block; the block in hand, NoBlock between.
+    void RunBlocks(std::stop_token stop, std::size_t& block);
     // Under the lock: one more worker, where a thread can be had.
     void AddWorker();
     // Under the lock: wakes whoever waits for a change.

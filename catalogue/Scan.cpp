@@ -56,10 +56,12 @@ TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
                       TReadAhead::TWorkers{readersLook ? ScanReadersAtFirst() : 1, readers},
                       std::max<std::size_t>(4, readers + 2), std::move(gather));
         work.Begin(readersLook ? ahead->Slots() : 1, records);
-        ahead->Start();
+        // No reader could start (the system is out of threads): this
+        // thread reads alone, below.
+        const bool started = ahead->Start();
         TReadAhead::TBytes block = std::make_unique_for_overwrite<unsigned char[]>(BlockSize);
         std::size_t taken = 0;
-        for (;;) {
+        for (; started;) {
             std::size_t size = 0;
             std::string reason;
             const TReadAhead::TResult result = ahead->Next(block, size, reason);

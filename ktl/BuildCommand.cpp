@@ -394,7 +394,7 @@ void Build(const TBuildOptions& options) {
 
 }  // namespace
 
-void AddBuildCommand(CLI::App& app, TCommandContext&) {
+void AddBuildCommand(CLI::App& app, TCommandContext& context) {
     CLI::App* command = app.add_subcommand(
         "build", "Write a catalogue from CSV: the columns of dump, in any order");
     auto options = std::make_shared<TBuildOptions>();
@@ -412,7 +412,8 @@ void AddBuildCommand(CLI::App& app, TCommandContext&) {
                      "with its byte-order mark, else Windows-1250)")
         ->check(CLI::IsMember({"utf-8", "windows-1250"}));
     command->add_flag("-q,--quiet", options->Quiet, "No progress on a terminal");
-    command->callback([options] {
+    command->callback([options, &context] {
+        context.WorkingOn = options->Csv == "-" ? StandardInputName : options->Csv;
         if (options->Out.empty()) {
             // Beside the CSV, as a spreadsheet keeps its files together.
             if (options->Csv == "-") {

@@ -27,6 +27,9 @@ struct TCommandContext {
     // The catalogue the subcommand reads: -f/--file, else Types.ktl in the
     // current directory.
     katalog::TCatalogue Catalogue{"Types.ktl"};
+    // The file a command works on where it is not the catalogue (build's
+    // CSV), for the messages of failures that name no file themselves.
+    std::string WorkingOn;
 };
 
 // -f/--file for the subcommands that read a catalogue; "-" reads standard input.

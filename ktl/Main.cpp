@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <new>
 
 #include "Catalogue.h"
 #include "Commands.h"
@@ -193,6 +194,13 @@ int Run(const std::vector<std::string>& arguments) {
     } catch (const ktl::TCommandFailure& error) {
         std::cout.flush();
         std::cerr << "ktl: " << ktl::Escaped(error.what()) << '\n';
+        return ktl::ExitFailure;
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        std::cerr << "ktl: "
+                  << ktl::Escaped(context.WorkingOn.empty() ? context.Catalogue.FileName
+                                                            : context.WorkingOn)
+                  << ": not enough memory\n";
         return ktl::ExitFailure;
     }
     return WrittenOut(context.ExitStatus);

@@ -292,6 +292,30 @@ TEST(KtlSafetyTest, AWriteThatFailsNamesTheTarget) {
     }
 }
 
+// With little address space, where threads cannot start and memory runs
+// out: the work is done on fewer threads or fails, saying so, and nothing
+// aborts.
+TEST(KtlSafetyTest, LittleMemoryEndsInAMessageNeverAnAbort) {
+    TemporaryDirectory directory;
+    std::vector<TPanelType> types;
+    for (int index = 0; index < 200'000; ++index) {
+        types.push_back(MakeType("R" + std::to_string(index)));
+    }
+    WriteCatalogue(directory.File("Types.ktl"), types);
+    for (const std::string command :
+         {"list", "search --where XPoints=80", "dump", "check", "html"}) {
+        SCOPED_TRACE(command);
+        const std::string line = "ulimit -v 60000; cd '" + directory.Path().string() + "' && '" +
+                                 testing::KtlPath + "' " + command + " >/dev/null 2>err";
+        const int status = std::system(("sh -c \"" + line + "\"").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::vector<unsigned char> said = ReadBytes(directory.File("err"));
+        const std::string error(said.begin(), said.end());
+        EXPECT_TRUE(WEXITSTATUS(status) == 0 || error == "ktl: Types.ktl: not enough memory\n")
+            << WEXITSTATUS(status) << ": " << error;
+    }
+}
+
 // SIGINT, SIGTERM and SIGHUP while a build reads its CSV from a pipe: the
 // old catalogue stays, the new one's file goes, and ktl ends as the signal
 // ends a program.
