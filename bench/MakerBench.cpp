@@ -173,6 +173,15 @@ void BM_KtlCheck(benchmark::State& state) {
     PeakOf(state, command, 1);
 }
 
+// The same as JSON, its findings streamed: its memory as the text form's.
+void BM_KtlCheckJson(benchmark::State& state) {
+    const std::vector<std::string> command{KTL_PATH, "check", "-q",
+                                           "--json", "-f",    Catalogue().File()};
+    const double best = Best(state, "", [&] { return Seconds(command, 1); });
+    state.counters["x_list"] = best / ktlList;
+    PeakOf(state, command, 1);
+}
+
 void BM_KtlHtml(benchmark::State& state) {
     const std::vector<std::string> command{KTL_PATH, "html", "-f", Catalogue().File()};
     const double best = Best(state, "", [&] { return Seconds(command); });
@@ -190,6 +199,7 @@ BENCHMARK(BM_Sqlite3Json)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KtlDumpJson)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KtlList)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_KtlCheck)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KtlCheckJson)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KtlHtml)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

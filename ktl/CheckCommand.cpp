@@ -386,31 +386,87 @@ struct TCheckOptions {
     bool Quiet = false;
 };
 
-// The number of findings; the warnings do not count.
-std::size_t Check(const katalog::TCatalogue& catalogue, const TCheckOptions& options) {
-    TOutput output;
-    TProgress progress(catalogue.FileName, options.Quiet);
-    std::size_t findings = 0;
-    std::size_t warnings = 0;
-    nlohmann::ordered_json found = nlohmann::ordered_json::array();
-    nlohmann::ordered_json warned = nlohmann::ordered_json::array();
-    const auto report = [&](TFinding finding) {
-        (finding.Warning ? warnings : findings) += 1;
-        if (!options.Json) {
-            progress.Finish();
-            output.Write((finding.Record > 0 ? "record " + std::to_string(finding.Record) + ": "
-                                             : std::string()) +
-                         finding.Message + "\n");
-            return;
+// check --json written as the findings come, in little memory however many
+// there are: the findings straight to the output, the warnings, which come
+// between them, through a temporary file (or memory, where there is none)
+// until the findings are done.
+class TJsonReport {
+public:
+    TJsonReport(TOutput& output, const std::string& fileName)
+        : output_(output), spool_(std::tmpfile()) {
+        // A name that is no UTF-8 is shown as the text form shows it.
+        output_.Write("{\n  \"file\": " + nlohmann::json(Escaped(fileName)).dump() +
+                      ",\n  \"findings\": [");
+    }
+    ~TJsonReport() {
+        if (spool_ != nullptr) {
+            std::fclose(spool_);
         }
-        nlohmann::ordered_json object{
+    }
+    TJsonReport(const TJsonReport&) = delete;
+    TJsonReport& operator=(const TJsonReport&) = delete;
+
+    void Add(const TFinding& finding) {
+        const nlohmann::ordered_json object{
             {"record", finding.Record > 0 ? nlohmann::ordered_json(finding.Record) : nullptr},
             {"name", finding.Record > 0 ? nlohmann::ordered_json(finding.Name) : nullptr},
             {"field", finding.Field.empty() ? nlohmann::ordered_json()
                                             : nlohmann::ordered_json(finding.Field)},
             {"kind", finding.Kind},
             {"message", finding.Message}};
-        (finding.Warning ? warned : found).push_back(std::move(object));
+        const std::string text =
+            object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (!finding.Warning) {
+            output_.Write((findings_++ == 0 ? "\n    " : ",\n    ") + text);
+            return;
+        }
+        const std::string line = (warnings_++ == 0 ? "\n    " : ",\n    ") + text;
+        if (spool_ == nullptr || std::fwrite(line.data(), 1, line.size(), spool_) != line.size()) {
+            kept_ += line;
+        }
+    }
+
+    void Finish(std::size_t records) {
+        output_.Write(findings_ == 0 ? "],\n  \"warnings\": [" : "\n  ],\n  \"warnings\": [");
+        if (spool_ != nullptr && std::fflush(spool_) == 0 && std::fseek(spool_, 0, SEEK_SET) == 0) {
+            char buffer[1 << 16];
+            for (std::size_t read = 0; (read = std::fread(buffer, 1, sizeof buffer, spool_)) > 0;) {
+                output_.Write(std::string_view(buffer, read));
+            }
+        }
+        output_.Write(kept_);
+        output_.Write(std::string(warnings_ == 0 ? "]" : "\n  ]") +
+                      ",\n  \"records\": " + std::to_string(records) + "\n}\n");
+    }
+
+private:
+    TOutput& output_;
+    std::FILE* spool_;
+    std::string kept_;  // the warnings that found no room in the file
+    std::size_t findings_ = 0;
+    std::size_t warnings_ = 0;
+};
+
+// The number of findings; the warnings do not count.
+std::size_t Check(const katalog::TCatalogue& catalogue, const TCheckOptions& options) {
+    TOutput output;
+    TProgress progress(catalogue.FileName, options.Quiet);
+    std::size_t findings = 0;
+    std::size_t warnings = 0;
+    std::optional<TJsonReport> json;
+    if (options.Json) {
+        json.emplace(output, catalogue.FileName);
+    }
+    const auto report = [&](TFinding finding) {
+        (finding.Warning ? warnings : findings) += 1;
+        if (json) {
+            json->Add(finding);
+            return;
+        }
+        progress.Finish();
+        output.Write((finding.Record > 0 ? "record " + std::to_string(finding.Record) + ": "
+                                         : std::string()) +
+                     finding.Message + "\n");
     };
     TCheckWork work(report, progress);
     const katalog::TScanEnd end = work.Run(catalogue);
@@ -420,13 +476,8 @@ std::size_t Check(const katalog::TCatalogue& catalogue, const TCheckOptions& opt
                 "trailing fragment of " + std::to_string(end.TrailingBytes) +
                     " bytes after record " + std::to_string(end.Records)});
     }
-    if (options.Json) {
-        // A name that is no UTF-8 is shown as the text form shows it.
-        const nlohmann::ordered_json document{{"file", Escaped(catalogue.FileName)},
-                                              {"records", end.Records},
-                                              {"findings", std::move(found)},
-                                              {"warnings", std::move(warned)}};
-        output.Write(document.dump(2) + "\n");
+    if (json) {
+        json->Finish(end.Records);
         return findings;
     }
     output.Write(Escaped(catalogue.FileName) + ": " + Counted(end.Records, "record", "records") +
