@@ -292,10 +292,22 @@ TEST(KtlSafetyTest, AWriteThatFailsNamesTheTarget) {
     }
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KATALOG_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KATALOG_SANITIZED 1
+#endif
+
 // With little address space, where threads cannot start and memory runs
 // out: the work is done on fewer threads or fails, saying so, and nothing
 // aborts.
 TEST(KtlSafetyTest, LittleMemoryEndsInAMessageNeverAnAbort) {
+#ifdef KATALOG_SANITIZED
+    GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than the limit gives";
+#endif
     TemporaryDirectory directory;
     std::vector<TPanelType> types;
     for (int index = 0; index < 200'000; ++index) {
