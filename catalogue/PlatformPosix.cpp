@@ -188,7 +188,9 @@ void RemoveOnInterrupt(const std::string& name) {
         struct sigaction action {};
         action.sa_handler = RemoveAndEnd;
         sigemptyset(&action.sa_mask);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // Beside the interrupts: a reader of the output that went away, and
+        // the file size limit reached.
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
             ::sigaction(signal, &action, nullptr);
         }
         return true;

@@ -365,6 +365,35 @@ TEST(KtlSafetyTest, AnInterruptedBuildLeavesTheOldCatalogue) {
 }
 #endif
 
+// A build ended by a reader that went away (SIGPIPE, also on its error
+// output) or by the file size limit (SIGXFSZ) leaves no file behind.
+TEST(KtlSafetyTest, ABuildEndedByASignalLeavesNoFileBehind) {
+    TemporaryDirectory directory;
+    std::string csv = Header + "\n";
+    for (int row = 0; row < 5000; ++row) {
+        csv += Row("R" + std::to_string(row)) + "\n";
+    }
+    std::ofstream(directory.File("in.csv"), std::ios::binary) << csv;
+    std::string bad = Header + "\n";
+    for (int row = 0; row < 5000; ++row) {
+        bad += Row("R" + std::to_string(row), row < 100 ? "840" : "wide") + "\n";
+    }
+    const std::string folder = directory.Path().string();
+    fs::create_directory(directory.Path() / "tmp");
+    std::ofstream(directory.File("tmp/bad.csv"), std::ios::binary) << bad;
+    const std::string ktl = "'" + testing::KtlPath + "'";
+    const std::vector<std::string> lines{
+        "TMPDIR=tmp " + ktl + " build -q in.csv - | head -c 100 >/dev/null",
+        "TMPDIR=tmp " + ktl + " build -q tmp/bad.csv - 2>&1 >/dev/null | head -c 1 >/dev/null",
+        "ulimit -f 100; " + ktl + " build -q in.csv out.ktl"};
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        std::system(("cd '" + folder + "' && sh -c \"" + line + "\" 2>/dev/null").c_str());
+        EXPECT_EQ(EntriesIn(directory.Path()), 2u);          // in.csv and tmp/
+        EXPECT_EQ(EntriesIn(directory.Path() / "tmp"), 1u);  // bad.csv
+    }
+}
+
 TEST(KtlSafetyTest, NumbersAsSpreadsheetsWriteThemAreTheirWholeNumbers) {
     TemporaryDirectory directory;
     std::ofstream(directory.File("in.csv"), std::ios::binary) << Header << "\n"
