@@ -114,6 +114,15 @@ private:
     std::size_t columns_ = 0;
 };
 
+// The column as a spreadsheet shows it: A to Z, then AA, AB, ...
+std::string ColumnLetters(std::size_t column) {
+    std::string letters;
+    for (std::size_t number = column + 1; number > 0; number = (number - 1) / 26) {
+        letters.insert(letters.begin(), static_cast<char>('A' + (number - 1) % 26));
+    }
+    return letters;
+}
+
 // What a whole number's field holds, for the message on a fraction.
 std::string WholeUnits(std::string_view field) {
     if (field == "Width" || field == "Height") {
@@ -224,7 +233,7 @@ bool EncodeRow(const TCsvRow& row, const TColumns& columns, katalog::TRecordByte
         const std::size_t column = columns.ColumnOf(field);
         const std::string& text = row.Fields[column];
         const auto columnText = [&] {
-            return "column " + std::to_string(column + 1) + " (" + layout.FieldName + "): ";
+            return ColumnLetters(column) + " (" + layout.FieldName + "): ";
         };
         if (layout.Kind == katalog::TFieldKind::Text) {
             try {

@@ -252,7 +252,7 @@ TEST(KtlSafetyTest, BuildReadsAndWritesTheStandardStreamsAndLongNames) {
     EXPECT_EQ(bad.Out, "");
     EXPECT_EQ(Lines(bad.Error),
               (std::vector<std::string>{
-                  "ktl: standard input:2: column 2 (Width): \"wide\" is not a whole number",
+                  "ktl: standard input:2: B (Width): \"wide\" is not a whole number",
                   "ktl: standard output was not written"}));
 
     // A catalogue read from standard input, in order.
@@ -435,34 +435,31 @@ TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
     const std::vector<Case> cases{
         {"LF, CR LF and CR alone",
          Header + "\r" + Row("R1") + "\r\n" + Row("R2") + "\n" + Row("R3", "x") + "\r",
-         {"ktl: in.csv:4: column 2 (Width): \"x\" is not a whole number",
-          "ktl: out.ktl was not written"}},
+         {"ktl: in.csv:4: B (Width): \"x\" is not a whole number", "ktl: out.ktl was not written"}},
         {"a quoted field over three lines",
          Header + "\n\"R1\nover\r\nlines\"," + Row("", "1").substr(1) + "\n" + Row("R2", "x") +
              "\n",
-         {"ktl: in.csv:5: column 2 (Width): \"x\" is not a whole number",
-          "ktl: out.ktl was not written"}},
+         {"ktl: in.csv:5: B (Width): \"x\" is not a whole number", "ktl: out.ktl was not written"}},
         {"blank lines before the header, as a spreadsheet may save them, counted",
          "\n \r\n\t\n" + Header + "\n" + Row("R1") + "\n" + Row("R2", "x") + "\n",
-         {"ktl: in.csv:6: column 2 (Width): \"x\" is not a whole number",
-          "ktl: out.ktl was not written"}},
+         {"ktl: in.csv:6: B (Width): \"x\" is not a whole number", "ktl: out.ktl was not written"}},
         {"numbers as spreadsheets write them; fractions, and what may be thousands, refused",
          Header + "\n" + Row("R1", " 1 020 ") + "\n" + Row("R2", "1020.0") + "\n" +
              Row("R3", "\"1020,00\"") + "\n" + Row("R4", "12\u00A0345") + "\n" +
              Row("R5", "1020.5") + "\n" + Row("R6", "\"1,000\"") + "\n" + Row("R7", "1 02") + "\n" +
              Row("R8", "10 2030") + "\n",
-         {"ktl: in.csv:6: column 2 (Width): \"1020.5\" is not a whole number: Width holds whole "
+         {"ktl: in.csv:6: B (Width): \"1020.5\" is not a whole number: Width holds whole "
           "millimetres",
-          "ktl: in.csv:7: column 2 (Width): \"1,000\" is not a whole number",
-          "ktl: in.csv:8: column 2 (Width): \"1 02\" is not a whole number",
-          "ktl: in.csv:9: column 2 (Width): \"10 2030\" is not a whole number",
+          "ktl: in.csv:7: B (Width): \"1,000\" is not a whole number",
+          "ktl: in.csv:8: B (Width): \"1 02\" is not a whole number",
+          "ktl: in.csv:9: B (Width): \"10 2030\" is not a whole number",
           "ktl: out.ktl was not written"}},
         {"numbers that are not decimal",
          Header + "\n" + Row("R1", "0x50") + "\n" + Row("R2", "1e3") + "\n" +
              Row("R3", "\"1,000\"") + "\n",
-         {"ktl: in.csv:2: column 2 (Width): \"0x50\" is not a whole number",
-          "ktl: in.csv:3: column 2 (Width): \"1e3\" is not a whole number",
-          "ktl: in.csv:4: column 2 (Width): \"1,000\" is not a whole number",
+         {"ktl: in.csv:2: B (Width): \"0x50\" is not a whole number",
+          "ktl: in.csv:3: B (Width): \"1e3\" is not a whole number",
+          "ktl: in.csv:4: B (Width): \"1,000\" is not a whole number",
           "ktl: out.ktl was not written"}},
         {"a field of 50 MB",
          Header + "\n\"" + longField + "\"," + Row("", "1").substr(1) + "\n",
@@ -479,15 +476,15 @@ TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
           "ktl: out.ktl was not written"}},
         {"a bad row after many chunks of good ones",
          farOn,
-         {"ktl: in.csv:40042: column 2 (Width): \"x\" is not a whole number",
+         {"ktl: in.csv:40042: B (Width): \"x\" is not a whole number",
           "ktl: out.ktl was not written"}},
         {"1,101 bad rows",
          manyBad,
-         {"ktl: in.csv:2: column 2 (Width): \"wide\" is not a whole number",
+         {"ktl: in.csv:2: B (Width): \"wide\" is not a whole number",
           "ktl: \u2026 and 1,001 more errors; nothing was written"}},
         {"control characters in a field",
          Header + "\n" + Row("R1", "\"\x1B[2J\u0085\"") + "\n",
-         {"ktl: in.csv:2: column 2 (Width): \"\\x1B[2J\\u0085\" is not a whole number",
+         {"ktl: in.csv:2: B (Width): \"\\x1B[2J\\u0085\" is not a whole number",
           "ktl: out.ktl was not written"}},
     };
     for (const Case& test : cases) {
