@@ -270,6 +270,18 @@ TEST_F(WindowTest, WithoutACatalogueOnlyTheErrorIsShown) {
     }
 }
 
+// A catalogue named with its folder, which is not there: the box names the
+// path, and says nothing of the current folder.
+TEST_F(WindowTest, AMissingCatalogueElsewhereIsNamedByItsPath) {
+    const std::string elsewhere = directory_.File("nowhere/Types.ktl");
+    form_ = std::make_unique<window::TSelectPanelModelForm>();
+    form_->Catalogue.FileName = elsewhere;
+    form_->show();
+    EXPECT_TRUE(form_->CatalogueMissing());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].Text, "Subor " + elsewhere + " sa nenachadza.");
+}
+
 // A CSV saved as Types.ktl: said so, and the program ends as without one.
 TEST_F(WindowTest, ACsvInTheCataloguesPlaceIsNamedAndEndsTheStart) {
     std::ofstream(Catalogue(), std::ios::binary) << "Name,Width,Height\r\nR80x8,840,120\r\n";

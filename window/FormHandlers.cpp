@@ -135,9 +135,11 @@ void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {
 void TSelectPanelModelForm::FormShow() {
     Catalogue.FileName = ResolveCatalogueName(Catalogue.FileName);
     if (!FileExists(Catalogue.FileName)) {
-        ShowMessageBox(
-            nullptr, "Error",
-            "Subor " + FromUtf8(Catalogue.FileName) + " sa nenachadza v aktualnom adresari.");
+        // "In the current folder" only where the name is of a file there.
+        const bool here = Catalogue.FileName.find_first_of("/\\") == std::string::npos;
+        ShowMessageBox(nullptr, "Error",
+                       "Subor " + FromUtf8(Catalogue.FileName) +
+                           (here ? " sa nenachadza v aktualnom adresari." : " sa nenachadza."));
         catalogueMissing_ = true;
         close();
         return;
