@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "Catalogue.h"
 #include "PanelType.h"
 #include "Record.h"
 
@@ -30,5 +34,26 @@ inline std::string FixtureFile(const char* variable, const char* builtIn) {
     const char* given = std::getenv(variable);
     return given != nullptr && *given != '\0' ? given : builtIn;
 }
+
+inline std::vector<TPanelType> TypesOfJson(const nlohmann::json& records) {
+    std::vector<TPanelType> types;
+    for (const nlohmann::json& record : records) {
+        types.push_back(TypeOfJson(record));
+    }
+    return types;
+}
+
+#ifdef TABLE_CASES
+// The table's shared cases (fixtures/table-cases.json): its "types" are the
+// catalogue the cases are of.
+inline nlohmann::json TableCases() {
+    const std::string file = FixtureFile("KATALOG_TABLE_CASES", TABLE_CASES);
+    std::ifstream in(PathOf(file));
+    if (!in) {
+        throw std::runtime_error("no table cases at " + file);
+    }
+    return nlohmann::json::parse(in);
+}
+#endif
 
 }  // namespace katalog::testing

@@ -2,7 +2,6 @@
 // --field, held to the cases the core and the page share.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "AtomicFile.h"
@@ -21,14 +20,8 @@ using testing::TOutcome;
 class KtlTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ifstream in(PathOf(testing::FixtureFile("KATALOG_TABLE_CASES", TABLE_CASES)));
-        ASSERT_TRUE(in);
-        fixture_ = nlohmann::json::parse(in);
-        std::vector<TPanelType> types;
-        for (const nlohmann::json& record : fixture_.at("types")) {
-            types.push_back(testing::TypeOfJson(record));
-        }
-        WriteCatalogue(directory_.File("Types.ktl"), types);
+        fixture_ = testing::TableCases();
+        WriteCatalogue(directory_.File("Types.ktl"), testing::TypesOfJson(fixture_.at("types")));
     }
 
     TOutcome Run(std::vector<std::string> arguments) {

@@ -10,6 +10,7 @@
 #include "AtomicFile.h"
 #include "CatalogReader.h"
 #include "CodePage.h"
+#include "FixtureTypes.h"
 #include "Fixtures.h"
 #include "KtlRunner.h"
 #include "Scan.h"
@@ -294,15 +295,7 @@ TEST(KtlTest, ALargeRandomCatalogueSurvivesDumpAndBuild) {
     ASSERT_EQ(records.size(), Records);
     std::vector<unsigned char> fromJson;
     for (const nlohmann::json& values : records) {
-        TPanelType type;
-        for (const TFieldBinding& field : RecordFields) {
-            const nlohmann::json& value = values.at(field.Layout.FieldName);
-            if (field.Text != nullptr) {
-                type.*field.Text = value.get<std::string>();
-            } else {
-                type.*field.Integer = value.get<std::int32_t>();
-            }
-        }
+        const TPanelType type = testing::TypeOfJson(values);
         const TRecordBytes record = EncodeRecord(type);
         fromJson.insert(fromJson.end(), record.begin(), record.end());
     }

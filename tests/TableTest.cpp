@@ -2,7 +2,6 @@
 // (fixtures/table-cases.json), and the orders and numbers they rest on.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "AtomicFile.h"
@@ -47,14 +46,8 @@ TTableFilter FilterOf(const nlohmann::json& filters) {
 class TableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ifstream in(PathOf(testing::FixtureFile("KATALOG_TABLE_CASES", TABLE_CASES)));
-        ASSERT_TRUE(in);
-        fixture_ = nlohmann::json::parse(in);
-        std::vector<TPanelType> types;
-        for (const nlohmann::json& record : fixture_.at("types")) {
-            types.push_back(testing::TypeOfJson(record));
-        }
-        WriteCatalogue(file_, types);
+        fixture_ = testing::TableCases();
+        WriteCatalogue(file_, testing::TypesOfJson(fixture_.at("types")));
     }
 
     nlohmann::json fixture_;

@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QSettings>
 #include <QTableView>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "FixtureTypes.h"
@@ -60,14 +59,7 @@ protected:
     void SetUp() override {
         // The window as it first opens: no size or columns of an earlier test.
         QSettings(QStringLiteral("Katalog panelov"), QStringLiteral("katalog")).clear();
-        std::ifstream in(PathOf(FixtureFile("KATALOG_TABLE_CASES", TABLE_CASES)));
-        ASSERT_TRUE(in);
-        std::vector<TPanelType> types;
-        const nlohmann::json fixture = nlohmann::json::parse(in);
-        for (const nlohmann::json& record : fixture.at("types")) {
-            types.push_back(TypeOfJson(record));
-        }
-        WriteTypes(types);
+        WriteTypes(TypesOfJson(TableCases().at("types")));
         Start();
         QTest::keyClick(form_.get(), Qt::Key_T, Qt::ControlModifier);
         table_ = form_->TypesTable();
