@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "Controls.h"
 #include "TypesTableModel.h"
 
 namespace katalog::window {
@@ -499,11 +500,10 @@ void TTypesTableWindow::Guarded(const std::function<void()>& action) noexcept {
     try {
         action();
     } catch (const std::exception& failure) {
-        QMessageBox::critical(this, QStringLiteral("Katalog panelov"),
-                              QString::fromUtf8(failure.what()));
+        ShowMessageBox(this, QStringLiteral("Katalog panelov"), QString::fromUtf8(failure.what()));
     } catch (...) {
-        QMessageBox::critical(this, QStringLiteral("Katalog panelov"),
-                              QStringLiteral("Unexpected failure"));
+        ShowMessageBox(this, QStringLiteral("Katalog panelov"),
+                       QStringLiteral("Unexpected failure"));
     }
 }
 
