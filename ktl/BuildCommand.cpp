@@ -63,7 +63,13 @@ public:
         column_.fill(NoColumn);
         std::string unknown;
         std::string twice;
-        for (std::size_t column = 0; column < header.Fields.size(); ++column) {
+        // Columns with no name after the last named one, as spreadsheets
+        // save them: spare, to be left empty.
+        named_ = header.Fields.size();
+        while (named_ > 0 && header.Fields[named_ - 1].empty()) {
+            --named_;
+        }
+        for (std::size_t column = 0; column < named_; ++column) {
             const std::string& name = header.Fields[column];
             std::size_t field = 0;
             while (field < FieldCount && !katalog::EqualIgnoringAsciiCase(
@@ -106,12 +112,15 @@ public:
         return problems + " (a header of the columns " + all + ", in any order, is expected)";
     }
     std::size_t Columns() const { return columns_; }
+    // The columns with names; those after them are spare.
+    std::size_t Named() const { return named_; }
     std::size_t ColumnOf(std::size_t field) const { return column_[field]; }
 
 private:
     static constexpr std::size_t NoColumn = static_cast<std::size_t>(-1);
     std::array<std::size_t, FieldCount> column_{};
     std::size_t columns_ = 0;
+    std::size_t named_ = 0;
 };
 
 // The column as a spreadsheet shows it: A to Z, then AA, AB, ...
@@ -218,16 +227,31 @@ std::optional<std::string> SpreadsheetInteger(std::string_view text, bool& fract
 
 // Validates one CSV row and encodes it into record; each problem goes to
 // problem, as the text after the row's place. False where there was any.
+enum class TRowKind { Record, Empty, Refused };
+
 template <typename TProblem>
-bool EncodeRow(const TCsvRow& row, const TColumns& columns, katalog::TRecordBytes& record,
-               TProblem&& problem) {
+TRowKind EncodeRow(const TCsvRow& row, const TColumns& columns, katalog::TRecordBytes& record,
+                   TProblem&& problem) {
+    // A row of nothing but empty cells, as spreadsheets save between
+    // tables: no type, and no fault.
+    if (std::all_of(row.Fields.begin(), row.Fields.end(),
+                    [](const std::string& field) { return field.empty(); })) {
+        return TRowKind::Empty;
+    }
     if (row.Columns != columns.Columns()) {
         problem(std::to_string(row.Columns) + " columns, " + std::to_string(columns.Columns()) +
                 " expected, as in the header");
-        return false;
+        return TRowKind::Refused;
     }
     record = {};
     bool valid = true;
+    for (std::size_t column = columns.Named(); column < row.Fields.size(); ++column) {
+        if (!row.Fields[column].empty()) {
+            problem(ColumnLetters(column) + ": \"" + row.Fields[column] +
+                    "\" is under no heading; the columns after the last heading stay empty");
+            valid = false;
+        }
+    }
     for (std::size_t field = 0; field < FieldCount; ++field) {
         const katalog::TFieldLayout& layout = katalog::RecordFields[field].Layout;
         const std::size_t column = columns.ColumnOf(field);
@@ -270,7 +294,7 @@ bool EncodeRow(const TCsvRow& row, const TColumns& columns, katalog::TRecordByte
             katalog::EncodeInteger(record, layout, value);
         }
     }
-    return valid;
+    return valid ? TRowKind::Record : TRowKind::Refused;
 }
 
 // The rows of a build: each chunk's rows encoded on a worker into its
@@ -300,12 +324,12 @@ private:
 
         void Row(const TCsvRow& row) {
             katalog::TRecordBytes record;
-            const bool valid = EncodeRow(row, Work.columns_, record, [&](std::string problem) {
+            const TRowKind kind = EncodeRow(row, Work.columns_, record, [&](std::string problem) {
                 if (++Problems <= TBuildErrors::Reported) {
                     Kept.emplace_back(row.Line, std::move(problem));
                 }
             });
-            if (valid && Problems == 0 && !Work.failed_) {
+            if (kind == TRowKind::Record && Problems == 0 && !Work.failed_) {
                 Records.insert(Records.end(), record.begin(), record.end());
             }
         }

@@ -394,6 +394,29 @@ TEST(KtlSafetyTest, ABuildEndedByASignalLeavesNoFileBehind) {
     }
 }
 
+// Empty rows and empty trailing columns, as spreadsheets save them: no
+// types and no faults; a value in a column with no heading is one.
+TEST(KtlSafetyTest, EmptyRowsAndSpareColumnsAreLeftOut) {
+    TemporaryDirectory directory;
+    const std::string folder = directory.Path().string();
+    std::ofstream(directory.File("in.csv"), std::ios::binary) << Header << ",,\n"
+                                                              << Row("R1") << ",,\n"
+                                                              << ",,,,\n"
+                                                              << std::string(18, ',') << "\n"
+                                                              << Row("R2") << ",,\n";
+    const TOutcome build = Ktl({"build", "in.csv", "out.ktl"}, folder);
+    ASSERT_EQ(build.Status, 0) << build.Error;
+    EXPECT_EQ(Lines(Ktl({"list", "-f", "out.ktl"}, folder).Out),
+              (std::vector<std::string>{"R1", "R2"}));
+    std::ofstream(directory.File("spare.csv"), std::ios::binary) << Header << ",,\n"
+                                                                 << Row("R1") << ",,x\n";
+    const TOutcome spare = Ktl({"build", "spare.csv", "spare.ktl"}, folder);
+    EXPECT_EQ(spare.Status, 2);
+    EXPECT_EQ(Lines(spare.Error).front(),
+              "ktl: spare.csv:2: S: \"x\" is under no heading; the columns after the last "
+              "heading stay empty");
+}
+
 TEST(KtlSafetyTest, NumbersAsSpreadsheetsWriteThemAreTheirWholeNumbers) {
     TemporaryDirectory directory;
     std::ofstream(directory.File("in.csv"), std::ios::binary) << Header << "\n"
