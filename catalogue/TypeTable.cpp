@@ -395,24 +395,6 @@ bool TTableFilter::Empty() const {
                        [](const TColumnFilter& filter) { return filter.Empty(); });
 }
 
-bool TTableFilter::Passes(const TTableRow& row) const {
-    for (std::size_t column = 0; column < TableColumnCount; ++column) {
-        if (!PassesColumn(Columns[column], row, column)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool TTableFilter::PassesAllBut(const TTableRow& row, std::size_t column) const {
-    for (std::size_t other = 0; other < TableColumnCount; ++other) {
-        if (other != column && !PassesColumn(Columns[other], row, other)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string NaturalKey(std::string_view text) {
     // A run of digits: a byte below every letter and above every sign
     // before "0", its length without leading zeros, then its digits, so
@@ -468,10 +450,10 @@ TSortKey KeyOf(std::optional<double> number, std::string natural, std::size_t re
 
 }  // namespace
 
-TSortKey SortKeyOf(const TTableRow& row, std::size_t column, std::size_t record) {
+TSortKey SortKeyOf(const TTableRow& row, std::size_t column) {
     const std::optional<double> number =
         TableColumns[column].Kind == TColumnKind::Number ? row.Numbers[column] : std::nullopt;
-    return KeyOf(number, number ? std::string() : NaturalKey(row.Values[column]), record);
+    return KeyOf(number, number ? std::string() : NaturalKey(row.Values[column]), 0);
 }
 
 bool SortsBefore(const TTableSort& sort, const TSortKey& left, const TSortKey& right) {
@@ -532,7 +514,7 @@ std::vector<std::string> SortedTableNames(const TCatalogue& catalogue,
         TTableRow Row;
         void Record(const unsigned char* record) {
             if (Reader.Read(record, Row)) {
-                Matches.push_back({SortKeyOf(Row, Column, 0), Row.Values[0]});
+                Matches.push_back({SortKeyOf(Row, Column), Row.Values[0]});
             }
         }
     };
@@ -680,7 +662,7 @@ TTableListing ListTable(const TCatalogue& catalogue, const TTableFilter& filter,
                 }
             }
             if (failed == TableColumnCount) {
-                Shown.push_back({local, Sort ? SortKeyOf(Row, Sort->Column, 0) : TSortKey{}});
+                Shown.push_back({local, Sort ? SortKeyOf(Row, Sort->Column) : TSortKey{}});
             }
         }
     };

@@ -79,9 +79,6 @@ struct TTableFilter {
     std::array<TColumnFilter, TableColumnCount> Columns;
 
     bool Empty() const;
-    bool Passes(const TTableRow& row) const;
-    // As if the column had no filter: what its counts show.
-    bool PassesAllBut(const TTableRow& row, std::size_t column) const;
 };
 
 struct TTableSort {
@@ -103,7 +100,8 @@ struct TSortKey {
     // big-endian halves: most comparisons end in them.
     std::uint64_t Prefix[2] = {0, 0};
 };
-TSortKey SortKeyOf(const TTableRow& row, std::size_t column, std::size_t record);
+// Its Record is left 0, for the caller to number in file order.
+TSortKey SortKeyOf(const TTableRow& row, std::size_t column);
 // Numbers numerically, before every text that is no number; texts and
 // names in natural order; ties in file order, descending too.
 bool SortsBefore(const TTableSort& sort, const TSortKey& left, const TSortKey& right);
