@@ -33,7 +33,9 @@ struct TCommandContext {
 };
 
 // -f/--file for the subcommands that read a catalogue; "-" reads standard input.
-void AddFileOption(CLI::App& command, TCommandContext& context);
+// What the file of -f may be: a catalogue; or, for check, a CSV as well.
+enum class TFileUse { Catalogue, CatalogueOrCsv };
+void AddFileOption(CLI::App& command, TCommandContext& context, TFileUse use = TFileUse::Catalogue);
 // An option of a whole number in decimal digits alone: "010" is ten, and
 // "0x50", "1e3" or "1,000" are refused.
 void AddDecimalOption(CLI::App& command, const std::string& name, std::int32_t& value,

@@ -10,6 +10,7 @@
 #include "CsvParser.h"
 #include "Parallel.h"
 #include "Platform.h"
+#include "Utf8.h"
 
 namespace ktl::detail {
 namespace {
@@ -32,8 +33,44 @@ public:
     TInput(const TInput&) = delete;
     TInput& operator=(const TInput&) = delete;
 
-    // Appends up to count bytes to text; false at the end.
+    // Appends up to count bytes to text, as UTF-8 where the file is UTF-16;
+    // false at the end.
     bool Read(std::string& text, std::size_t count) {
+        if (offset_ == 0) {
+            std::string first;
+            const bool any = ReadBytes(first, count);
+            if (first.starts_with("\xFF\xFE") || first.starts_with("\xFE\xFF")) {
+                utf16_ = first[0] == '\xFF' ? TUtf16::Little : TUtf16::Big;
+            }
+            if (utf16_ == TUtf16::No) {
+                text += first;
+                return any;
+            }
+            AppendUtf16(first, text);
+            return true;
+        }
+        if (utf16_ == TUtf16::No) {
+            return ReadBytes(text, count);
+        }
+        std::string bytes;
+        if (!ReadBytes(bytes, count)) {
+            if (!pending_.empty()) {
+                throw TCsvError(name_ + ": ends in half a UTF-16 character");
+            }
+            return false;
+        }
+        AppendUtf16(bytes, text);
+        return true;
+    }
+    // True where the file is UTF-16, read as UTF-8.
+    bool Utf16() const { return utf16_ != TUtf16::No; }
+    unsigned long long Offset() const { return offset_; }
+    long long Size() const { return size_; }
+
+private:
+    enum class TUtf16 { No, Little, Big };
+
+    bool ReadBytes(std::string& text, std::size_t count) {
         const std::size_t start = text.size();
         text.resize(start + count);
         std::string reason;
@@ -46,14 +83,48 @@ public:
         offset_ += static_cast<unsigned long long>(read);
         return read > 0;
     }
-    unsigned long long Offset() const { return offset_; }
-    long long Size() const { return size_; }
+    // The UTF-16 bytes as UTF-8; half a character at their end waits for
+    // the next.
+    void AppendUtf16(std::string_view bytes, std::string& text) {
+        pending_ += bytes;
+        std::size_t at = 0;
+        const auto unit = [this](std::size_t index) {
+            const auto first = static_cast<unsigned char>(pending_[index]);
+            const auto second = static_cast<unsigned char>(pending_[index + 1]);
+            return static_cast<char32_t>(utf16_ == TUtf16::Little ? first | second << 8
+                                                                  : first << 8 | second);
+        };
+        for (; at + 2 <= pending_.size(); at += 2) {
+            char32_t character = unit(at);
+            if (character >= 0xDC00 && character <= 0xDFFF) {
+                Unpaired(at);
+            }
+            if (character >= 0xD800 && character <= 0xDBFF) {
+                if (at + 4 > pending_.size()) {
+                    break;  // its second half comes with the next bytes
+                }
+                const char32_t low = unit(at + 2);
+                if (low < 0xDC00 || low > 0xDFFF) {
+                    Unpaired(at);
+                }
+                character = 0x10000 + ((character - 0xD800) << 10) + (low - 0xDC00);
+                at += 2;
+            }
+            katalog::AppendUtf8(text, character);
+        }
+        pending_.erase(0, at);
+    }
+    [[noreturn]] void Unpaired(std::size_t at) const {
+        throw TCsvError(name_ + ": byte " + std::to_string(offset_ - pending_.size() + at) +
+                        ": half a UTF-16 character without its other half");
+    }
 
-private:
     std::string name_;
     katalog::platform::NativeFile file_;
     long long size_ = -1;
     unsigned long long offset_ = 0;
+    TUtf16 utf16_ = TUtf16::No;
+    std::string pending_;  // of UTF-16, not yet a whole character
 };
 
 // The end of the first whole row of text, just after its line end, or of the
@@ -108,6 +179,9 @@ public:
 
     void Read() {
         more_ = input_.Read(text_, ChunkBytes);
+        if (input_.Utf16()) {
+            encoding_ = TCsvEncoding::Utf8;  // as it is made
+        }
         if (std::string_view(text_).starts_with("\xEF\xBB\xBF")) {
             text_.erase(0, 3);
             encoding_ = encoding_.value_or(TCsvEncoding::Utf8);
@@ -149,7 +223,12 @@ public:
                 ++read;
             }
             if (jobs.empty()) {
-                return;
+                // A batch of no chunks (the first, where its reading
+                // failed) is still taken, for its failure.
+                if (round >= read) {
+                    return;
+                }
+                continue;
             }
             katalog::ParallelFor(jobs.size(), [&jobs](std::size_t job) { jobs[job](); });
         }

@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "Choices.h"
 #include "Commands.h"
 #include "Escapes.h"
+#include "Letters.h"
 #include "Output.h"
 #include "Queries.h"
 #include "TypeTable.h"
@@ -144,8 +146,20 @@ void AddSearchCommand(CLI::App& app, TCommandContext& context) {
         "Print the names meeting every given criterion, in file order or as --sort orders them");
     AddFileOption(*command, context);
     auto criteria = std::make_shared<katalog::SearchCriteria>();
-    command->add_option("--color-code", criteria->ColorCode,
-                        "Text the name must contain (R, C, F, FH)");
+    // The window's colour choices in any letter case; any other text as it is.
+    command
+        ->add_option("--color-code", criteria->ColorCode,
+                     "Text the name must contain (R, C, F, FH in any letter case)")
+        ->transform(
+            [](std::string code) {
+                for (const auto& choice : katalog::ColorChoices) {
+                    if (katalog::EqualIgnoringAsciiCase(code, choice.ColorCode)) {
+                        return std::string(choice.ColorCode);
+                    }
+                }
+                return code;
+            },
+            "", "");
     // In any letter case, taken as the catalogue's HIGH or LOW.
     command->add_option("--brightness", criteria->Brightness, "Brightness class")
         ->transform(CLI::IsMember({"HIGH", "LOW"}, CLI::ignore_case));

@@ -19,7 +19,7 @@
 
 namespace ktl {
 
-void AddFileOption(CLI::App& command, TCommandContext& context) {
+void AddFileOption(CLI::App& command, TCommandContext& context, TFileUse use) {
     command
         .add_option_function<std::string>(
             "-f,--file",
@@ -31,6 +31,9 @@ void AddFileOption(CLI::App& command, TCommandContext& context) {
             "input)")
         ->type_name("PATH");
     // A CSV given where a catalogue belongs would read as junk records.
+    if (use == TFileUse::CatalogueOrCsv) {
+        return;
+    }
     command.parse_complete_callback([&context] {
         if (katalog::LooksLikeText(context.Catalogue)) {
             throw TCommandFailure(katalog::NotACatalogueText(Escaped(context.Catalogue.FileName)));

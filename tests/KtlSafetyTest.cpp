@@ -21,30 +21,22 @@
 #include "CodePage.h"
 #include "Fixtures.h"
 #include "KtlRunner.h"
+#include "MakerCsv.h"
 
 namespace katalog {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Header;
 using testing::Ktl;
 using testing::Lines;
 using testing::MakeType;
 using testing::ReadBytes;
+using testing::Row;
 using testing::Sample;
 using testing::TemporaryDirectory;
 using testing::TOutcome;
 using testing::WriteBytes;
-
-const std::string Header =
-    "Name,Width,Height,NumberOfColors,XPoints,YPoints,TotalNumberPoints,LEDPoint,Luminous,"
-    "FullViewAngle,Programing,NumberOfFonts,SourceForPanel,SourceForAdapter,Cover,Weight,"
-    "PointsDistance";
-
-std::string Row(const std::string& name, const std::string& width = "840",
-                const std::string& xPoints = "80") {
-    return name + "," + width + ",200,1," + xPoints + ",16,1280,1-0-0,800,90,RS 485,8,12 V," +
-           "230 V,glass,5,10";
-}
 
 std::size_t EntriesIn(const fs::path& folder) {
     return static_cast<std::size_t>(
@@ -518,6 +510,10 @@ TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
         const TOutcome build = Ktl({"build", "in.csv", "out.ktl"}, directory.Path().string());
         EXPECT_EQ(build.Status, 2);
         std::vector<std::string> lines = Lines(build.Error);
+        // The warnings of the rows before (the names over lines): not these faults.
+        std::erase_if(lines, [](const std::string& line) {
+            return line.find(": warning: ") != std::string::npos;
+        });
         ASSERT_GE(lines.size(), test.Errors.size());
         if (test.Errors.size() < lines.size()) {
             EXPECT_EQ(lines.size(), 101u);  // the first hundred, then the count of the rest
@@ -600,6 +596,9 @@ TEST(KtlSafetyTest, AFileThatIsNoCatalogueIsRefused) {
         {"html"}};
     for (const std::string& file : files) {
         for (const std::vector<std::string>& command : commands) {
+            if (command.front() == "check" && file.ends_with(".csv")) {
+                continue;  // check reads a CSV as build would
+            }
             std::vector<std::string> arguments = command;
             arguments.insert(arguments.end(), {"-f", file});
             SCOPED_TRACE(arguments.front() + " " + file);

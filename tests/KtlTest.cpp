@@ -198,6 +198,7 @@ TEST(KtlTest, CheckFindsEveryDuplicateInFileOrderAcrossBlocks) {
         EncodeInteger(record, layout::Width, 840);
         EncodeInteger(record, layout::Height, 120);
         EncodeInteger(record, layout::TotalNumberPoints, 640);
+        EncodeInteger(record, layout::NumberOfColors, 1);
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
     TemporaryDirectory directory;
@@ -229,8 +230,11 @@ TEST(KtlTest, CheckWarnsOfNumbersThatCannotBe) {
     std::vector<TPanelType> types{MakeType("R80x8", 80, 8), MakeType("C96x20", 96, 20),
                                   MakeType("F0", 0, 20), MakeType("R80x20", 80, 20)};
     types[1].TotalNumberPoints = 1000;
+    types[1].NumberOfColors = 3;
+    types[2].NumberOfColors = 256;
     types[3].Weight = -3;
     types[3].Width = 0;
+    types[3].NumberOfColors = 3;
     WriteCatalogue(directory.File("Types.ktl"), types);
     const TOutcome check = Ktl({"check"}, directory.Path().string());
     EXPECT_EQ(check.Status, 0);  // warnings alone
@@ -243,7 +247,9 @@ TEST(KtlTest, CheckWarnsOfNumbersThatCannotBe) {
                   "window's X choices",
                   "record 4: warning: \"R80x20\": Weight is negative (-3)",
                   "record 4: warning: \"R80x20\": Width is 0",
-                  "Types.ktl: 4 records, no findings, 5 warnings"}));
+                  "record 4: warning: \"R80x20\": NumberOfColors is 3, where the name gives "
+                  "Red (1)",
+                  "Types.ktl: 4 records, no findings, 6 warnings"}));
 }
 
 TEST(KtlTest, ALargeRandomCatalogueSurvivesDumpAndBuild) {
@@ -498,8 +504,10 @@ TEST(KtlTest, FacetsCountWhatEachChoiceListsAlone) {
 
 TEST(KtlTest, CheckReportsWhatAMakerWouldFix) {
     TemporaryDirectory directory;
-    std::vector<unsigned char> bytes = RecordsOf({MakeType("R80", 80, 8), MakeType("X16", 80, 8),
-                                                  MakeType("R80", 80, 8), MakeType("C96", 96, 8)});
+    std::vector<TPanelType> types{MakeType("R80", 80, 8), MakeType("X16", 80, 8),
+                                  MakeType("R80", 80, 8), MakeType("C96", 96, 8)};
+    types[3].NumberOfColors = 3;
+    std::vector<unsigned char> bytes = RecordsOf(types);
     bytes[3 * RecordSize + layout::Cover.Offset] = 40;
     bytes.resize(bytes.size() + 100);
     WriteBytes(directory.File("Types.ktl"), bytes);

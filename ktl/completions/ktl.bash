@@ -36,7 +36,7 @@ _ktl() {
         search) options+=" -f --file --color-code --brightness --x-points --y-points --where --sort --descending -0 --null --json" ;;
         show | compare) options+=" -f --file --json" ;;
         dump) options+=" -f --file -o --output --format --delimiter --encoding --bom -q --quiet" ;;
-        build) options+=" --delimiter --encoding -q --quiet" ;;
+        build) options+=" --delimiter --encoding --strict -q --quiet" ;;
         check) options+=" -f --file --json -q --quiet" ;;
         facets) options+=" -f --file --field --json" ;;
         html) options+=" -f --file -o --output" ;;
@@ -61,6 +61,12 @@ _ktl() {
         else
             _ktl_files ktl
         fi
+    elif [ "$command" = check ] && [[ ${COMP_WORDS[COMP_CWORD - 1]} != -f && ${COMP_WORDS[COMP_CWORD - 1]} != --file ]]; then
+        # A catalogue or a CSV.
+        _ktl_files ktl
+        local catalogues=("${COMPREPLY[@]}")
+        _ktl_files csv
+        COMPREPLY+=("${catalogues[@]}")
     fi
 }
 

@@ -44,5 +44,7 @@ complete -c ktl -n "__fish_seen_subcommand_from dump build" -l encoding -x -a 'u
 complete -c ktl -n "__fish_seen_subcommand_from dump" -l bom -d 'UTF-8 byte-order mark'
 complete -c ktl -n "__fish_seen_subcommand_from dump build check" -s q -l quiet -d 'No progress'
 complete -c ktl -n "__fish_seen_subcommand_from build" -a '(__ktl_files csv; __ktl_files ktl)'
+complete -c ktl -n "__fish_seen_subcommand_from build" -l strict -d 'Take a warning as an error'
+complete -c ktl -n "__fish_seen_subcommand_from check" -a '(__ktl_files ktl; __ktl_files csv)'
 complete -c ktl -n "__fish_seen_subcommand_from html" -s o -l output -x -d 'Page to write' -a '(__ktl_files html)'
 complete -c ktl -n "__fish_seen_subcommand_from dump" -s o -l output -x -d 'File to write' -a '(__ktl_files csv)'

@@ -1,0 +1,182 @@
+// The maker's round trip: what build and check say of a spreadsheet's CSV.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "Fixtures.h"
+#include "KtlRunner.h"
+#include "MakerCsv.h"
+
+namespace katalog {
+namespace {
+
+using testing::Header;
+using testing::Ktl;
+using testing::Lines;
+using testing::ReadBytes;
+using testing::Row;
+using testing::Sample;
+using testing::TemporaryDirectory;
+using testing::TOutcome;
+
+void Write(const std::string& file, const std::string& text) {
+    std::ofstream(testing::PathOf(file), std::ios::binary) << text;
+}
+
+// Rows a build takes but a maker would want to hear of, each with what
+// build says of it; the same rows check reports by their row.
+struct TWarningCase {
+    std::string Row;
+    std::string Warning;  // after "ktl: in.csv:3: "
+};
+
+const TWarningCase WarningCases[] = {
+    {Row("R2"), "warning: duplicate name \"R2\", first at row 2"},
+    {Row("R3", "0"), "warning: \"R3\": Width is 0"},
+    {"R4,840,200,1,80,16,1280,1-0-0,800,90,RS 485,8,12 V,230 V,glass,-3,10",
+     "warning: \"R4\": Weight is negative (-3)"},
+    {"R5,840,200,1,80,16,9999,1-0-0,800,90,RS 485,8,12 V,230 V,glass,5,10",
+     "warning: \"R5\": TotalNumberPoints is 9999, not X \u00D7 Y = 80 \u00D7 16 = 1280"},
+    {"R6,840,200,3,80,16,1280,1-0-0,800,90,RS 485,8,12 V,230 V,glass,5,10",
+     "warning: \"R6\": NumberOfColors is 3, where the name gives Red (1)"},
+    {"F7,840,200,3,80,16,1280,1-1-1,800,90,RS 485,8,12 V,230 V,glass,5,10",
+     "warning: \"F7\": NumberOfColors is 3, where the name gives Red, Green, Blue (more than 3)"},
+    {"R8,840,200,1,80,16,1280,1-0-0,800,90,\"RS\n485\",8,12 V,230 V,glass,5,10",
+     "warning: Programing of \"R8\": control character \\n"},
+};
+
+TEST(KtlMakerTest, BuildWarnsOfImplausibleRowsAndStillWrites) {
+    for (const TWarningCase& test : WarningCases) {
+        SCOPED_TRACE(test.Warning);
+        TemporaryDirectory directory;
+        const std::string folder = directory.Path().string();
+        const std::string first = test.Warning.find("duplicate") != std::string::npos
+                                      ? Row("R2")
+                                      : Row("R1");
+        Write(directory.File("in.csv"), Header + "\n" + first + "\n" + test.Row + "\n");
+        const TOutcome build = Ktl({"build", "in.csv", "out.ktl"}, folder);
+        EXPECT_EQ(build.Status, 0);
+        EXPECT_EQ(build.Error, "ktl: in.csv:3: " + test.Warning + "\n");
+        EXPECT_EQ(Lines(Ktl({"list", "-f", "out.ktl"}, folder).Out).size(), 2u);
+
+        // --strict: the warning is an error, and nothing is written.
+        const TOutcome strict = Ktl({"build", "--strict", "in.csv", "strict.ktl"}, folder);
+        EXPECT_EQ(strict.Status, 2);
+        EXPECT_EQ(strict.Error, "ktl: in.csv:3: " + test.Warning +
+                                    "\nktl: strict.ktl was not written (--strict: a warning is "
+                                    "an error)\n");
+        EXPECT_FALSE(std::filesystem::exists(testing::PathOf(directory.File("strict.ktl"))));
+    }
+}
+
+TEST(KtlMakerTest, CheckTakesACsvAndReportsByRow) {
+    TemporaryDirectory directory;
+    const std::string folder = directory.Path().string();
+    // Row 3 is refused, row 4 is empty, row 5 repeats row 2's name and row 6
+    // has no width: all reported by their row, in row order.
+    Write(directory.File("types.CSV"), Header + "\n" + Row("R1") + "\n" + Row("R2", "wide") +
+                                           "\n" + std::string(16, ',') + "\n" + Row("R1") +
+                                           "\n" + Row("R9", "0") + "\n");
+    const TOutcome check = Ktl({"check", "types.CSV"}, folder);
+    EXPECT_EQ(check.Status, 1);
+    EXPECT_EQ(check.Error, "");
+    EXPECT_EQ(Lines(check.Out),
+              (std::vector<std::string>{
+                  "types.CSV:2: warning: \"R1\" is listed only by All: Y = 16 is none of the "
+                  "window's Y choices",
+                  "types.CSV:3: B (Width): \"wide\" is not a whole number",
+                  "types.CSV:5: duplicate name \"R1\", first at row 2",
+                  "types.CSV:5: warning: \"R1\" is listed only by All: Y = 16 is none of the "
+                  "window's Y choices",
+                  "types.CSV:6: warning: \"R9\": Width is 0",
+                  "types.CSV:6: warning: \"R9\" is listed only by All: Y = 16 is none of the "
+                  "window's Y choices",
+                  "types.CSV: 3 types (1 empty row skipped), 2 findings, 4 warnings"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.Path()),
+                            std::filesystem::directory_iterator()),
+              1);  // nothing written
+
+    const nlohmann::json json =
+        nlohmann::json::parse(Ktl({"check", "--json", "-f", "types.CSV"}, folder).Out);
+    EXPECT_EQ(json["rows"], 3);
+    ASSERT_EQ(json["findings"].size(), 2u);
+    EXPECT_EQ(json["findings"][0]["row"], 3);
+    EXPECT_EQ(json["findings"][0]["field"], "Width");
+    EXPECT_EQ(json["findings"][1]["kind"], "duplicate");
+    EXPECT_EQ(json["warnings"].size(), 4u);
+
+    // The sample's own CSV has no findings; a CSV is known by its text
+    // too, whatever its name.
+    Write(directory.File("sample.txt"), Ktl({"dump", "-f", Sample}).Out);
+    const TOutcome sample = Ktl({"check", "sample.txt"}, folder);
+    EXPECT_EQ(sample.Status, 0);
+    EXPECT_EQ(Lines(sample.Out).back(), "sample.txt: 41 types, no findings, 10 warnings");
+    EXPECT_EQ(Ktl({"check", Sample}).Status, 0);  // a catalogue is still a catalogue
+}
+
+// Spreadsheets save "Unicode text" as UTF-16 with its byte order mark.
+std::string Utf16(const std::string& ascii, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : ascii) {
+        bytes += little ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return bytes;
+}
+
+TEST(KtlMakerTest, Utf16IsReadLikeUtf8) {
+    TemporaryDirectory directory;
+    const std::string folder = directory.Path().string();
+    const std::string csv = Ktl({"dump", "-f", Sample}).Out;
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little);
+        Write(directory.File("in.csv"), Utf16(csv, little));
+        const TOutcome build = Ktl({"build", "in.csv", "out.ktl"}, folder);
+        ASSERT_EQ(build.Status, 0) << build.Error;
+        EXPECT_EQ(ReadBytes(directory.File("out.ktl")), ReadBytes(Sample));
+    }
+    // "Čo" with its first character's surrogate half alone, then an odd byte.
+    for (const auto& [bytes, message] :
+         {std::pair<std::string, std::string>{std::string("\xFF\xFEN\0\0\xDC", 6),
+                                              "in.csv: byte 4: half a UTF-16 character without "
+                                              "its other half"},
+          {Utf16(csv, true) + "x", "in.csv: ends in half a UTF-16 character"}}) {
+        SCOPED_TRACE(message);
+        Write(directory.File("in.csv"), bytes);
+        const TOutcome build = Ktl({"build", "in.csv", "bad.ktl"}, folder);
+        EXPECT_EQ(build.Status, 2);
+        EXPECT_EQ(Lines(build.Error).front(), "ktl: " + message);
+        EXPECT_FALSE(std::filesystem::exists(testing::PathOf(directory.File("bad.ktl"))));
+    }
+}
+
+#ifndef _WIN32
+// A build run by hand ends in one line on the terminal; a script's build
+// stays silent.
+TEST(KtlMakerTest, ABuildOnATerminalSaysWhatItWrote) {
+    TemporaryDirectory directory;
+    const std::string folder = directory.Path().string();
+    Write(directory.File("in.csv"), Header + "\n" + Row("R1") + "\n" + Row("R2", "0") + "\n" +
+                                        std::string(16, ',') + "\n" + std::string(18, ',') + "\n" +
+                                        Row("R3") + "\n");
+    // script(1) gives the build a terminal of its own.
+    const auto onTerminal = [&](const std::string& options) {
+        return testing::RunProgram(
+            {"script", "-qec", testing::KtlPath + " build " + options + " in.csv out.ktl 2>&1",
+             "/dev/null"},
+            folder);
+    };
+    const TOutcome shown = onTerminal("");
+    ASSERT_EQ(shown.Status, 0) << shown.Error;
+    EXPECT_NE(shown.Out.find("out.ktl: 3 types written (2 empty rows skipped, 1 warning)\r\n"),
+              std::string::npos)
+        << shown.Out;
+    EXPECT_EQ(onTerminal("-q").Out.find("written"), std::string::npos);
+    EXPECT_EQ(Ktl({"build", "in.csv", "out.ktl"}, folder).Error,
+              "ktl: in.csv:3: warning: \"R2\": Width is 0\n");
+}
+#endif
+
+}  // namespace
+}  // namespace katalog
