@@ -212,15 +212,16 @@ TRowKind EncodeRow(const TCsvRow& row, const TColumns& columns, katalog::TRecord
     }
     if (row.Columns != columns.Columns()) {
         problem("", std::to_string(row.Columns) + " columns, " + std::to_string(columns.Columns()) +
-                " expected, as in the header");
+                        " expected, as in the header");
         return TRowKind::Refused;
     }
     record = {};
     bool valid = true;
     for (std::size_t column = columns.Named(); column < row.Fields.size(); ++column) {
         if (!row.Fields[column].empty()) {
-            problem("", ColumnLetters(column) + ": \"" + row.Fields[column] +
-                    "\" is under no heading; the columns after the last heading stay empty");
+            problem("",
+                    ColumnLetters(column) + ": \"" + row.Fields[column] +
+                        "\" is under no heading; the columns after the last heading stay empty");
             valid = false;
         }
     }
@@ -254,13 +255,14 @@ TRowKind EncodeRow(const TCsvRow& row, const TColumns& columns, katalog::TRecord
             digits ? std::from_chars(digits->data(), digits->data() + digits->size(), value)
                    : std::from_chars_result{nullptr, std::errc::invalid_argument};
         if (digits && result == std::errc::result_out_of_range) {
-            problem(layout.FieldName, columnText() + "\"" + text + "\" is outside the 32-bit signed range");
+            problem(layout.FieldName,
+                    columnText() + "\"" + text + "\" is outside the 32-bit signed range");
             valid = false;
         } else if (!digits || result != std::errc{} || end != digits->data() + digits->size()) {
             problem(layout.FieldName, columnText() + "\"" + text + "\" is not a whole number" +
-                    (fraction ? std::string(": ") + layout.FieldName + " holds " +
-                                    WholeUnits(layout.FieldName)
-                              : std::string()));
+                                          (fraction ? std::string(": ") + layout.FieldName +
+                                                          " holds " + WholeUnits(layout.FieldName)
+                                                    : std::string()));
             valid = false;
         } else {
             katalog::EncodeInteger(record, layout, value);
@@ -281,9 +283,7 @@ public:
         try {
             ReadCsvFile(
                 csvName_, standardInput, reading, [this](const TCsvRow& header) { Header(header); },
-                [this] {
-                    return TChunk{*this, {}, {}, {}, {}, {}, 0, 0};
-                },
+                [this] { return TChunk{*this, {}, {}, {}, {}, {}, 0, 0}; },
                 [this](TChunk& chunk, std::size_t firstLine) { return Take(chunk, firstLine); });
         } catch (const TCsvError& error) {
             if (*error.what() != '\0') {
@@ -297,10 +297,10 @@ private:
     struct TChunk {
         const TCsvRecordWork& Work;
         std::vector<unsigned char> Records;
-        std::vector<TStoredName> Names;         // of each record
-        std::vector<std::size_t> Lines;         // of each record, in the chunk
-        std::vector<TRecordFinding> Findings;   // Record: the line in the chunk
-        std::string Name;                       // decoded only for a record with findings
+        std::vector<TStoredName> Names;        // of each record
+        std::vector<std::size_t> Lines;        // of each record, in the chunk
+        std::vector<TRecordFinding> Findings;  // Record: the line in the chunk
+        std::string Name;                      // decoded only for a record with findings
         std::size_t Refused = 0;
         std::size_t Empty = 0;
 
@@ -363,9 +363,10 @@ private:
     bool Take(TChunk& chunk, std::size_t firstLine) {
         auto finding = chunk.Findings.begin();
         const auto hand = [&](std::size_t beforeLine, bool afterDuplicates) {
-            for (; finding != chunk.Findings.end() &&
-                   (finding->Record < beforeLine ||
-                    (finding->Record == beforeLine && (afterDuplicates || !finding->AfterDuplicates)));
+            for (;
+                 finding != chunk.Findings.end() &&
+                 (finding->Record < beforeLine || (finding->Record == beforeLine &&
+                                                   (afterDuplicates || !finding->AfterDuplicates)));
                  ++finding) {
                 finding->Finding.Record = firstLine + finding->Record - 1;
                 sink_.Found(std::move(finding->Finding));
@@ -421,8 +422,7 @@ private:
 }  // namespace
 
 TCsvRecordsEnd ReadCsvRecords(const std::string& csvName, bool standardInput,
-                              const TCsvReading& reading, TCsvChecks checks,
-                              TCsvRecordSink& sink) {
+                              const TCsvReading& reading, TCsvChecks checks, TCsvRecordSink& sink) {
     return TCsvRecordWork(csvName, checks, sink).Read(standardInput, reading);
 }
 

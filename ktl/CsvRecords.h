@@ -44,8 +44,7 @@ struct TCsvRecordsEnd {
 // A fault of the file's form (quoting, reading) is a finding with no row
 // that ends the reading.
 TCsvRecordsEnd ReadCsvRecords(const std::string& csvName, bool standardInput,
-                              const TCsvReading& reading, TCsvChecks checks,
-                              TCsvRecordSink& sink);
+                              const TCsvReading& reading, TCsvChecks checks, TCsvRecordSink& sink);
 
 // Whether the file is a CSV rather than a catalogue: named *.csv, or text
 // whose first line holds a , or a ;.

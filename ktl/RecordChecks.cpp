@@ -68,9 +68,9 @@ public:
 
     void Add(bool afterDuplicates, std::string field, std::string kind, std::string message,
              bool warning = false) {
-        findings_.push_back({index_, afterDuplicates,
-                             TFinding{0, Name(), std::move(field), std::move(kind),
-                                      std::move(message), warning}});
+        findings_.push_back(
+            {index_, afterDuplicates,
+             TFinding{0, Name(), std::move(field), std::move(kind), std::move(message), warning}});
     }
     void Warn(const char* field, const char* kind, const std::string& what) {
         Add(true, field, kind, "warning: \"" + EscapedName() + "\": " + what, true);
@@ -120,9 +120,9 @@ void CheckNumbers(const unsigned char* record, std::string_view storedName, TLoo
     const std::int64_t total = katalog::DecodeInteger(record, layout::TotalNumberPoints);
     if (x * y != total) {
         look.Warn("TotalNumberPoints", "points",
-                  "TotalNumberPoints is " + std::to_string(total) + ", not X \u00D7 Y = " +
-                      std::to_string(x) + " \u00D7 " + std::to_string(y) + " = " +
-                      std::to_string(x * y));
+                  "TotalNumberPoints is " + std::to_string(total) +
+                      ", not X \u00D7 Y = " + std::to_string(x) + " \u00D7 " + std::to_string(y) +
+                      " = " + std::to_string(x * y));
     }
     // The colour letters are ASCII, the same bytes in the code page.
     const std::int32_t colours = katalog::DecodeInteger(record, layout::NumberOfColors);
@@ -207,9 +207,9 @@ void TRecordChecks::Look(const unsigned char* record, std::size_t index, std::st
             return std::string(field.FieldName) + " of \"" + look.EscapedName() + "\": ";
         };
         if ((kinds & Undefined) != 0) {
-            const unsigned char* undefined =
-                std::find_if(bytes, bytes + length,
-                             [this](unsigned char byte) { return (kinds_[byte] & Undefined) != 0; });
+            const unsigned char* undefined = std::find_if(
+                bytes, bytes + length,
+                [this](unsigned char byte) { return (kinds_[byte] & Undefined) != 0; });
             char hex[8];
             std::snprintf(hex, sizeof hex, "0x%02X", *undefined);
             look.Add(true, field.FieldName, "undefined-byte",
@@ -252,8 +252,7 @@ bool BuildWarnsOf(std::string_view kind) {
     return false;
 }
 
-std::optional<std::uint32_t> TNameIndex::FirstOrAdd(const TStoredName& name,
-                                                    std::uint32_t record) {
+std::optional<std::uint32_t> TNameIndex::FirstOrAdd(const TStoredName& name, std::uint32_t record) {
     const std::string_view bytes = name.View();
     bool added = false;
     const std::uint32_t place = table_.FindOrAdd(

@@ -52,9 +52,8 @@ TEST(KtlMakerTest, BuildWarnsOfImplausibleRowsAndStillWrites) {
         SCOPED_TRACE(test.Warning);
         TemporaryDirectory directory;
         const std::string folder = directory.Path().string();
-        const std::string first = test.Warning.find("duplicate") != std::string::npos
-                                      ? Row("R2")
-                                      : Row("R1");
+        const std::string first =
+            test.Warning.find("duplicate") != std::string::npos ? Row("R2") : Row("R1");
         Write(directory.File("in.csv"), Header + "\n" + first + "\n" + test.Row + "\n");
         const TOutcome build = Ktl({"build", "in.csv", "out.ktl"}, folder);
         EXPECT_EQ(build.Status, 0);
@@ -76,9 +75,9 @@ TEST(KtlMakerTest, CheckTakesACsvAndReportsByRow) {
     const std::string folder = directory.Path().string();
     // Row 3 is refused, row 4 is empty, row 5 repeats row 2's name and row 6
     // has no width: all reported by their row, in row order.
-    Write(directory.File("types.CSV"), Header + "\n" + Row("R1") + "\n" + Row("R2", "wide") +
-                                           "\n" + std::string(16, ',') + "\n" + Row("R1") +
-                                           "\n" + Row("R9", "0") + "\n");
+    Write(directory.File("types.CSV"), Header + "\n" + Row("R1") + "\n" + Row("R2", "wide") + "\n" +
+                                           std::string(16, ',') + "\n" + Row("R1") + "\n" +
+                                           Row("R9", "0") + "\n");
     const TOutcome check = Ktl({"check", "types.CSV"}, folder);
     EXPECT_EQ(check.Status, 1);
     EXPECT_EQ(check.Error, "");

@@ -11,6 +11,7 @@
 #include "AtomicFile.h"
 #include "CatalogReader.h"
 #include "Controls.h"
+#include "Places.h"
 #include "Scan.h"
 #include "Start.h"
 #include "WindowTestSupport.h"
@@ -280,6 +281,42 @@ TEST_F(WindowTest, AMissingCatalogueElsewhereIsNamedByItsPath) {
     EXPECT_TRUE(form_->CatalogueMissing());
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].Text, "Subor " + elsewhere + " sa nenachadza.");
+}
+
+// The box of a missing catalogue offers Open…: the catalogue chosen is
+// shown, from its folder, and is where the next Open… starts.
+TEST_F(WindowTest, OpenOfTheMissingBoxShowsTheCatalogueChosen) {
+    const std::filesystem::path folder = directory_.Path() / "other";
+    std::filesystem::create_directory(folder);
+    WriteCatalogue(Utf8Name(folder / "Mine.ktl"), {MakeType("R80"), MakeType("C96")});
+    std::ofstream(Utf8Name(folder / "sheet.csv"), std::ios::binary) << "Name,Width\nR1,2\n";
+    // First a CSV, refused again with Open…; then the catalogue.
+    choices_ = {Utf8Name(folder / "sheet.csv"), Utf8Name(folder / "Mine.ktl")};
+    Start();
+    ASSERT_FALSE(form_->CatalogueMissing());
+    EXPECT_TRUE(form_->isVisible());
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(messages_[0].Text, "Subor Types.ktl sa nenachadza v aktualnom adresari.");
+    EXPECT_EQ(messages_[0].Folder, directory_.Path().string());  // nothing opened before
+    EXPECT_EQ(messages_[1].Text.substr(0, 30), "sheet.csv looks like a CSV or ");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"C96", "R80"}));
+    EXPECT_EQ(std::filesystem::current_path(), folder);
+
+    // Closed, it is the last catalogue: the next box starts in its folder.
+    form_.reset();
+    EXPECT_EQ(window::LastCatalogue(), QString::fromStdString(Utf8Name(folder / "Mine.ktl")));
+    EXPECT_EQ(window::LastOrSampleCatalogue(), window::LastCatalogue());  // the menu's start
+    std::filesystem::current_path(directory_.Path());
+    messages_.clear();
+    Start();
+    EXPECT_TRUE(form_->CatalogueMissing());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].Folder, folder.string());
+    // Gone, it is forgotten: the menu's start falls back to the sample.
+    form_.reset();
+    std::filesystem::remove(folder / "Mine.ktl");
+    EXPECT_EQ(window::LastCatalogue(), std::nullopt);
+    EXPECT_EQ(window::LastOrSampleCatalogue(), window::SampleCatalogue());
 }
 
 // A CSV saved as Types.ktl: said so, and the program ends as without one.

@@ -4,19 +4,34 @@
 
 #include <QApplication>
 
+#include "Places.h"
+
 namespace katalog::testing {
 
 WindowTest::WindowTest() : previousDirectory_(std::filesystem::current_path()) {
     std::filesystem::current_path(directory_.Path());
     previousDisplay_ =
         window::SetMessageBoxDisplay([this](QWidget*, const QString& caption, const QString& text) {
-            messages_.push_back({caption.toStdString(), text.toStdString()});
+            messages_.push_back({caption.toStdString(), text.toStdString(), {}});
         });
+    previousChoice_ =
+        window::SetCatalogueChoice([this](const QString& caption, const QString& text,
+                                          const QString& folder) -> std::optional<QString> {
+            messages_.push_back({caption.toStdString(), text.toStdString(), folder.toStdString()});
+            if (choices_.empty()) {
+                return std::nullopt;
+            }
+            const std::string chosen = choices_.front();
+            choices_.erase(choices_.begin());
+            return QString::fromStdString(chosen);
+        });
+    window::ProgramSettings().clear();
 }
 
 WindowTest::~WindowTest() {
     form_.reset();
     window::SetMessageBoxDisplay(std::move(previousDisplay_));
+    window::SetCatalogueChoice(std::move(previousChoice_));
     std::filesystem::current_path(previousDirectory_);
 }
 

@@ -24,10 +24,11 @@ namespace katalog::testing {
 struct TShownMessage {
     std::string Caption;
     std::string Text;
+    std::string Folder;  // where Open… would start, for a box that offers it
 };
 
-// Runs each test in a fresh current directory, with the message box replaced
-// by a recorder.
+// Runs each test in a fresh current directory, with the message boxes
+// replaced by a recorder and the settings empty.
 class WindowTest : public ::testing::Test {
 protected:
     WindowTest();
@@ -54,7 +55,11 @@ protected:
     std::filesystem::path previousDirectory_;
     std::unique_ptr<window::TSelectPanelModelForm> form_;
     std::vector<TShownMessage> messages_;
+    // What the user chooses with Open… in the boxes that offer it, one by
+    // one; OK where none is left.
+    std::vector<std::string> choices_;
     window::TMessageBoxDisplay previousDisplay_;
+    window::TCatalogueChoice previousChoice_;
 };
 
 }  // namespace katalog::testing

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -261,10 +262,45 @@ TMessageBoxDisplay& CurrentDisplay() {
     return display;
 }
 
+std::optional<QString> ChooseInQt(const QString& caption, const QString& text,
+                                  const QString& folder) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* open = box.addButton(QStringLiteral("&Open\u2026"), QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    if (box.clickedButton() != open) {
+        return std::nullopt;
+    }
+    const QString file =
+        QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open catalogue"), folder,
+                                     QStringLiteral("Catalogues (*.ktl);;All files (*)"));
+    if (file.isEmpty()) {
+        return std::nullopt;
+    }
+    return file;
+}
+
+TCatalogueChoice& CurrentChoice() {
+    static TCatalogueChoice choice = ChooseInQt;
+    return choice;
+}
+
 }  // namespace
 
 void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text) {
     CurrentDisplay()(parent, caption, text);
+}
+
+std::optional<QString> OfferAnotherCatalogue(const QString& caption, const QString& text,
+                                             const QString& folder) {
+    return CurrentChoice()(caption, text, folder);
+}
+
+TCatalogueChoice SetCatalogueChoice(TCatalogueChoice choice) {
+    TCatalogueChoice previous = std::move(CurrentChoice());
+    CurrentChoice() = std::move(choice);
+    return previous;
 }
 
 TMessageBoxDisplay SetMessageBoxDisplay(TMessageBoxDisplay display) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -173,5 +174,16 @@ using TMessageBoxDisplay =
 void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text);
 // Replaces the display; returns the one it replaced.
 TMessageBoxDisplay SetMessageBoxDisplay(TMessageBoxDisplay display);
+
+// The message box of a catalogue that cannot be shown: OK, and "Open…",
+// which lets the user choose another catalogue in a file dialog that
+// starts in folder. The file chosen; nothing for OK, or where the dialog
+// was cancelled. Tests put their own in its place, as for the message box.
+using TCatalogueChoice = std::function<std::optional<QString>(
+    const QString& caption, const QString& text, const QString& folder)>;
+
+std::optional<QString> OfferAnotherCatalogue(const QString& caption, const QString& text,
+                                             const QString& folder);
+TCatalogueChoice SetCatalogueChoice(TCatalogueChoice choice);
 
 }  // namespace katalog::window

@@ -1,13 +1,17 @@
 // The window's handlers: what each action of the user lists and shows, and
 // the steps they share.
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "Choices.h"
+#include "Places.h"
 #include "SelectPanelModelForm.h"
+#include "Start.h"
 
 namespace katalog::window {
 namespace {
@@ -133,24 +137,41 @@ void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {
 // Event handlers.
 
 void TSelectPanelModelForm::FormShow() {
-    Catalogue.FileName = ResolveCatalogueName(Catalogue.FileName);
-    if (!FileExists(Catalogue.FileName)) {
-        // "In the current folder" only where the name is of a file there.
-        const bool here = Catalogue.FileName.find_first_of("/\\") == std::string::npos;
-        ShowMessageBox(nullptr, "Error",
-                       "Subor " + FromUtf8(Catalogue.FileName) +
-                           (here ? " sa nenachadza v aktualnom adresari." : " sa nenachadza."));
-        catalogueMissing_ = true;
-        close();
-        return;
+    for (;;) {
+        Catalogue.FileName = ResolveCatalogueName(Catalogue.FileName);
+        QString problem;
+        if (!FileExists(Catalogue.FileName)) {
+            // "In the current folder" only where the name is of a file there.
+            const bool here = Catalogue.FileName.find_first_of("/\\") == std::string::npos;
+            problem = "Subor " + FromUtf8(Catalogue.FileName) +
+                      (here ? " sa nenachadza v aktualnom adresari." : " sa nenachadza.");
+        } else if (LooksLikeText(Catalogue)) {
+            // A CSV where the catalogue belongs: said so, and ended as for none.
+            problem = FromUtf8(NotACatalogueText(Catalogue.FileName));
+        } else {
+            break;
+        }
+        // OK ends the program; Open… tries the catalogue chosen instead.
+        const std::optional<QString> chosen =
+            OfferAnotherCatalogue(QStringLiteral("Error"), problem, CatalogueFolder());
+        if (!chosen) {
+            catalogueMissing_ = true;
+            close();
+            return;
+        }
+        // The program runs in the catalogue's folder, as when started on it.
+        const TCatalogueLocation location = LocateCatalogue(chosen->toStdString());
+        std::error_code error;
+        if (!location.Folder.empty()) {
+            std::filesystem::current_path(location.Folder, error);
+        }
+        Catalogue.FileName = error ? location.Unentered : location.Name;
     }
-    if (LooksLikeText(Catalogue)) {
-        // A CSV where the catalogue belongs: said so, and ended as for none.
-        ShowMessageBox(nullptr, "Error", FromUtf8(NotACatalogueText(Catalogue.FileName)));
-        catalogueMissing_ = true;
-        close();
-        return;
-    }
+    // Kept as the last opened when the window closes, not at the start.
+    std::error_code error;
+    const std::filesystem::path opened =
+        std::filesystem::absolute(PathOf(Catalogue.FileName), error);
+    openedCatalogue_ = error ? QString() : FromUtf8(Utf8Name(opened));
     TypesListBox.MakeSorted();
     FollowCatalogue();
     ListAllTypes();

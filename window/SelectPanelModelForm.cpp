@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "Choices.h"
+#include "Places.h"
 #include "Resources.h"
 #include "SheetLayout.h"
 #include "Texts.h"
@@ -115,7 +116,11 @@ TSelectPanelModelForm::TSelectPanelModelForm(QWidget* parent)
     SetUpDataSheet();
 }
 
-TSelectPanelModelForm::~TSelectPanelModelForm() = default;
+TSelectPanelModelForm::~TSelectPanelModelForm() {
+    if (!openedCatalogue_.isEmpty()) {
+        RememberCatalogue(openedCatalogue_);
+    }
+}
 
 void TSelectPanelModelForm::CreatePropertyFields() {
     QWidget* group = PropertiesGroupBox.Widget();

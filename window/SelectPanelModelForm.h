@@ -147,6 +147,7 @@ private:
     double scale_ = 1.0;
     bool shownBefore_ = false;
     bool catalogueMissing_ = false;
+    QString openedCatalogue_;  // the whole path of the catalogue shown, once shown
 };
 
 }  // namespace katalog::window

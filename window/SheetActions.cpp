@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "Places.h"
 #include "SelectPanelModelForm.h"
 #include "TypesTableWindow.h"
 
@@ -127,8 +128,8 @@ void TSelectPanelModelForm::SaveSheetAsPdf() {
         return;
     }
     const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save as PDF"), FromUtf8(*shownType_) + QStringLiteral(".pdf"),
-        QStringLiteral("PDF (*.pdf)"));
+        this, QStringLiteral("Save as PDF"),
+        InDocuments(FromUtf8(*shownType_) + QStringLiteral(".pdf")), QStringLiteral("PDF (*.pdf)"));
     if (!file.isEmpty()) {
         SaveSheetAsPdfTo(file);
     }

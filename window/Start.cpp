@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Places.h"
 #include "Platform.h"
 #include "SelectPanelModelForm.h"
 
@@ -42,12 +43,16 @@ struct TOptions {
         "Qt's own options (-style, -platform, -reverse, ...) are taken too.",
         "katalog"};
     std::string Path;
+    bool LastUsed = false;
 
     TOptions() {
         Parser.set_version_flag("--version", "katalog " KATALOG_VERSION);
         Parser.add_option("PATH", Path,
                           "A catalogue file, or a folder holding Types.ktl (default: the "
                           "current directory)");
+        Parser.add_flag("--last-used", LastUsed,
+                        "Without PATH: the catalogue opened last, else the sample installed "
+                        "with the program (as the desktop's menu starts it)");
     }
 };
 
@@ -114,6 +119,12 @@ int RunKatalog(int argc, char** argv, const std::function<void(QWidget&)>& befor
             return *status;
         }
         TSelectPanelModelForm form;
+        if (options.Path.empty() && options.LastUsed) {
+            if (const std::optional<QString> file =
+                    LastCatalogue() ? LastCatalogue() : SampleCatalogue()) {
+                options.Path = file->toStdString();
+            }
+        }
         if (!options.Path.empty()) {
             // The program runs in the catalogue's folder.
             const TCatalogueLocation location = LocateCatalogue(options.Path);

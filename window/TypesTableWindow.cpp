@@ -24,7 +24,6 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -33,6 +32,7 @@
 #include <exception>
 
 #include "Controls.h"
+#include "Places.h"
 #include "TypesTableModel.h"
 
 namespace katalog::window {
@@ -45,10 +45,6 @@ QString Utf8(std::string_view text) {
 QString Heading(std::size_t column) { return Utf8(TableColumns[column].Heading); }
 
 QString NumberText(double number) { return QString::number(number, 'g', 10); }
-
-QSettings Settings() {
-    return QSettings(QStringLiteral("Katalog panelov"), QStringLiteral("katalog"));
-}
 
 // The chosen types side by side: a column a type, a row a property; a row
 // whose values differ is marked by a sign before its heading and in bold,
@@ -162,10 +158,9 @@ private:
     }
 
     void SaveAsPdf() {
-        const QString start =
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Comparison.pdf";
-        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"),
-                                                          start, QStringLiteral("PDF (*.pdf)"));
+        const QString file = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Save as PDF"), InDocuments(QStringLiteral("Comparison.pdf")),
+            QStringLiteral("PDF (*.pdf)"));
         if (file.isEmpty()) {
             return;
         }
@@ -222,7 +217,7 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     right->addWidget(table_);
 
     // The size and columns of the last time, and its order.
-    QSettings settings = Settings();
+    QSettings settings = ProgramSettings();
     // At first as large as fits a small screen.
     const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
     resize(screen.isEmpty() ? 1100 : std::min(1100, screen.width() - 40),
@@ -300,7 +295,7 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
 TTypesTableWindow::~TTypesTableWindow() = default;
 
 void TTypesTableWindow::closeEvent(QCloseEvent* event) {
-    QSettings settings = Settings();
+    QSettings settings = ProgramSettings();
     settings.setValue(QStringLiteral("table/geometry"), saveGeometry());
     settings.setValue(QStringLiteral("table/columns"), table_->horizontalHeader()->saveState());
     QWidget::closeEvent(event);
