@@ -12,6 +12,7 @@
 #include "CatalogReader.h"
 #include "Controls.h"
 #include "Places.h"
+#include "Platform.h"
 #include "Scan.h"
 #include "Start.h"
 #include "WindowTestSupport.h"
@@ -485,6 +486,79 @@ TEST_F(WindowTest, TheWindowKeepsFollowingWhileRebuildsGoOn) {
             EXPECT_GE(std::stoi(shown.substr(1)), built - 10) << "at " << clock.elapsed() << " ms";
         }
     }
+}
+
+// Each opening of the catalogue finds the next of the given files in its
+// place, as while a maker's script rebuilds it over and over.
+class TReplacedAtEachOpening {
+public:
+    TReplacedAtEachOpening(std::string target, std::vector<std::string> sources)
+        : previous_(platform::SystemCalls()) {
+        Target() = std::move(target);
+        Sources() = std::move(sources);
+        platform::SystemCalls().OpenForReading = [](const std::string& name, long long& size,
+                                                    std::string& reason) {
+            const std::string& source = Sources()[Next()++ % Sources().size()];
+            const std::string copy = Target() + ".next";
+            std::filesystem::copy_file(PathOf(source), PathOf(copy),
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::string ignored;
+            platform::NativeSystemCalls().MoveIntoPlace(copy, Target(), ignored);
+            return platform::NativeSystemCalls().OpenForReading(name, size, reason);
+        };
+    }
+    ~TReplacedAtEachOpening() { platform::SystemCalls() = previous_; }
+    TReplacedAtEachOpening(const TReplacedAtEachOpening&) = delete;
+    TReplacedAtEachOpening& operator=(const TReplacedAtEachOpening&) = delete;
+
+private:
+    static std::string& Target() {
+        static std::string target;
+        return target;
+    }
+    static std::vector<std::string>& Sources() {
+        static std::vector<std::string> sources;
+        return sources;
+    }
+    static std::size_t& Next() {
+        static std::size_t next = 0;
+        return next;
+    }
+    platform::TSystemCalls previous_;
+};
+
+// Replaced again between the listing and the sheet, the catalogue no longer
+// holds the entry chosen: no other type's sheet is left under it, and the
+// window catches up once the catalogue has settled.
+TEST_F(WindowTest, ACatalogueReplacedWhileListingLeavesNoOtherTypesSheet) {
+    WriteTypes({MakeType("R1"), MakeType("R2")});
+    Start();
+    ClickEntry(1);
+    ASSERT_EQ(Caption(), " R2 ");
+    const std::string first = directory_.File("first.ktl");
+    const std::string second = directory_.File("second.ktl");
+    WriteCatalogue(first, {MakeType("C1"), MakeType("C2")});
+    WriteCatalogue(second, {MakeType("F1"), MakeType("F2")});
+    const auto namesNoOtherType = [this] {
+        const std::string caption = Caption();
+        return caption == " Information " ||
+               (Selected() >= 0 && caption == " " + Entries()[Selected()] + " ");
+    };
+    {
+        TReplacedAtEachOpening replaced(Catalogue(), {first, second});
+        ClickEntry(0);
+        EXPECT_TRUE(namesNoOtherType()) << Caption();
+        EXPECT_NE(Caption(), " R2 ");
+        EXPECT_NE(Caption(), " R1 ");
+    }
+    // Settled: within a second the list and sheet are the catalogue's.
+    QTest::qWait(1000);
+    const std::vector<std::string> settled = Entries();
+    ASSERT_EQ(settled.size(), 2u);
+    EXPECT_TRUE(settled.front() == "C1" || settled.front() == "F1") << settled.front();
+    ASSERT_GE(Selected(), 0);
+    EXPECT_EQ(Caption(), " " + Entries()[Selected()] + " ");
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(WindowTest, AnEntryThatNamesNoRecordListsAgain) {

@@ -34,6 +34,16 @@ void TCatalogueFollower::Follow(const TCatalogue& catalogue, std::function<void(
     connect(&timer_, &QTimer::timeout, this, [this] { Check(); });
 }
 
+void TCatalogueFollower::LookAgain() {
+    if (!changed_) {
+        return;  // not following
+    }
+    followed_ = {};
+    if (!timer_.isActive()) {
+        timer_.start();
+    }
+}
+
 void TCatalogueFollower::Check() {
     const QString file = AbsoluteName(PathOf(catalogue_.FileName));
     // A file replaced by a rename is a new file, watched afresh.

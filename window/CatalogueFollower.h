@@ -21,6 +21,9 @@ public:
     // Changes coming faster still show, each catalogue shown at most a
     // second old.
     void Follow(const TCatalogue& catalogue, std::function<void()> changed);
+    // Tells of the catalogue after the wait even where it seems the same:
+    // for a listing that met it changing.
+    void LookAgain();
 
 private:
     void Check();

@@ -91,9 +91,18 @@ void TSelectPanelModelForm::ShowTypeProperties(int index, TStaleEntry stale) {
     // An entry of a type the catalogue no longer holds (it changed since
     // it was listed) would leave another type's sheet under it: the list is
     // made again as the catalogue is now. "(none)" names no type.
-    if (stale == TStaleEntry::ListAgain && entry != NoneText) {
-        ListAgainKeepingTheShownType(TStaleEntry::Leave);
+    if (entry == NoneText) {
+        return;
     }
+    if (stale == TStaleEntry::ListAgain) {
+        ListAgainKeepingTheShownType(TStaleEntry::Leave);
+        return;
+    }
+    // Listed again and still not found: the catalogue was replaced again
+    // meanwhile. No other type's sheet stays under the entry, and the
+    // window lists again as soon as the catalogue has settled.
+    ApplySheet(NoneSheet());
+    follower_.LookAgain();
 }
 
 void TSelectPanelModelForm::ListAgainKeepingTheShownType(TStaleEntry stale) {
