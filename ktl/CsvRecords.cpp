@@ -63,6 +63,13 @@ public:
         if (unknown.empty() && twice.empty() && missing.empty() &&
             header.Columns == header.Fields.size()) {
             columns_ = header.Fields.size();
+            for (std::size_t field = 0; field < FieldCount; ++field) {
+                byColumn_[field] = field;
+            }
+            std::sort(byColumn_.begin(), byColumn_.end(),
+                      [this](std::size_t left, std::size_t right) {
+                          return column_[left] < column_[right];
+                      });
             return std::nullopt;
         }
         std::string problems;
@@ -84,10 +91,13 @@ public:
     // The columns with names; those after them are spare.
     std::size_t Named() const { return named_; }
     std::size_t ColumnOf(std::size_t field) const { return column_[field]; }
+    // The fields as their columns come, left to right.
+    const std::array<std::size_t, FieldCount>& FieldsByColumn() const { return byColumn_; }
 
 private:
     static constexpr std::size_t NoColumn = static_cast<std::size_t>(-1);
     std::array<std::size_t, FieldCount> column_{};
+    std::array<std::size_t, FieldCount> byColumn_{};
     std::size_t columns_ = 0;
     std::size_t named_ = 0;
 };
@@ -217,15 +227,8 @@ TRowKind EncodeRow(const TCsvRow& row, const TColumns& columns, katalog::TRecord
     }
     record = {};
     bool valid = true;
-    for (std::size_t column = columns.Named(); column < row.Fields.size(); ++column) {
-        if (!row.Fields[column].empty()) {
-            problem("",
-                    ColumnLetters(column) + ": \"" + row.Fields[column] +
-                        "\" is under no heading; the columns after the last heading stay empty");
-            valid = false;
-        }
-    }
-    for (std::size_t field = 0; field < FieldCount; ++field) {
+    // In the order a spreadsheet shows the columns, so that its messages do.
+    for (const std::size_t field : columns.FieldsByColumn()) {
         const katalog::TFieldLayout& layout = katalog::RecordFields[field].Layout;
         const std::size_t column = columns.ColumnOf(field);
         const std::string& text = row.Fields[column];
@@ -266,6 +269,14 @@ TRowKind EncodeRow(const TCsvRow& row, const TColumns& columns, katalog::TRecord
             valid = false;
         } else {
             katalog::EncodeInteger(record, layout, value);
+        }
+    }
+    for (std::size_t column = columns.Named(); column < row.Fields.size(); ++column) {
+        if (!row.Fields[column].empty()) {
+            problem("",
+                    ColumnLetters(column) + ": \"" + row.Fields[column] +
+                        "\" is under no heading; the columns after the last heading stay empty");
+            valid = false;
         }
     }
     return valid ? TRowKind::Record : TRowKind::Refused;

@@ -469,6 +469,12 @@ TEST(KtlSafetyTest, CsvFaultsAreReportedWithTheirLine) {
           "ktl: in.csv:8: B (Width): \"1 02\" is not a whole number",
           "ktl: in.csv:9: B (Width): \"10 2030\" is not a whole number",
           "ktl: out.ktl was not written"}},
+        {"messages in the order of the columns, whatever the fields' order",
+         "Name,Height,Width" + Header.substr(std::string("Name,Width,Height").size()) +
+             "\nR1,high,wide,1,80,16,1280,1-0-0,800,90,RS 485,8,12 V,230 V,glass,5,10\n",
+         {"ktl: in.csv:2: B (Height): \"high\" is not a whole number",
+          "ktl: in.csv:2: C (Width): \"wide\" is not a whole number",
+          "ktl: out.ktl was not written"}},
         {"numbers that are not decimal",
          Header + "\n" + Row("R1", "0x50") + "\n" + Row("R2", "1e3") + "\n" +
              Row("R3", "\"1,000\"") + "\n",
