@@ -1,7 +1,10 @@
 #include "PageData.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,11 +19,13 @@
 #include "NameBatch.h"
 #include "OpenTable.h"
 #include "Parallel.h"
+#include "ParallelSort.h"
 #include "PropertySheet.h"
 #include "Queries.h"
 #include "RecordFormats.h"
 #include "Scan.h"
 #include "Texts.h"
+#include "TypeTable.h"
 
 namespace ktl {
 namespace {
@@ -337,6 +342,137 @@ private:
     std::vector<std::uint32_t> otherRecords_;
 };
 
+// The sheet's text of a row without its unit: the table's value.
+std::string_view ValueOf(std::string_view text, std::size_t row) {
+    const std::string_view unit = katalog::SheetRows[row].Unit;
+    if (!unit.empty() && text.ends_with(unit)) {
+        text.remove_suffix(unit.size());
+    }
+    return text;
+}
+
+// Places in the table's order, each a rank: equal where two sort as equals
+// (then file order decides). keys[i] is the key of item i; before orders
+// two keys, as the table's query sorts.
+template <typename TKey, typename TBefore>
+std::vector<std::uint32_t> RanksOf(const std::vector<TKey>& keys, const TBefore& before) {
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::size_t index = 0; index < order.size(); ++index) {
+        order[index] = static_cast<std::uint32_t>(index);
+    }
+    const auto less = [&](std::uint32_t left, std::uint32_t right) {
+        return before(keys[left], keys[right]);
+    };
+    katalog::ParallelSort(order, less);
+    std::vector<std::uint32_t> ranks(keys.size());
+    std::uint32_t rank = 0;
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        if (place > 0 && less(order[place - 1], order[place])) {
+            ++rank;
+        }
+        ranks[order[place]] = rank;
+    }
+    return ranks;
+}
+
+// A number column's number or else the natural key of its text.
+struct TValueKey {
+    std::optional<double> Number;
+    std::string Natural;
+};
+
+bool ValueBefore(const TValueKey& left, const TValueKey& right) {
+    if (left.Number && right.Number) {
+        return *left.Number < *right.Number;
+    }
+    if (left.Number || right.Number) {
+        return left.Number.has_value();  // numbers before every text
+    }
+    return left.Natural < right.Natural;
+}
+
+void AppendNumber(std::string& out, double value) {
+    char digits[32];
+    const auto [end, result] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end);
+}
+
+// The table beside the window's view: its columns, and what the page's
+// query needs of each text to filter and sort as ktl and the window do:
+// a number column's number, and every text's rank in the sort, the names'
+// a record at a time.
+void WriteTable(TOutput& output, TPageWork& work, TItemWriter& items) {
+    std::string text = ",\"table\":{\"headings\":";
+    AppendArray(text, katalog::TableColumns,
+                [](std::string& out, const katalog::TTableColumn& column) {
+                    AppendScriptString(out, column.Heading);
+                });
+    text += ",\"fields\":";
+    AppendArray(text, katalog::TableColumns,
+                [](std::string& out, const katalog::TTableColumn& column) {
+                    AppendScriptString(out, column.Field);
+                });
+    text += ",\"numberColumns\":";
+    AppendArray(text, katalog::TableColumns,
+                [](std::string& out, const katalog::TTableColumn& column) {
+                    out += column.Kind == katalog::TColumnKind::Number ? "true" : "false";
+                });
+    text += ",\"units\":";
+    AppendArray(text, katalog::SheetRows, [](std::string& out, const katalog::TSheetRow& row) {
+        AppendScriptString(out, row.Unit);
+    });
+    std::array<std::vector<TValueKey>, katalog::PropertyCount> keys;
+    for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
+        const bool number = katalog::TableColumns[row + 1].Kind == katalog::TColumnKind::Number;
+        for (const std::string& value : work.Texts(row)) {
+            const std::string_view raw = ValueOf(value, row);
+            std::optional<double> decimal = number ? katalog::DecimalOf(raw) : std::nullopt;
+            if (decimal && !std::isfinite(*decimal)) {
+                decimal.reset();  // no number JSON can hold: a text, as "n/a" is
+            }
+            keys[row].push_back({decimal, decimal ? std::string() : katalog::NaturalKey(raw)});
+        }
+    }
+    text += ",\"numbers\":[";
+    for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
+        text += row > 0 ? "," : "";
+        if (katalog::TableColumns[row + 1].Kind != katalog::TColumnKind::Number) {
+            text += "null";
+            continue;
+        }
+        AppendArray(text, keys[row], [](std::string& out, const TValueKey& key) {
+            if (key.Number) {
+                AppendNumber(out, *key.Number);
+            } else {
+                out += "null";
+            }
+        });
+    }
+    text += "],\"ranks\":[";
+    for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
+        text += row > 0 ? "," : "";
+        AppendArray(text, RanksOf(keys[row], ValueBefore),
+                    [](std::string& out, std::uint32_t rank) { AppendDecimal(out, rank); });
+    }
+    text += "],\"nameRanks\":[";
+    output.Write(text);
+    // The names' natural keys, made on all cores, then ranked.
+    const std::vector<std::string>& captions = work.Captions();
+    std::vector<std::string> names(captions.size());
+    katalog::ParallelForRanges(captions.size(), 4096, [&](std::size_t first, std::size_t last) {
+        for (std::size_t record = first; record < last; ++record) {
+            const std::string_view caption = captions[record];
+            names[record] = katalog::NaturalKey(caption.substr(1, caption.size() - 2));
+        }
+    });
+    const std::vector<std::uint32_t> ranks = RanksOf(
+        names, [](const std::string& left, const std::string& right) { return left < right; });
+    items.Write(ranks.size(), [&ranks](std::string& out, std::size_t record) {
+        AppendDecimal(out, ranks[record]);
+    });
+    output.Write("]}");
+}
+
 void WriteData(TOutput& output, TPageWork& work) {
     katalog::TNameBatch& names = work.Names();
     const TEntryRecords entryRecords(names);
@@ -444,7 +580,9 @@ void WriteData(TOutput& output, TPageWork& work) {
         });
         output.Write(text);
     }
-    output.Write("]}}");
+    output.Write("]}");
+    WriteTable(output, work, items);
+    output.Write("}");
 }
 
 }  // namespace

@@ -8,12 +8,28 @@
 namespace ktl {
 namespace {
 
+// A line of the maker block with its address as a link: the text after
+// its label ("tel.: ", "e-mail: "), or all of it; the text is unchanged.
+std::string Linked(std::string_view line, std::string_view scheme) {
+    std::size_t start = line.find(": ");
+    start = start == std::string_view::npos ? 0 : line.find_first_not_of(' ', start + 1);
+    const std::string_view address = line.substr(start);
+    std::string target(scheme);
+    for (const char c : address) {
+        if (c != ' ' || scheme != "tel:") {
+            target += c;  // a telephone number without its spaces
+        }
+    }
+    return Markup(line.substr(0, start)) + "<a href=\"" + Markup(target) + "\">" + Markup(address) +
+           "</a>";
+}
+
 // The page's markup around the data: the window's choices, list, sheet and
 // maker block, with their headings and items.
 std::string PageBody() {
     using katalog::texts::Unmarked;
     std::string body =
-        "<h1>" + Markup(katalog::texts::WindowCaption) + "</h1>\n<div id=\"window\">\n";
+        "<h1 lang=\"sk\">" + Markup(katalog::texts::WindowCaption) + "</h1>\n<div id=\"window\">\n";
     body += "<form id=\"choices\">\n<fieldset><legend>" +
             Markup(Unmarked(katalog::texts::ColorHeading)) + "</legend>\n";
     for (std::size_t index = 0; index < katalog::ColorChoices.size(); ++index) {
@@ -43,21 +59,34 @@ std::string PageBody() {
     body += "<div id=\"list\"><label for=\"types\">" + Markup(katalog::texts::TypesHeading) +
             "</label>\n<select id=\"types\" size=\"16\"></select>\n<p id=\"shown\"></p></div>\n";
     body += "<section id=\"sheet\" aria-labelledby=\"caption\">\n<h2 id=\"caption\"></h2>\n<dl>\n";
-    // The rows as the window has them: left column, then the right, side by side.
-    for (std::size_t row = 0; row < katalog::PropertyCount / 2; ++row) {
-        for (const std::size_t index : {row, row + katalog::PropertyCount / 2}) {
-            body += "<div><dt>" + Markup(katalog::SheetRows[index].Heading) +
-                    "</dt><dd data-row=\"" + std::to_string(index) + "\"></dd></div>\n";
-        }
+    // The rows as the window has them: the left column, then the right; the
+    // style sets them side by side where there is room.
+    for (std::size_t index = 0; index < katalog::PropertyCount; ++index) {
+        body += "<div><dt>" + Markup(katalog::SheetRows[index].Heading) + "</dt><dd data-row=\"" +
+                std::to_string(index) + "\"></dd></div>\n";
     }
-    body += "</dl>\n</section>\n<footer id=\"maker\"><h2>" + Markup(katalog::texts::MakerHeading) +
-            "</h2>\n";
-    for (const std::string_view line :
-         {katalog::texts::MakerAddress, katalog::texts::MakerTelephone, katalog::texts::MakerWeb,
-          katalog::texts::MakerEMail}) {
-        body += "<p>" + Markup(line) + "</p>\n";
-    }
+    body += "</dl>\n</section>\n<footer id=\"maker\" lang=\"sk\"><h2>" +
+            Markup(katalog::texts::MakerHeading) + "</h2>\n";
+    body += "<p>" + Markup(katalog::texts::MakerAddress) + "</p>\n";
+    body += "<p>" + Linked(katalog::texts::MakerTelephone, "tel:") + "</p>\n";
+    body += "<p>" + Linked(katalog::texts::MakerWeb, "https://") + "</p>\n";
+    body += "<p>" + Linked(katalog::texts::MakerEMail, "mailto:") + "</p>\n";
     body += "</footer>\n</div>\n";
+    // The table of every type, made by the script from the data.
+    body +=
+        "<section id=\"table-view\" aria-labelledby=\"table-heading\">\n"
+        "<h2 id=\"table-heading\">Table of types</h2>\n"
+        "<form id=\"filters\" aria-label=\"Filter\">\n<div id=\"number-filters\"></div>\n"
+        "<div id=\"text-filters\"></div>\n"
+        "<p><button type=\"button\" id=\"clear-filters\">Clear all</button></p>\n</form>\n"
+        "<p id=\"table-shown\" role=\"status\"></p>\n"
+        "<div id=\"table-scroll\" tabindex=\"0\" role=\"region\" "
+        "aria-labelledby=\"table-heading\">\n"
+        "<table id=\"types-table\"><thead><tr></tr></thead><tbody></tbody></table>\n</div>\n"
+        "<section id=\"comparison-view\" hidden>\n<table id=\"comparison\"><caption>Comparison"
+        "</caption><thead></thead><tbody></tbody></table>\n"
+        "<p><button type=\"button\" id=\"clear-comparison\">Clear comparison</button></p>\n"
+        "</section>\n</section>\n";
     return body;
 }
 
@@ -87,7 +116,7 @@ std::string Markup(std::string_view text) {
 }
 
 std::string PageBeforeData() {
-    return "<!DOCTYPE html>\n<html lang=\"sk\">\n<head>\n<meta charset=\"utf-8\">\n"
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
            "script-src '" +
            std::string(PageScriptHash) + "'; style-src '" + std::string(PageStyleHash) +

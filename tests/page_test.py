@@ -140,7 +140,7 @@ class PageTest(unittest.TestCase):
 
     def test_native_accessible_structure(self):
         self.open()
-        legends = [legend.text for legend in self.driver.find_elements(By.TAG_NAME, "legend")]
+        legends = [legend.text for legend in self.driver.find_elements(By.CSS_SELECTOR, "#choices legend")]
         self.assertEqual(legends, ["Color", "X Points"])
         labels = {label.get_attribute("for"): label.text
                   for label in self.driver.find_elements(By.CSS_SELECTOR, "label[for]")}
@@ -259,6 +259,221 @@ class PageTest(unittest.TestCase):
             self.assertEqual(self.caption(), " %s " % names[2500])
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+
+    # The table of types, held to the table's cases that the core, ktl and
+    # the window are held to.
+    def table_page(self):
+        if not hasattr(PageTest, "table_fixture"):
+            with open(os.path.join(HERE, "fixtures", "table-cases.json"), encoding="utf-8") as fixture:
+                PageTest.table_fixture = json.load(fixture)
+            PageTest.table_folder = tempfile.mkdtemp(prefix="katalog-table-")
+            PageTest.table_page_file = page_of(PageTest.table_fixture["types"], PageTest.table_folder)
+        return PageTest.table_page_file
+
+    def table_names(self):
+        return self.driver.execute_script(
+            "return [...document.querySelectorAll('#types-table tbody th')].map((th) => th.textContent.trim())")
+
+    def heading_of(self, field):
+        fields = self.driver.execute_script(
+            "return JSON.parse(document.getElementById('catalogue').textContent).table.fields")
+        headings = [th.text for th in self.driver.find_elements(By.CSS_SELECTOR, "#types-table thead th")]
+        return headings[fields.index(field)].rstrip(" \u25b2\u25bc")
+
+    def apply_table_filter(self, table_filter):
+        """Sets a case's filter as a reader does: the fields, the check boxes, Find type."""
+        for field, column in table_filter.items():
+            if field == "Name":
+                self.find("find").send_keys(column["contains"])
+                continue
+            heading = self.heading_of(field)
+            for end in ("from", "to"):
+                if end in column:
+                    self.driver.find_element(
+                        By.CSS_SELECTOR, 'input[aria-label="%s %s"]' % (heading, end)).send_keys(str(column[end]))
+            wanted = {value.casefold() for value in column.get("anyOf", [])}
+            for fieldset in self.driver.find_elements(By.CSS_SELECTOR, "#text-filters fieldset"):
+                if fieldset.find_element(By.TAG_NAME, "legend").text != heading:
+                    continue
+                for box in fieldset.find_elements(By.CSS_SELECTOR, "input[type=checkbox]"):
+                    if box.get_attribute("value").casefold() in wanted:
+                        box.click()
+
+    def sort_table(self, sort):
+        button = self.driver.find_element(
+            By.XPATH, "//table[@id='types-table']//th/button[text()='%s']" % self.heading_of(sort["field"]))
+        button.click()
+        if sort.get("descending"):
+            button.click()
+
+    def test_the_tables_cases(self):
+        page = self.table_page()
+        for case in self.table_fixture["cases"]:
+            with self.subTest(case["name"]):
+                # The page looks for a part of the name only; other columns
+                # it narrows by their values.
+                if any("contains" in column for field, column in case["filter"].items() if field != "Name"):
+                    continue
+                self.open(page)
+                self.apply_table_filter(case["filter"])
+                if "sort" in case:
+                    self.sort_table(case["sort"])
+                self.assertEqual(self.table_names(), case["names"])
+                self.assertEqual(self.find("table-shown").text,
+                                 "%d of %d types" % (len(case["names"]), len(self.table_fixture["types"])))
+        for case in self.table_fixture["counts"]:
+            with self.subTest(case["name"]):
+                self.open(page)
+                self.apply_table_filter(case["filter"])
+                heading = self.heading_of(case["field"])
+                labels = [fieldset.find_elements(By.TAG_NAME, "label")
+                          for fieldset in self.driver.find_elements(By.CSS_SELECTOR, "#text-filters fieldset")
+                          if fieldset.find_element(By.TAG_NAME, "legend").text == heading]
+                if not labels:
+                    continue  # a number column: it has a range, not values
+                shown = [label.text for label in labels[0] if not label.text.endswith(" (0)")]
+                self.assertEqual(shown, ["%s (%d)" % (value or "(empty)", count) for value, count in case["counts"]])
+
+    def test_the_tables_accessible_structure_and_comparison(self):
+        self.open(self.table_page())
+        form = self.driver.find_element(By.CSS_SELECTOR, "form[aria-label='Filter']")
+        self.assertEqual(form.get_attribute("id"), "filters")
+        headers = self.driver.find_elements(By.CSS_SELECTOR, "#types-table thead th")
+        self.assertEqual(len(headers), 19)
+        self.assertTrue(all(th.get_attribute("scope") == "col" for th in headers))
+        self.assertEqual([th.find_element(By.TAG_NAME, "button").text for th in headers][:3],
+                         ["Name", "Environment", "Width"])
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#types-table th[aria-sort]"), [])
+        self.assertIsNotNone(self.driver.find_element(By.CSS_SELECTOR, 'input[type=number][aria-label="Width from"]'))
+        self.assertIsNotNone(self.driver.find_element(By.CSS_SELECTOR, 'input[type=number][aria-label="Weight to"]'))
+        legends = [legend.text for legend in self.driver.find_elements(By.CSS_SELECTOR, "#text-filters legend")]
+        self.assertEqual(legends[:2], ["Environment", "Basic Color"])
+        self.assertEqual(self.driver.find_element(By.ID, "types-table").get_attribute("aria-rowcount"), "10")
+        self.sort_table({"field": "Width"})
+        self.assertEqual(headers[2].get_attribute("aria-sort"), "ascending")
+        self.sort_table({"field": "Width"})
+        self.assertEqual(headers[2].get_attribute("aria-sort"), "descending")
+        # Two types compared: a column each, the rows that differ marked by
+        # a sign, not by colour alone.
+        for name in ("C112x40", "C80x10"):
+            self.driver.find_element(By.CSS_SELECTOR, 'input[aria-label="Compare %s"]' % name).click()
+        comparison = self.find("comparison")
+        self.assertTrue(comparison.is_displayed())
+        self.assertEqual(comparison.find_element(By.TAG_NAME, "caption").text, "Comparison")
+        self.assertEqual([th.text for th in comparison.find_elements(By.CSS_SELECTOR, "thead th")],
+                         ["C112x40", "C80x10"])
+        rows = {row.find_element(By.TAG_NAME, "th").text: [td.text for td in row.find_elements(By.TAG_NAME, "td")]
+                for row in comparison.find_elements(By.CSS_SELECTOR, "tbody tr")}
+        self.assertEqual(rows["\u2260 Width"], ["1160 mm", "840 mm"])
+        self.assertEqual(rows["Environment"], ["exterior", "exterior"])
+        # Printed, the comparison is all the page holds, on one page.
+        printed = self.driver.execute_cdp_cmd("Page.printToPDF", {"paperWidth": 8.27, "paperHeight": 11.69})
+        pdf = os.path.join(self.table_folder, "comparison.pdf")
+        with open(pdf, "wb") as out:
+            out.write(base64.b64decode(printed["data"]))
+        pages = subprocess.run(["pdfinfo", pdf], check=True, capture_output=True, text=True).stdout
+        self.assertIn("Pages:           1\n", pages)
+        text = subprocess.run(["pdftotext", pdf, "-"], check=True, capture_output=True, text=True).stdout
+        self.assertIn("Comparison", text)
+        self.assertNotIn("Vyrobca", text)
+
+    def test_the_address_holds_the_table_and_back_undoes_each_change(self):
+        self.open(self.table_page())
+        start = self.driver.current_url
+        self.apply_table_filter({"Width": {"to": 1200}})  # typed: one change
+        self.apply_table_filter({"Environment": {"anyOf": ["exterior"]}})
+        self.sort_table({"field": "Weight"})
+        self.driver.find_element(By.CSS_SELECTOR, 'input[aria-label="Compare C80x10"]').click()
+        self.driver.find_element(By.CSS_SELECTOR, 'input[aria-label="Compare RH96x40"]').click()
+        address = self.driver.current_url
+        for part in ("Width.to=1200", "Environment=exterior", "sort=Weight", "compare=C80x10", "compare=RH96x40"):
+            self.assertIn(part, address)
+        names = self.table_names()
+        # A link carries it all.
+        self.open(self.table_page(), "#" + address.split("#", 1)[1])
+        self.assertEqual(self.table_names(), names)
+        self.assertTrue(self.find("comparison").is_displayed())
+        self.assertEqual(self.driver.find_element(
+            By.CSS_SELECTOR, 'input[aria-label="Width to"]').get_attribute("value"), "1200")
+        # Back, a change at a time: the comparisons, the sort, the check box, the typing.
+        self.open(self.table_page())
+        self.apply_table_filter({"Width": {"to": 1200}})
+        self.apply_table_filter({"Environment": {"anyOf": ["exterior"]}})
+        self.sort_table({"field": "Weight"})
+        steps = [self.table_names()]
+        self.assertEqual(len(steps[0]), 7)
+        self.driver.back()
+        self.assertNotIn("sort=", self.driver.current_url)
+        self.driver.back()
+        self.assertNotIn("Environment=", self.driver.current_url)
+        self.assertIn("Width.to=1200", self.driver.current_url)
+        types = self.table_fixture["types"]
+        self.assertEqual(len(self.table_names()), len([t for t in types if t["Width"] <= 1200]))
+        self.driver.back()
+        self.assertNotIn("Width.to", self.driver.current_url)
+        self.assertEqual(len(self.table_names()), len(types))
+
+    def test_a_long_table_draws_what_is_in_sight(self):
+        base = self.fixture["types"][0]
+        types = [dict(base, Name="R96x%05d" % number, Width=number) for number in range(3000)]
+        folder = tempfile.mkdtemp(prefix="katalog-page-")
+        try:
+            self.open(page_of(types, folder))
+            table = self.find("types-table")
+            self.assertEqual(table.get_attribute("aria-rowcount"), "3001")
+            drawn = self.driver.find_elements(By.CSS_SELECTOR, "#types-table tbody tr[aria-rowindex]")
+            self.assertLess(len(drawn), 200)
+            self.assertEqual(drawn[0].get_attribute("aria-rowindex"), "2")
+            self.driver.execute_script(
+                "const s = document.getElementById('table-scroll'); s.scrollTop = s.scrollHeight;")
+            self.driver.execute_async_script("requestAnimationFrame(() => arguments[0]())")
+            drawn = self.driver.find_elements(By.CSS_SELECTOR, "#types-table tbody tr[aria-rowindex]")
+            self.assertEqual(drawn[-1].get_attribute("aria-rowindex"), "3001")
+            self.assertEqual(self.table_names()[-1], "R96x02999")
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_on_a_phone_the_page_reads_in_order(self):
+        self.driver.set_window_size(390, 844)
+        try:
+            self.open(self.table_page())
+            # The sheet: the left column's rows, then the right's, one below another.
+            tops = self.driver.execute_script(
+                "return [...document.querySelectorAll('#sheet dd')].map((dd) => [Number(dd.dataset.row),"
+                " dd.getBoundingClientRect().top])")
+            tops.sort()
+            self.assertEqual([row for row, _ in tops], list(range(18)))
+            self.assertEqual([top for _, top in tops], sorted(top for _, top in tops))
+            self.assertLess(tops[8][1], tops[9][1])  # Points Distance, then LED / Point
+            # Room for a finger on every choice, check box and link.
+            small = self.driver.execute_script(
+                "return [...document.querySelectorAll('fieldset label, #maker a, button, select, input')]"
+                ".filter((e) => e.offsetParent !== null)"
+                ".map((e) => e.getBoundingClientRect()).filter((r) => r.height < 24 || r.width < 24).length")
+            self.assertEqual(small, 0)
+            # The table scrolls sideways, its names in sight.
+            left = self.driver.execute_script(
+                "const s = document.getElementById('table-scroll'); s.scrollLeft = 400;"
+                "return [s.getBoundingClientRect().left, s.scrollLeft,"
+                " document.querySelector('#types-table tbody th').getBoundingClientRect().left]")
+            self.assertGreater(left[1], 0)
+            self.assertAlmostEqual(left[2], left[0] + 1, delta=2)
+            width = self.driver.execute_script("return document.documentElement.scrollWidth")
+            self.assertLessEqual(width, 390)
+        finally:
+            self.driver.set_window_size(1100, 900)
+
+    def test_the_maker_block_links_and_the_languages(self):
+        self.open()
+        links = {a.text: a.get_attribute("href") for a in self.driver.find_elements(By.CSS_SELECTOR, "#maker a")}
+        self.assertEqual(links, {"+421 000 000 000": "tel:+421000000000",
+                                 "www.zelvantor.example": "https://www.zelvantor.example/",
+                                 "obchod@zelvantor.example": "mailto:obchod@zelvantor.example"})
+        lines = [p.text for p in self.driver.find_elements(By.CSS_SELECTOR, "#maker p")]
+        self.assertEqual(lines[1:], ["tel.: +421 000 000 000", "www.zelvantor.example",
+                                     "e-mail: obchod@zelvantor.example"])
+        self.assertEqual(self.driver.find_element(By.TAG_NAME, "html").get_attribute("lang"), "en")
+        self.assertEqual(self.find("maker").get_attribute("lang"), "sk")
 
     def test_catalogue_texts_are_text_and_nothing_is_fetched(self):
         hostile = dict(self.fixture["types"][0])
