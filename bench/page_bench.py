@@ -2,9 +2,11 @@
 """The web page of ktl html in Debian's headless Chromium, over catalogues of
 100,000 and 1,000,000 types spread over every choice of the window: the
 page's size against ktl dump --format json of the same catalogue, the time
-from opening the file to a page ready to use, and the time a choice, All,
-the search field and a new entry take to show their list and sheet (to the
-frame after the change). Each figure is the best of its runs.
+from opening the file to a page ready to use (its table drawn), the time a
+choice, All, the search field, a new entry, and the table's sort and
+filters take to show (to the frame after the change), and the tasks over
+50 ms from the first paint on, which a click or a key would wait for. Each
+figure is the best of its runs.
 
 Usage: page_bench.py KTL [SIZE ...]
 """
@@ -27,12 +29,18 @@ def catalogue(ktl, records, folder):
     """Types.ktl of so many records, built from CSV by ktl."""
     generator = random.Random(12345)
     lines = [",".join(page_test.FIELDS)]
+    covers = ['"aluminium, tinted glass"', '"acrylic glass, red filter"', "polycarbonate",
+              '"acrylic glass, grey filter"']
     for _ in range(records):
         x, y = generator.choice(XS), generator.choice(YS)
-        name = "%s%dx%d-%d" % (generator.choice(CLASSES), x, y, generator.randrange(1000000))
-        lines.append('%s,%d,%d,3,%d,%d,%d,2-2-0,800-1000-0,90,"RS 485, PC software",8,12 V DC,'
-                     '"230 V AC / 12 V DC, 60 W","aluminium, tinted glass",7,10'
-                     % (name, x * 10 + 40, y * 10 + 40, x, y, x * y))
+        kind = generator.choice(CLASSES)
+        colours = 256 if "F" in kind else 3 if "C" in kind else 1
+        name = "%s%dx%d-%d" % (kind, x, y, generator.randrange(1000000))
+        lines.append('%s,%d,%d,%d,%d,%d,%d,2-2-0,800-1000-0,90,"RS 485, PC software",8,12 V DC,'
+                     '"230 V AC / 12 V DC, 60 W",%s,%d,%s'
+                     % (name, x * 10 + 40, y * 10 + 40, colours, x, y, x * y,
+                        generator.choice(covers), generator.randrange(1, 30),
+                        generator.choice(["10", "7,62", "16", "12.5"])))
     path = os.path.join(folder, "Types.ktl")
     subprocess.run([ktl, "build", "-q", "-", path], input="\n".join(lines).encode() + b"\n",
                    check=True)
@@ -58,7 +66,23 @@ ACTIONS = [
              " f.dispatchEvent(new Event('input'))"),
     ("next entry", "const t = document.getElementById('types');"
                    " t.selectedIndex = t.selectedIndex + 1; t.dispatchEvent(new Event('change'))"),
+    ("table sort", "document.querySelectorAll('#types-table thead button')[2].click()"),
+    ("table Width<=800", "const w = document.querySelector('input[aria-label=\"Width to\"]');"
+                         " w.value = '800'; w.dispatchEvent(new Event('input'))"),
+    ("table cover", "document.querySelector('#text-filters input[type=checkbox][value=polycarbonate]')"
+                    ".click()"),
 ]
+# Before every other script of the page: each task over 50 ms, and the first paint.
+LONG_TASKS = """
+window.__longTasks = [];
+new PerformanceObserver((list) => { for (const task of list.getEntries())
+  window.__longTasks.push([task.startTime, task.duration]); }).observe({type: 'longtask'});
+"""
+TASKS_AFTER_PAINT = """
+const paint = performance.getEntriesByType('paint').find((entry) => entry.name === 'first-paint');
+const after = window.__longTasks.filter(([start]) => paint && start >= paint.startTime);
+return [after.length, Math.max(0, ...after.map(([, duration]) => duration))];
+"""
 
 
 FRAME = "const done = arguments[0]; requestAnimationFrame(() => setTimeout(() => done(performance.now()), 0));"
@@ -69,7 +93,7 @@ WHOLE = ("const done = arguments[0]; const wait = () => document.getElementById(
 def measure(driver, page, runs):
     """The best of the runs: the page's first frame after opening (ms from
     the start of its loading), the list whole, and each action to its frame."""
-    ready, whole = [], []
+    ready, whole, tasks = [], [], []
     for _ in range(runs):
         driver.get("about:blank")
         driver.get("file://" + page)
@@ -77,6 +101,7 @@ def measure(driver, page, runs):
             raise RuntimeError("the page did not get ready: %s" % driver.get_log("browser"))
         ready.append(driver.execute_async_script(FRAME) / 1000)
         whole.append(driver.execute_async_script(WHOLE) / 1000)
+        tasks.append(driver.execute_script(TASKS_AFTER_PAINT))
     actions = {}
     for name, action in ACTIONS:
         times = []
@@ -85,7 +110,7 @@ def measure(driver, page, runs):
                 driver.execute_async_script(TIMED, "document.getElementById('all').click()")
             times.append(driver.execute_async_script(TIMED, action) / 1000)
         actions[name] = min(times)
-    return min(ready), min(whole), actions
+    return min(ready), min(whole), min(tasks, key=lambda count_longest: count_longest[1]), actions
 
 
 def main():
@@ -94,6 +119,7 @@ def main():
     driver = page_test.browser()
     driver.set_page_load_timeout(600)
     driver.set_script_timeout(600)
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": LONG_TASKS})
     try:
         for size in sizes:
             folder = tempfile.mkdtemp(prefix="katalog-page-bench-")
@@ -106,11 +132,13 @@ def main():
                 page_bytes = os.path.getsize(page)
                 print("%d types: page %.1f MB, %.2f x dump --format json (%.1f MB)"
                       % (size, page_bytes / 1e6, page_bytes / json_bytes, json_bytes / 1e6))
-                ready, whole, actions = measure(driver, page, 3 if size <= 100000 else 2)
+                ready, whole, tasks, actions = measure(driver, page, 3 if size <= 100000 else 2)
                 print("  first frame, ready to use: %.0f ms after opening; every type listed"
                       " at %.0f ms" % (ready * 1e3, whole * 1e3))
+                print("  after the first paint: %d tasks over 50 ms, the longest %.0f ms"
+                      % (tasks[0], tasks[1]))
                 for name, seconds in actions.items():
-                    print("  %-10s list and sheet shown in %.0f ms" % (name, seconds * 1e3))
+                    print("  %-16s shown in %.0f ms" % (name, seconds * 1e3))
                 sys.stdout.flush()
             finally:
                 shutil.rmtree(folder, ignore_errors=True)

@@ -111,8 +111,8 @@ void Build(const TBuildOptions& options) {
     TCsvReading reading;
     reading.Delimiter = options.Delimiter.empty() ? '\0' : options.Delimiter[0];
     if (!options.Encoding.empty()) {
-        reading.Encoding =
-            options.Encoding == "windows-1250" ? TCsvEncoding::Windows1250 : TCsvEncoding::Utf8;
+        reading.Encoding = options.Encoding == "windows-1250" ? katalog::TCsvEncoding::Windows1250
+                                                              : katalog::TCsvEncoding::Utf8;
     }
     TProgress progress(csvName, options.Quiet);
     reading.Progress = [&progress](std::uint64_t done, std::uint64_t total, std::size_t rows) {

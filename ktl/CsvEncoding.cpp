@@ -26,12 +26,13 @@ bool LooksLikeUtf8(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<TCsvEncoding> EncodingOfBytes(std::string_view bytes) {
+std::optional<katalog::TCsvEncoding> EncodingOfBytes(std::string_view bytes) {
     const std::size_t beyond = bytes::FirstBeyondAscii(bytes);
     if (beyond == std::string_view::npos) {
         return std::nullopt;
     }
-    return LooksLikeUtf8(bytes.substr(beyond)) ? TCsvEncoding::Utf8 : TCsvEncoding::Windows1250;
+    return LooksLikeUtf8(bytes.substr(beyond)) ? katalog::TCsvEncoding::Utf8
+                                               : katalog::TCsvEncoding::Windows1250;
 }
 
 }  // namespace ktl

@@ -11,6 +11,6 @@ namespace ktl {
 // From the first bytes beyond ASCII: UTF-8 where they are UTF-8 (but for a
 // character the end may cut), else Windows-1250, as a Central European
 // spreadsheet saves it; nothing where every byte is ASCII.
-std::optional<TCsvEncoding> EncodingOfBytes(std::string_view bytes);
+std::optional<katalog::TCsvEncoding> EncodingOfBytes(std::string_view bytes);
 
 }  // namespace ktl

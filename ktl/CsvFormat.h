@@ -40,7 +40,7 @@ struct TCsvReading {
     // Where none is given: UTF-8 where the file begins with its byte-order
     // mark, or where its first bytes beyond ASCII are UTF-8; else
     // Windows-1250, as a Central European spreadsheet saves it.
-    std::optional<TCsvEncoding> Encoding;
+    std::optional<katalog::TCsvEncoding> Encoding;
     // Now and then: the bytes read so far, of how many (0 where that cannot
     // be told), and the lines.
     std::function<void(std::uint64_t done, std::uint64_t total, std::size_t lines)> Progress;

@@ -180,11 +180,11 @@ public:
     void Read() {
         more_ = input_.Read(text_, ChunkBytes);
         if (input_.Utf16()) {
-            encoding_ = TCsvEncoding::Utf8;  // as it is made
+            encoding_ = katalog::TCsvEncoding::Utf8;  // as it is made
         }
         if (std::string_view(text_).starts_with("\xEF\xBB\xBF")) {
             text_.erase(0, 3);
-            encoding_ = encoding_.value_or(TCsvEncoding::Utf8);
+            encoding_ = encoding_.value_or(katalog::TCsvEncoding::Utf8);
         }
         SkipBlankLines();
         delimiter_ = reading_.Delimiter;
@@ -309,7 +309,7 @@ private:
             TCsvChunkWork& Work;
             bool Seen = false;
         } header(work_);
-        TChunkParser parser(delimiter_, encoding_ == TCsvEncoding::Windows1250, header);
+        TChunkParser parser(delimiter_, encoding_ == katalog::TCsvEncoding::Windows1250, header);
         const TChunkParser::TEnd end =
             parser.Parse(std::string_view(text_).substr(0, headerEnd), follows);
         if (end.WorkFailure) {
@@ -363,7 +363,7 @@ private:
             batch.Count = 0;
             batch.Last = true;
         }
-        batch.Windows1250 = encoding_ == TCsvEncoding::Windows1250;
+        batch.Windows1250 = encoding_ == katalog::TCsvEncoding::Windows1250;
         batch.Offset = input_.Offset();
     }
 
@@ -407,7 +407,7 @@ private:
     const TCsvReading& reading_;
     TCsvChunkWork& work_;
     TInput input_;
-    std::optional<TCsvEncoding> encoding_;  // read by the parsers of batches already read
+    std::optional<katalog::TCsvEncoding> encoding_;  // read by the parsers of batches already read
     std::size_t workers_;
     char delimiter_ = ',';
     // The text read but not yet cut into chunks, and whether more follows.

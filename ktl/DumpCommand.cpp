@@ -6,6 +6,7 @@
 #include "CsvWriting.h"
 #include "Output.h"
 #include "Progress.h"
+#include "RecordFormats.h"
 #include "Scan.h"
 
 namespace ktl {
@@ -27,12 +28,12 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
     TOutput output(file.Sink());
     TProgress progress(catalogue.FileName, options.Quiet);
     const bool json = options.Format == "json";
-    const TCsvStyle style{options.Delimiter[0], options.Encoding == "windows-1250"
-                                                    ? TCsvEncoding::Windows1250
-                                                    : TCsvEncoding::Utf8};
+    const katalog::TCsvStyle style{options.Delimiter[0], options.Encoding == "windows-1250"
+                                                             ? katalog::TCsvEncoding::Windows1250
+                                                             : katalog::TCsvEncoding::Utf8};
     struct TBlock {
         bool Json;
-        const TCsvStyle& Style;
+        const katalog::TCsvStyle& Style;
         std::string Text;
         katalog::TPanelType Type;
         std::size_t Count = 0;
@@ -52,7 +53,7 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
                 return;
             }
             try {
-                AppendCsvRecord(Text, Type, Style);
+                katalog::AppendCsvRecord(Text, Type, Style);
             } catch (const std::invalid_argument& error) {
                 // Its number is known only in file order, as it is taken.
                 Failure = error.what();
@@ -64,7 +65,7 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
         output.Write("[");
     } else {
         std::string header = options.ByteOrderMark ? "\xEF\xBB\xBF" : "";
-        AppendCsvHeader(header, {options.Delimiter[0]});
+        katalog::AppendCsvHeader(header, {options.Delimiter[0]});
         output.Write(header);
     }
     std::size_t records = 0;

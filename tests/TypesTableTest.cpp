@@ -7,7 +7,11 @@
 #include <QListWidget>
 #include <QSettings>
 #include <QTableView>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "FixtureTypes.h"
 #include "TypesTableModel.h"
@@ -57,8 +61,8 @@ QStringList ChildNames(QAccessibleInterface* list) {
 class TypesTableTest : public WindowTest {
 protected:
     void SetUp() override {
-        // The window as it first opens: no size or columns of an earlier test.
-        QSettings(QStringLiteral("Katalog panelov"), QStringLiteral("katalog")).clear();
+        // The window as it first opens: the fixture left no size or columns
+        // of an earlier test.
         WriteTypes(TypesOfJson(TableCases().at("types")));
         Start();
         QTest::keyClick(form_.get(), Qt::Key_T, Qt::ControlModifier);
@@ -196,6 +200,37 @@ TEST_F(TypesTableTest, SortsOnAnyColumnByHeaderOrKeyboardAndComparesChosenRows) 
     const QString width =
         compared->tableInterface()->cellAt(1, 0)->text(QAccessible::Name);  // FI144x16's width
     EXPECT_EQ(width, "1480 mm");
+}
+
+// The rows shown, in their order, as ktl dump writes them; the spreadsheet
+// form in Windows-1250 with semicolons.
+TEST_F(TypesTableTest, SavesTheShownRowsAsCsv) {
+    Type("Width to", "1000");
+    ASSERT_TRUE(Named("Save shown as CSV\u2026", QAccessible::Button));
+    const auto saved = [&](const TCsvStyle& style) {
+        const std::string file = directory_.File("shown.csv");
+        table_->SaveShownAsCsv(file, style);
+        std::ifstream in(PathOf(file), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string plain = saved({',', TCsvEncoding::Utf8});
+    std::vector<std::string> names;
+    std::istringstream lines(plain);
+    for (std::string line; std::getline(lines, line);) {
+        names.push_back(line.substr(0, line.find(',')));
+    }
+    std::vector<std::string> shown{"Name"};
+    for (int row = 0; row < Rows(); ++row) {
+        shown.push_back(Cell(row, 0).toStdString());
+    }
+    EXPECT_EQ(names, shown);
+    EXPECT_TRUE(plain.starts_with("Name,Width,Height,NumberOfColors,"));
+    EXPECT_NE(plain.find("Plexisklo \u010D\u00EDre"), std::string::npos);
+
+    const std::string spreadsheet = saved({';', TCsvEncoding::Windows1250});
+    EXPECT_TRUE(spreadsheet.starts_with("Name;Width;Height;"));
+    EXPECT_NE(spreadsheet.find("Plexisklo \xE8\xEDre"), std::string::npos);  // in Windows-1250
+    EXPECT_EQ(std::count(spreadsheet.begin(), spreadsheet.end(), '\n'), Rows() + 1);
 }
 
 TEST_F(TypesTableTest, RemembersItsSizeAndColumnsForTheNextTime) {

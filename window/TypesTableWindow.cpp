@@ -29,8 +29,11 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <stdexcept>
 
+#include "AtomicFile.h"
 #include "Controls.h"
 #include "Places.h"
 #include "TypesTableModel.h"
@@ -203,6 +206,8 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     auto* compare = new QPushButton(QStringLiteral("Co&mpare"), this);
     compare->setToolTip(QStringLiteral("The chosen rows side by side (Ctrl+D)"));
     auto* clearAll = new QPushButton(QStringLiteral("C&lear all"), this);
+    auto* saveCsv = new QPushButton(QStringLiteral("Save shown as CS&V\u2026"), this);
+    saveCsv->setToolTip(QStringLiteral("The rows shown, in their order, as ktl dump writes them"));
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(shown_);
@@ -210,11 +215,16 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     bar->addWidget(sortLabel);
     bar->addWidget(sortBy_);
     bar->addWidget(descending_);
-    bar->addWidget(compare);
-    bar->addWidget(clearAll);
+    // What is done with the rows, below them.
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(compare);
+    actions->addWidget(saveCsv);
+    actions->addWidget(clearAll);
     auto* right = new QVBoxLayout;
     right->addLayout(bar);
     right->addWidget(table_);
+    right->addLayout(actions);
 
     // The size and columns of the last time, and its order.
     QSettings settings = ProgramSettings();
@@ -289,6 +299,7 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     auto* compareKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
     connect(compareKey, &QShortcut::activated, this, [this] { CompareChosen(); });
     connect(clearAll, &QPushButton::clicked, this, [this] { ClearAll(); });
+    connect(saveCsv, &QPushButton::clicked, this, [this] { AskAndSaveShownAsCsv(); });
     table_->setFocus();
 }
 
@@ -488,6 +499,54 @@ void TTypesTableWindow::CompareChosen() {
         }
         auto* comparison = new TComparison(rows, this);
         comparison->show();
+    });
+}
+
+void TTypesTableWindow::SaveShownAsCsv(const std::string& file, const TCsvStyle& style) {
+    TAtomicFile out(file);
+    std::string text;
+    AppendCsvHeader(text, style);
+    // A run of records at a time, read as the file holds them now.
+    constexpr std::size_t Run = 4096;
+    const std::vector<std::uint32_t>& shown = model_->Listing().Records;
+    for (std::size_t first = 0; first < shown.size(); first += Run) {
+        const std::vector<std::uint32_t> run(
+            shown.begin() + static_cast<std::ptrdiff_t>(first),
+            shown.begin() + static_cast<std::ptrdiff_t>(std::min(shown.size(), first + Run)));
+        for (const std::optional<TPanelType>& type : ReadTypesAt(catalogue_, run)) {
+            if (!type) {
+                throw std::runtime_error(catalogue_.FileName +
+                                         " changed while it was written out; " + file +
+                                         " was not written");
+            }
+            try {
+                AppendCsvRecord(text, *type, style);
+            } catch (const std::invalid_argument& unwritable) {
+                throw std::runtime_error(file + ": " + type->Name + ", " + unwritable.what() +
+                                         "; it was not written");
+            }
+        }
+        out.Append(text);
+        text.clear();
+    }
+    out.Commit();
+}
+
+void TTypesTableWindow::AskAndSaveShownAsCsv() {
+    Guarded([this] {
+        const QString plain = QStringLiteral("CSV, comma-separated, UTF-8 (*.csv)");
+        const QString spreadsheet =
+            QStringLiteral("CSV for a spreadsheet, semicolon-separated, Windows-1250 (*.csv)");
+        QString chosen = plain;
+        const QString file = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Save shown as CSV"), InDocuments(QStringLiteral("Types.csv")),
+            plain + QStringLiteral(";;") + spreadsheet, &chosen);
+        if (file.isEmpty()) {
+            return;
+        }
+        SaveShownAsCsv(file.toStdString(), chosen == spreadsheet
+                                               ? TCsvStyle{';', TCsvEncoding::Windows1250}
+                                               : TCsvStyle{',', TCsvEncoding::Utf8});
     });
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CsvWriting.h"
 #include "TypeTable.h"
 
 class QCheckBox;
@@ -32,6 +33,9 @@ public:
     void Refresh();
     // The chosen rows side by side, in a window of their own.
     void CompareChosen();
+    // The rows shown, in the order shown, written to the file as ktl dump
+    // writes them, whole or not at all.
+    void SaveShownAsCsv(const std::string& file, const TCsvStyle& style);
 
     TTypesTableModel& Model() const { return *model_; }
     QTableView* Table() const { return table_; }
@@ -48,6 +52,7 @@ private:
     TTableFilter FilterOfControls() const;
     void ShowCounts();
     void ClearAll();
+    void AskAndSaveShownAsCsv();
     void Guarded(const std::function<void()>& action) noexcept;
 
     const TCatalogue& catalogue_;

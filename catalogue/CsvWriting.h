@@ -1,12 +1,12 @@
-// A record written as a CSV row.
+// A record written as a CSV row, as ktl dump writes it and ktl build reads
+// it: a header of the field names, then a row per record.
 #pragma once
 
 #include <string>
 
 #include "PanelType.h"
-#include "RecordFormats.h"
 
-namespace ktl {
+namespace katalog {
 
 enum class TCsvEncoding { Utf8, Windows1250 };
 
@@ -19,6 +19,6 @@ struct TCsvStyle {
 // is quoted, its quotes doubled. Throws std::invalid_argument naming the
 // field where a text cannot be written in Windows-1250.
 void AppendCsvHeader(std::string& out, const TCsvStyle& style);
-void AppendCsvRecord(std::string& out, const katalog::TPanelType& type, const TCsvStyle& style);
+void AppendCsvRecord(std::string& out, const TPanelType& type, const TCsvStyle& style);
 
-}  // namespace ktl
+}  // namespace katalog

@@ -1,20 +1,21 @@
 #include "CsvWriting.h"
 
+#include <charconv>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
-#include "Bytes.h"
 #include "CodePage.h"
 #include "Record.h"
 
-namespace ktl {
+namespace katalog {
 namespace {
 
 // Whether the field holds the delimiter, a quote or a line end.
 bool NeedsQuotes(std::string_view field, char delimiter) {
     const char special[] = {delimiter, '"', '\r', '\n'};
-    return bytes::HoldsAnyOf(field, std::string_view(special, sizeof special));
+    return field.find_first_of(std::string_view(special, sizeof special)) != std::string_view::npos;
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
@@ -39,7 +40,7 @@ void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
 
 void AppendCsvHeader(std::string& out, const TCsvStyle& style) {
     bool first = true;
-    for (const katalog::TFieldBinding& binding : katalog::RecordFields) {
+    for (const TFieldBinding& binding : RecordFields) {
         if (!first) {
             out += style.Delimiter;
         }
@@ -49,15 +50,18 @@ void AppendCsvHeader(std::string& out, const TCsvStyle& style) {
     out += "\r\n";
 }
 
-void AppendCsvRecord(std::string& out, const katalog::TPanelType& type, const TCsvStyle& style) {
+void AppendCsvRecord(std::string& out, const TPanelType& type, const TCsvStyle& style) {
     bool first = true;
-    for (const katalog::TFieldBinding& binding : katalog::RecordFields) {
+    for (const TFieldBinding& binding : RecordFields) {
         if (!first) {
             out += style.Delimiter;
         }
         first = false;
         if (binding.Text == nullptr) {
-            AppendDecimal(out, type.*binding.Integer);
+            char digits[16];
+            const auto [end, result] =
+                std::to_chars(std::begin(digits), std::end(digits), type.*binding.Integer);
+            out.append(digits, end);
             continue;
         }
         const std::string& text = type.*binding.Text;
@@ -66,7 +70,7 @@ void AppendCsvRecord(std::string& out, const katalog::TPanelType& type, const TC
             continue;
         }
         std::string reason;
-        const std::optional<std::string> encoded = katalog::TryEncodeWindows1250(text, &reason);
+        const std::optional<std::string> encoded = TryEncodeWindows1250(text, &reason);
         if (!encoded) {
             throw std::invalid_argument(std::string(binding.Layout.FieldName) + ": " + reason);
         }
@@ -75,4 +79,4 @@ void AppendCsvRecord(std::string& out, const katalog::TPanelType& type, const TC
     out += "\r\n";
 }
 
-}  // namespace ktl
+}  // namespace katalog
