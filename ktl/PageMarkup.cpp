@@ -56,8 +56,9 @@ std::string PageBody() {
         "<input type=\"search\" id=\"find\" autocomplete=\"off\" spellcheck=\"false\"></p>\n"
         "<p><button type=\"button\" id=\"all\">" +
         Markup(Unmarked(katalog::texts::AllButton)) + "</button></p>\n</div>\n</form>\n";
-    body += "<div id=\"list\"><label for=\"types\">" + Markup(katalog::texts::TypesHeading) +
-            "</label>\n<select id=\"types\" size=\"16\"></select>\n<p id=\"shown\"></p></div>\n";
+    body += "<div id=\"list\"><span id=\"types-label\">" + Markup(katalog::texts::TypesHeading) +
+            "</span>\n<div id=\"types\" role=\"listbox\" tabindex=\"0\" "
+            "aria-labelledby=\"types-label\"></div>\n<p id=\"shown\"></p></div>\n";
     body += "<section id=\"sheet\" aria-labelledby=\"caption\">\n<h2 id=\"caption\"></h2>\n<dl>\n";
     // The rows as the window has them: the left column, then the right; the
     // style sets them side by side where there is room.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <fstream>
@@ -287,6 +288,10 @@ TEST_F(WindowTest, AMissingCatalogueElsewhereIsNamedByItsPath) {
 // The box of a missing catalogue offers Open…: the catalogue chosen is
 // shown, from its folder, and is where the next Open… starts.
 TEST_F(WindowTest, OpenOfTheMissingBoxShowsTheCatalogueChosen) {
+    // A path as the program's settings and file dialogs write it: with "/".
+    const auto written = [](const std::filesystem::path& path) {
+        return QDir::fromNativeSeparators(QString::fromStdString(Utf8Name(path))).toStdString();
+    };
     const std::filesystem::path folder = directory_.Path() / "other";
     std::filesystem::create_directory(folder);
     WriteCatalogue(Utf8Name(folder / "Mine.ktl"), {MakeType("R80"), MakeType("C96")});
@@ -298,21 +303,21 @@ TEST_F(WindowTest, OpenOfTheMissingBoxShowsTheCatalogueChosen) {
     EXPECT_TRUE(form_->isVisible());
     ASSERT_EQ(messages_.size(), 2u);
     EXPECT_EQ(messages_[0].Text, "Subor Types.ktl sa nenachadza v aktualnom adresari.");
-    EXPECT_EQ(messages_[0].Folder, directory_.Path().string());  // nothing opened before
+    EXPECT_EQ(messages_[0].Folder, written(directory_.Path()));  // nothing opened before
     EXPECT_EQ(messages_[1].Text.substr(0, 30), "sheet.csv looks like a CSV or ");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"C96", "R80"}));
     EXPECT_EQ(std::filesystem::current_path(), folder);
 
     // Closed, it is the last catalogue: the next box starts in its folder.
     form_.reset();
-    EXPECT_EQ(window::LastCatalogue(), QString::fromStdString(Utf8Name(folder / "Mine.ktl")));
+    EXPECT_EQ(window::LastCatalogue(), QString::fromStdString(written(folder / "Mine.ktl")));
     EXPECT_EQ(window::LastOrSampleCatalogue(), window::LastCatalogue());  // the menu's start
     std::filesystem::current_path(directory_.Path());
     messages_.clear();
     Start();
     EXPECT_TRUE(form_->CatalogueMissing());
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].Folder, folder.string());
+    EXPECT_EQ(messages_[0].Folder, written(folder));
     // Gone, it is forgotten: the menu's start falls back to the sample.
     form_.reset();
     std::filesystem::remove(folder / "Mine.ktl");

@@ -90,11 +90,23 @@ class PageTest(unittest.TestCase):
         ready = self.driver.execute_script("return document.documentElement.dataset.ready")
         self.assertIsNotNone(ready, self.driver.get_log("browser"))
 
+    # The list of types as a screen reader has it: its options, each with
+    # its place and the true count, and the selected one as the active one.
     def entries(self):
-        return [option.text for option in Select(self.find("types")).options]
+        """Every option, where the list is short enough to draw them all."""
+        options = self.driver.find_elements(By.CSS_SELECTOR, "#types [role=option]")
+        texts = sorted((int(option.get_attribute("aria-posinset")), option.text) for option in options)
+        if options:
+            self.assertEqual(len(texts), int(options[0].get_attribute("aria-setsize")))
+        return [text for _, text in texts]
 
     def selected(self):
-        return self.driver.execute_script("return document.getElementById('types').selectedIndex")
+        return self.driver.execute_script(
+            "const id = document.getElementById('types').getAttribute('aria-activedescendant');"
+            "return id === null ? -1 : Number(document.getElementById(id).getAttribute('aria-posinset')) - 1")
+
+    def click_entry(self, place):
+        self.driver.find_element(By.CSS_SELECTOR, "#types [role=option][aria-posinset='%d']" % (place + 1)).click()
 
     def caption(self):
         return self.driver.execute_script("return document.getElementById('caption').textContent")
@@ -124,7 +136,7 @@ class PageTest(unittest.TestCase):
         elif action[0] == "all":
             self.find("all").click()
         elif action[0] == "entry":
-            Select(self.find("types")).select_by_index(action[1])
+            self.click_entry(action[1])
 
     def test_the_windows_cases(self):
         for case in self.fixture["cases"]:
@@ -145,7 +157,9 @@ class PageTest(unittest.TestCase):
         labels = {label.get_attribute("for"): label.text
                   for label in self.driver.find_elements(By.CSS_SELECTOR, "label[for]")}
         self.assertEqual(labels["y"], "Y Points:")
-        self.assertEqual(labels["types"], "Types:")
+        types = self.find("types")
+        self.assertEqual(types.get_attribute("role"), "listbox")
+        self.assertEqual(self.find(types.get_attribute("aria-labelledby")).text, "Types:")
         y = [option.get_attribute("value") for option in Select(self.find("y")).options]
         self.assertEqual(y, ["", "8", "10", "20", "30", "40", "50", "60", "70", "80", "90",
                              "100", "110", "120", "130", "140", "150"])
@@ -182,7 +196,7 @@ class PageTest(unittest.TestCase):
         self.choose("color", "Color")
         self.assertEqual(self.entries(), ["CR96I"])
         # The view in the address: opened again, it is the same view.
-        Select(self.find("types")).select_by_index(0)
+        self.click_entry(0)
         address = self.driver.current_url
         self.assertIn("color=Color", address)
         self.assertIn("type=CR96I", address)
@@ -233,30 +247,44 @@ class PageTest(unittest.TestCase):
         finally:
             self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
 
-    def test_a_long_list_is_whole_soon_and_before_the_keys_act(self):
-        # More types than the page lists at once: the rest follow, and the
-        # list says it is busy until they are all there.
+    def test_a_long_list_draws_what_is_in_sight_and_takes_the_keys(self):
+        # More types than the list shows: it draws the options in sight, and
+        # tells of each its place in the true count.
         base = self.fixture["types"][0]
         types = [dict(base, Name="R96x%05d" % number) for number in range(3000)]
         folder = tempfile.mkdtemp(prefix="katalog-page-")
         try:
             names = sorted(record["Name"] for record in types)
-            self.open(page_of(types, folder))
-            self.driver.execute_async_script(
-                "const done = arguments[0]; const wait = () =>"
-                " document.getElementById('types').hasAttribute('aria-busy')"
-                " ? setTimeout(wait, 10) : done(); wait();")
-            self.assertEqual(self.entries(), names)
-            # A key right after a new listing meets the whole list: End is its last entry.
+            page = page_of(types, folder)
+            self.open(page)
+            options = self.driver.find_elements(By.CSS_SELECTOR, "#types [role=option]")
+            self.assertLess(len(options), 100)
+            self.assertEqual({option.get_attribute("aria-setsize") for option in options}, {"3000"})
+            self.assertEqual(options[0].text, names[0])
+            # The keys, as in the window: End is the last entry, Page Up a list's height up,
+            # Home the first; typing goes to the first entry it begins.
             self.choose("x", "96")
-            self.find("types").send_keys(Keys.END)
+            types_list = self.find("types")
+            types_list.send_keys(Keys.END)
             self.assertEqual(self.selected(), len(names) - 1)
             self.assertEqual(self.caption(), " %s " % names[-1])
-            self.assertIsNone(self.find("types").get_attribute("aria-busy"))
-            # The entry the address names is listed and shown however far down it is.
-            self.open(page_of(types, folder), "#type=" + names[2500])
+            active = self.find(types_list.get_attribute("aria-activedescendant"))
+            self.assertEqual(active.text, names[-1])
+            self.assertEqual(active.get_attribute("aria-selected"), "true")
+            self.assertTrue(active.is_displayed())
+            types_list.send_keys(Keys.PAGE_UP)
+            self.assertLess(self.selected(), len(names) - 10)
+            types_list.send_keys(Keys.HOME)
+            self.assertEqual(self.selected(), 0)
+            types_list.send_keys("r96x01234")
+            self.assertEqual(self.caption(), " R96x01234 ")
+            types_list.send_keys(Keys.DOWN)
+            self.assertEqual(self.caption(), " R96x01235 ")
+            # The entry the address names is selected and shown however far down it is.
+            self.open(page, "#type=" + names[2500])
             self.assertEqual(self.selected(), 2500)
             self.assertEqual(self.caption(), " %s " % names[2500])
+            self.assertTrue(self.find(self.find("types").get_attribute("aria-activedescendant")).is_displayed())
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 

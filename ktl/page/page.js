@@ -8,7 +8,7 @@
   const count = entries.name.length;
   const folded = entries.name.map((name) => name.toLowerCase());
   const element = (id) => document.getElementById(id);
-  let typesList = element('types');  // made anew for each listing
+  const typesList = element('types');  // a listbox that draws the options in sight
   const find = element('find');
   const ySelect = element('y');
   const colorInputs = [...document.querySelectorAll('input[name="color"]')];
@@ -20,8 +20,7 @@
   const state = { color: -1, x: -1, y: -1, find: '' };
   let listed = [];           // the entries listed, in order
   let anyEntry = false;      // whether "(none)" stands for no match
-  let filled = 0;            // how many of them have their option yet
-  let listings = 0;          // how many listings there were: a later one ends an earlier one's filling
+  let selectedEntry = -1;    // the place of the selected option in the list, -1 for none
 
   const checkedIndex = (inputs) => inputs.findIndex((input) => input.checked);
   const matches = (entry, skip) =>
@@ -45,47 +44,105 @@
     document.title = data.title + ':' + data.sheets.caption[sheet].trimEnd();
   }
 
-  // A long list is shown at once with the options the view needs; the rest
-  // follow a run at a time in later tasks, so that a choice shows within a
-  // frame, and all of them are there before a key, a click or the wheel on
-  // the list acts. The list says it is busy until it is whole.
-  const FirstOptions = 256;
-  const OptionsARun = 4096;
+  // The list of types: a listbox of as many options as are listed, of
+  // which only those in sight (and the selected one) are drawn, so that a
+  // list of any length is made again within a frame. It takes the keys and
+  // the mouse as the window's list does, and tells a screen reader each
+  // option's place and the true count.
+  const optionsBox = document.createElement('div');
+  optionsBox.className = 'options';
+  typesList.append(optionsBox);
+  let optionHeight = 0;
+  const optionCount = () => (anyEntry ? listed.length : listed.length === 0 && count > 0 ? 1 : 0);
+  const optionText = (place) => (anyEntry ? entries.name[listed[place]] : data.none.entry);
+  const optionId = (place) => 'type-' + place;
 
-  // Gives the list its first options, so many as wanted where there are.
-  function fill(wanted) {
-    const end = Math.min(listed.length, wanted);
-    if (end <= filled) return;
+  function drawOptions() {
+    const total = optionCount();
+    if (optionHeight === 0) {
+      const probe = document.createElement('div');
+      probe.setAttribute('role', 'option');
+      probe.textContent = 'X';
+      optionsBox.replaceChildren(probe);
+      optionHeight = probe.getBoundingClientRect().height || 18;
+    }
+    optionsBox.style.height = total * optionHeight + 'px';
+    const first = Math.max(0, Math.floor(typesList.scrollTop / optionHeight) - 4);
+    const last = Math.min(total, Math.ceil((typesList.scrollTop + typesList.clientHeight) / optionHeight) + 4);
+    const places = [];
+    for (let place = first; place < last; place += 1) places.push(place);
+    if (selectedEntry >= 0 && (selectedEntry < first || selectedEntry >= last)) places.push(selectedEntry);
     const fragment = document.createDocumentFragment();
-    for (; filled < end; filled += 1) fragment.append(new Option(entries.name[listed[filled]]));
-    typesList.append(fragment);
-    if (filled === listed.length) typesList.removeAttribute('aria-busy');
+    for (const place of places) {
+      const option = document.createElement('div');
+      option.setAttribute('role', 'option');
+      option.id = optionId(place);
+      option.textContent = optionText(place);
+      option.setAttribute('aria-posinset', String(place + 1));
+      option.setAttribute('aria-setsize', String(total));
+      option.setAttribute('aria-selected', place === selectedEntry ? 'true' : 'false');
+      option.style.top = place * optionHeight + 'px';
+      option.dataset.place = place;
+      fragment.append(option);
+    }
+    optionsBox.replaceChildren(fragment);
+    if (selectedEntry >= 0) typesList.setAttribute('aria-activedescendant', optionId(selectedEntry));
+    else typesList.removeAttribute('aria-activedescendant');
   }
 
-  // The next run after the next frame is drawn, for the list of this listing only.
-  function fillLater() {
-    const listing = listings;
-    requestAnimationFrame(() => setTimeout(() => {
-      if (listing !== listings) return;
-      fill(filled + OptionsARun);
-      if (filled < listed.length) fillLater();
-    }, 0));
+  // Brings the option into sight, as a list scrolls to its current item.
+  function scrollToOption(place) {
+    const top = place * optionHeight;
+    if (top < typesList.scrollTop) typesList.scrollTop = top;
+    else if (top + optionHeight > typesList.scrollTop + typesList.clientHeight) {
+      typesList.scrollTop = top + optionHeight - typesList.clientHeight;
+    }
   }
 
-  const fillAll = () => fill(listed.length);
-
-  // A new list element for each listing: emptying a long one option by
-  // option, or moving options between lists, takes the browser far longer.
-  function newList() {
-    const list = typesList.cloneNode(false);
-    list.removeAttribute('aria-busy');
-    list.addEventListener('change', entryChosen);
-    for (const kind of ['keydown', 'mousedown', 'wheel']) list.addEventListener(kind, fillAll);
-    const focused = document.activeElement === typesList;
-    typesList.replaceWith(list);
-    typesList = list;
-    if (focused) list.focus();
+  // The user chose the option at place: it is selected and its sheet shown.
+  function choose(place) {
+    const total = optionCount();
+    if (total === 0) return;
+    const chosen = Math.max(0, Math.min(total - 1, place));
+    if (chosen === selectedEntry) return;
+    selectedEntry = chosen;
+    scrollToOption(chosen);
+    drawOptions();
+    entryChosen();
   }
+
+  let typeAhead = '';
+  let typeAheadAt = 0;
+  typesList.addEventListener('keydown', (event) => {
+    const page = Math.max(1, Math.floor(typesList.clientHeight / (optionHeight || 18)) - 1);
+    const from = selectedEntry;
+    const moves = {
+      ArrowDown: from + 1, ArrowUp: from < 0 ? 0 : from - 1, PageDown: from + page,
+      PageUp: from < 0 ? 0 : from - page, Home: 0, End: optionCount() - 1,
+    };
+    if (event.key in moves && !event.altKey && !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+      choose(moves[event.key]);
+      return;
+    }
+    // Typing: the first entry that begins with what is typed, letter case
+    // aside; a pause starts afresh.
+    if (event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey && anyEntry) {
+      event.preventDefault();
+      const now = performance.now();
+      typeAhead = (now - typeAheadAt > 1000 ? '' : typeAhead) + event.key.toLowerCase();
+      typeAheadAt = now;
+      const place = listed.findIndex((entry) => folded[entry].startsWith(typeAhead));
+      if (place >= 0) choose(place);
+    }
+  });
+  typesList.addEventListener('mousedown', (event) => {
+    const option = event.target.closest('[role="option"]');
+    if (option !== null) choose(Number(option.dataset.place));
+  });
+  typesList.addEventListener('scroll', drawOptions, { passive: true });
+  // Its label takes a click to the list, as a label does for its control.
+  element('types-label').addEventListener('click', () => typesList.focus());
 
   // The counts beside each choice: what it would list, the others as they are.
   function showCounts() {
@@ -141,21 +198,16 @@
     for (let entry = 0; entry < count; entry += 1) {
       if (matches(entry)) listed.push(entry);
     }
-    listings += 1;
-    newList();
-    filled = 0;
-    if (listed.length === 0 && count > 0) {
-      typesList.append(new Option(data.none.entry));
-    }
     anyEntry = listed.length > 0;
     let selected = type === undefined ? -1 : listed.findIndex((entry) => entries.name[entry] === type);
     if (selected < 0 && type !== null) selected = 0;
-    fill(Math.max(FirstOptions, selected + FirstOptions));
-    if (filled < listed.length) {
-      typesList.setAttribute('aria-busy', 'true');
-      fillLater();
+    selectedEntry = anyEntry ? selected : -1;
+    typesList.scrollTop = 0;
+    drawOptions();
+    if (selectedEntry > 0) {
+      scrollToOption(selectedEntry);
+      drawOptions();
     }
-    typesList.selectedIndex = anyEntry ? selected : -1;
     shown.textContent = listed.length + ' of ' + count;
     showCounts();
     if (count > 0) showSheet(anyEntry ? listed[Math.max(selected, 0)] : -1);
@@ -637,8 +689,8 @@
   }
 
   function entryChosen() {
-    if (!anyEntry || typesList.selectedIndex < 0) return;
-    const entry = listed[typesList.selectedIndex];
+    if (!anyEntry || selectedEntry < 0) return;
+    const entry = listed[selectedEntry];
     showSheet(entry);
     writeAddress(entries.name[entry]);
   }
