@@ -40,7 +40,7 @@ def catalogue(ktl, records, folder):
                      '"230 V AC / 12 V DC, 60 W",%s,%d,%s'
                      % (name, x * 10 + 40, y * 10 + 40, colours, x, y, x * y,
                         generator.choice(covers), generator.randrange(1, 30),
-                        generator.choice(["10", "7,62", "16", "12.5"])))
+                        generator.choice(["10", '"7,62"', "16", "12.5"])))
     path = os.path.join(folder, "Types.ktl")
     subprocess.run([ktl, "build", "-q", "-", path], input="\n".join(lines).encode() + b"\n",
                    check=True)
@@ -87,7 +87,7 @@ return [after.length, Math.max(0, ...after.map(([, duration]) => duration))];
 
 FRAME = "const done = arguments[0]; requestAnimationFrame(() => setTimeout(() => done(performance.now()), 0));"
 WHOLE = ("const done = arguments[0]; const wait = () => document.getElementById('types')"
-         ".hasAttribute('aria-busy') ? setTimeout(wait, 5) : done(performance.now()); wait();")
+         ".hasAttribute('aria-busy') ? setTimeout(wait, 5) : done(performance.now()); wait();")  # noqa: E501
 
 
 def measure(driver, page, runs):

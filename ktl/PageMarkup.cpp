@@ -124,12 +124,13 @@ std::string PageBeforeData() {
            "'; base-uri 'none'; form-action 'none'\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
            Markup(katalog::texts::WindowCaption) + "</title>\n<style>" + std::string(PageStyle) +
-           "</style>\n</head>\n<body>\n" + PageBody() +
-           "<script type=\"application/json\" id=\"catalogue\">";
+           "</style>\n<script type=\"application/json\" id=\"catalogue\">";
 }
 
+// The data and the script in the head, read before the body is painted.
 std::string PageAfterData() {
-    return "</script>\n<script>" + std::string(PageScript) + "</script>\n</body>\n</html>\n";
+    return "</script>\n<script>" + std::string(PageScript) + "</script>\n</head>\n<body>\n" +
+           PageBody() + "</body>\n</html>\n";
 }
 
 }  // namespace ktl

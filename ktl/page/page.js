@@ -2,8 +2,15 @@
 // The catalogue in a page: the data ktl put in it, the window's choices
 // and list over it, and the sheet of the type chosen. Every text of the
 // catalogue is set as text, never as markup.
+//
+// The data and this script stand in the page's head: the data is read
+// before anything is painted, and the page is made once its body is
+// there, so that from the first paint on no task keeps a reader waiting.
 (() => {
   const data = JSON.parse(document.getElementById('catalogue').textContent);
+  document.addEventListener('DOMContentLoaded', () => start(data));
+
+function start(data) {
   const entries = data.entries;
   const count = entries.name.length;
   const folded = entries.name.map((name) => name.toLowerCase());
@@ -735,4 +742,5 @@
 
   list(readAddress());
   document.documentElement.dataset.ready = String(performance.now());
+}
 })();
