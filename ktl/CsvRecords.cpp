@@ -91,6 +91,15 @@ public:
     // The columns with names; those after them are spare.
     std::size_t Named() const { return named_; }
     std::size_t ColumnOf(std::size_t field) const { return column_[field]; }
+    // The column of the field of this name; past the last for none.
+    std::size_t ColumnOfField(std::string_view name) const {
+        for (std::size_t field = 0; field < FieldCount; ++field) {
+            if (name == katalog::RecordFields[field].Layout.FieldName) {
+                return column_[field];
+            }
+        }
+        return static_cast<std::size_t>(-1);
+    }
     // The fields as their columns come, left to right.
     const std::array<std::size_t, FieldCount>& FieldsByColumn() const { return byColumn_; }
 
@@ -372,35 +381,48 @@ private:
     }
 
     bool Take(TChunk& chunk, std::size_t firstLine) {
-        auto finding = chunk.Findings.begin();
-        const auto hand = [&](std::size_t beforeLine, bool afterDuplicates) {
-            for (;
-                 finding != chunk.Findings.end() &&
-                 (finding->Record < beforeLine || (finding->Record == beforeLine &&
-                                                   (afterDuplicates || !finding->AfterDuplicates)));
-                 ++finding) {
-                finding->Finding.Record = firstLine + finding->Record - 1;
-                sink_.Found(std::move(finding->Finding));
+        // A row's findings in the order of its columns, as the spreadsheet
+        // shows them; the duplicate name, found here, among them.
+        std::vector<TFinding> row;
+        const auto handRow = [&] {
+            std::stable_sort(
+                row.begin(), row.end(), [this](const TFinding& left, const TFinding& right) {
+                    return columns_.ColumnOfField(left.Field) < columns_.ColumnOfField(right.Field);
+                });
+            for (TFinding& found : row) {
+                sink_.Found(std::move(found));
             }
+            row.clear();
         };
-        for (std::size_t index = 0; index < chunk.Names.size(); ++index) {
-            const std::size_t line = chunk.Lines[index];
-            hand(line, false);
-            const TStoredName& stored = chunk.Names[index];
+        // The rows in order: each refused row's problems, each record's
+        // findings.
+        constexpr std::size_t None = static_cast<std::size_t>(-1);
+        auto finding = chunk.Findings.begin();
+        std::size_t index = 0;  // of the records
+        while (finding != chunk.Findings.end() || index < chunk.Names.size()) {
+            const std::size_t line =
+                std::min(finding != chunk.Findings.end() ? finding->Record : None,
+                         index < chunk.Names.size() ? chunk.Lines[index] : None);
             const std::size_t fileLine = firstLine + line - 1;
-            if (const std::optional<std::uint32_t> first =
-                    names_.FirstOrAdd(stored, static_cast<std::uint32_t>(fileLine))) {
-                std::string name;
-                katalog::AppendDecodedText(name, stored.Bytes, stored.Length);
-                sink_.Found({fileLine, name, "Name", "duplicate",
-                             (checksWanted_ == TCsvChecks::Build ? "warning: " : "") +
-                                 ("duplicate name \"" + Escaped(name) + "\", first at row " +
-                                  std::to_string(*first)),
-                             checksWanted_ == TCsvChecks::Build});
+            for (; finding != chunk.Findings.end() && finding->Record == line; ++finding) {
+                finding->Finding.Record = fileLine;
+                row.push_back(std::move(finding->Finding));
             }
-            hand(line, true);
+            if (index < chunk.Names.size() && chunk.Lines[index] == line) {
+                const TStoredName& stored = chunk.Names[index++];
+                if (const std::optional<std::uint32_t> first =
+                        names_.FirstOrAdd(stored, static_cast<std::uint32_t>(fileLine))) {
+                    std::string name;
+                    katalog::AppendDecodedText(name, stored.Bytes, stored.Length);
+                    row.push_back({fileLine, name, "Name", "duplicate",
+                                   (checksWanted_ == TCsvChecks::Build ? "warning: " : "") +
+                                       ("duplicate name \"" + Escaped(name) + "\", first at row " +
+                                        std::to_string(*first)),
+                                   checksWanted_ == TCsvChecks::Build});
+                }
+            }
+            handRow();
         }
-        hand(static_cast<std::size_t>(-1), true);
         end_.Records += chunk.Names.size();
         end_.EmptyRows += chunk.Empty;
         if (chunk.Refused > 0 || !sink_.Wanted()) {

@@ -70,6 +70,26 @@ TEST(KtlMakerTest, BuildWarnsOfImplausibleRowsAndStillWrites) {
     }
 }
 
+// A row's warnings come in the order of its columns, wherever those are.
+TEST(KtlMakerTest, ARowsWarningsComeInTheOrderOfItsColumns) {
+    TemporaryDirectory directory;
+    Write(directory.File("in.csv"),
+          "Weight,Name,Width,Height,NumberOfColors,XPoints,YPoints,TotalNumberPoints,LEDPoint,"
+          "Luminous,FullViewAngle,Programing,NumberOfFonts,SourceForPanel,SourceForAdapter,Cover,"
+          "PointsDistance\n"
+          "5,R1,840,200,1,80,16,1280,1-0-0,800,90,RS 485,8,12 V,230 V,glass,10\n"
+          "-3,R1,0,200,3,80,16,1280,1-0-0,800,90,RS 485,8,12 V,230 V,glass,10\n");
+    const TOutcome build = Ktl({"build", "in.csv", "out.ktl"}, directory.Path().string());
+    EXPECT_EQ(build.Status, 0);
+    EXPECT_EQ(
+        Lines(build.Error),
+        (std::vector<std::string>{
+            "ktl: in.csv:3: warning: \"R1\": Weight is negative (-3)",
+            "ktl: in.csv:3: warning: duplicate name \"R1\", first at row 2",
+            "ktl: in.csv:3: warning: \"R1\": Width is 0",
+            "ktl: in.csv:3: warning: \"R1\": NumberOfColors is 3, where the name gives Red (1)"}));
+}
+
 TEST(KtlMakerTest, CheckTakesACsvAndReportsByRow) {
     TemporaryDirectory directory;
     const std::string folder = directory.Path().string();
