@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <QApplication>
+#include <QDir>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -119,6 +120,14 @@ int RunKatalog(int argc, char** argv, const std::function<void(QWidget&)>& befor
             return *status;
         }
         TSelectPanelModelForm form;
+#ifdef Q_OS_WIN
+        // Started from its own folder, as Explorer and the Start menu start
+        // it: as the desktop's menu starts it elsewhere.
+        if (options.Path.empty() &&
+            QDir::current() == QDir(QCoreApplication::applicationDirPath())) {
+            options.LastUsed = true;
+        }
+#endif
         if (options.Path.empty() && options.LastUsed) {
             if (const std::optional<QString> file =
                     LastCatalogue() ? LastCatalogue() : SampleCatalogue()) {
