@@ -58,6 +58,7 @@ function start(data) {
   // option's place and the true count.
   const optionsBox = document.createElement('div');
   optionsBox.className = 'options';
+  optionsBox.setAttribute('role', 'presentation');  // the options are the listbox's own
   typesList.append(optionsBox);
   let optionHeight = 0;
   const optionCount = () => (anyEntry ? listed.length : listed.length === 0 && count > 0 ? 1 : 0);
