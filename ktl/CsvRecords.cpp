@@ -409,6 +409,12 @@ private:
                 row.push_back(std::move(finding->Finding));
             }
             if (index < chunk.Names.size() && chunk.Lines[index] == line) {
+                // The slot of a name a little ahead is asked for now, to be
+                // in the cache by the time it is looked up.
+                constexpr std::size_t SlotsAhead = 32;
+                if (index + SlotsAhead < chunk.Names.size()) {
+                    names_.Prefetch(chunk.Names[index + SlotsAhead]);
+                }
                 const TStoredName& stored = chunk.Names[index++];
                 if (const std::optional<std::uint32_t> first =
                         names_.FirstOrAdd(stored, static_cast<std::uint32_t>(fileLine))) {
