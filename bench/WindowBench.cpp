@@ -31,6 +31,7 @@
 
 #include "BenchCatalogue.h"
 #include "SelectPanelModelForm.h"
+#include "TableIndex.h"
 #include "TypesTableWindow.h"
 
 namespace {
@@ -235,6 +236,11 @@ void BM_TableOpen(benchmark::State& state) {
             QApplication::processEvents();
         });
     }
+    // What the table holds in memory beyond the main window, a type.
+    const katalog::TTableIndex index(form->Catalogue);
+    state.counters["table_bytes_per_type"] =
+        static_cast<double>(index.Bytes()) /
+        static_cast<double>(std::max<std::size_t>(1, index.Records()));
 }
 
 void BM_TableSort(benchmark::State& state) {

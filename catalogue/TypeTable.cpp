@@ -12,6 +12,7 @@
 #include "Platform.h"
 #include "Record.h"
 #include "Scan.h"
+#include "TableIndex.h"
 #include "Utf8.h"
 
 namespace katalog {
@@ -95,6 +96,8 @@ bool AnyEqualsFolded(const std::vector<std::string>& values, std::string_view te
                        [text](const std::string& value) { return EqualsFolded(text, value); });
 }
 
+}  // namespace
+
 bool PassesColumn(const TColumnFilter& filter, const TTableRow& row, std::size_t column) {
     if (filter.Empty()) {
         return true;
@@ -138,6 +141,8 @@ bool PassesColumn(const TColumnFilter& filter, const TTableRow& row, std::size_t
         filter.Contains.begin(), filter.Contains.end(),
         [&](const std::string& part) { return folded.find(part) != std::string::npos; });
 }
+
+namespace {
 
 constexpr std::size_t EnvironmentColumn = 1;
 constexpr std::size_t BasicColorColumn = 4;
@@ -591,135 +596,9 @@ std::vector<TValueCount> CountValues(const TCatalogue& catalogue, const TTableFi
     return values;
 }
 
-namespace {
-
-void Widen(std::optional<TNumberRange>& range, const TNumberRange& by) {
-    if (!range) {
-        range = by;
-        return;
-    }
-    range->Least = std::min(range->Least, by.Least);
-    range->Most = std::max(range->Most, by.Most);
-}
-
-}  // namespace
-
 TTableListing ListTable(const TCatalogue& catalogue, const TTableFilter& filter,
                         const std::optional<TTableSort>& sort) {
-    // A record passes where no filter fails it; it counts for a text
-    // column where none fails it, or only that column's own.
-    std::vector<std::size_t> textColumns;
-    for (std::size_t column = 1; column < TableColumnCount; ++column) {
-        if (TableColumns[column].Kind == TColumnKind::Text) {
-            textColumns.push_back(column);
-        }
-    }
-    struct TShown {
-        std::uint32_t Local;
-        TSortKey Key;
-    };
-    struct TBlock {
-        const TTableFilter& Filter;
-        const std::vector<std::size_t>& TextColumns;
-        const std::optional<TTableSort>& Sort;
-        TTableRow Row;
-        std::uint32_t Seen = 0;
-        std::vector<TShown> Shown;
-        std::array<std::unordered_map<std::string, std::size_t>, TableColumnCount> Counts;
-        std::array<std::optional<TNumberRange>, TableColumnCount> Ranges;
-        void Record(const unsigned char* record) {
-            const std::uint32_t local = Seen++;
-            // Every column: the texts for the counts, the numbers for the
-            // ranges; the numbers' own texts only where a filter or the
-            // order looks at them.
-            DecodeText(record, layout::Name, Row.Values[0]);
-            for (std::size_t column = 1; column < TableColumnCount; ++column) {
-                const bool text = TableColumns[column].Kind != TColumnKind::Number ||
-                                  Sources[column].Decimal || !Filter.Columns[column].Empty() ||
-                                  (Sort && Sort->Column == column);
-                ReadColumnOf(record, column, text, Row);
-                if (const std::optional<double> number = Row.Numbers[column]) {
-                    Widen(Ranges[column], {*number, *number});
-                }
-            }
-            std::size_t failed = TableColumnCount;
-            for (std::size_t column = 0; column < TableColumnCount; ++column) {
-                if (!PassesColumn(Filter.Columns[column], Row, column)) {
-                    if (failed != TableColumnCount) {
-                        return;  // two fail: it counts nowhere
-                    }
-                    failed = column;
-                }
-            }
-            for (const std::size_t column : TextColumns) {
-                if (failed == TableColumnCount || failed == column) {
-                    const auto found = Counts[column].find(Row.Values[column]);
-                    if (found != Counts[column].end()) {
-                        ++found->second;
-                    } else {
-                        Counts[column].emplace(Row.Values[column], 1);
-                    }
-                }
-            }
-            if (failed == TableColumnCount) {
-                Shown.push_back({local, Sort ? SortKeyOf(Row, Sort->Column) : TSortKey{}});
-            }
-        }
-    };
-    TTableListing listing;
-    std::vector<TSortKey> keys;
-    std::array<std::map<std::string, std::size_t>, TableColumnCount> counts;
-    ScanCatalogue(
-        catalogue, [&] { return TBlock{filter, textColumns, sort, {}, 0, {}, {}, {}}; },
-        [&](TBlock& block) {
-            const auto base = static_cast<std::uint32_t>(listing.Total);
-            for (TShown& shown : block.Shown) {
-                listing.Records.push_back(base + shown.Local);
-                if (sort) {
-                    shown.Key.Record = listing.Records.size() - 1;
-                    keys.push_back(std::move(shown.Key));
-                }
-            }
-            for (const std::size_t column : textColumns) {
-                for (const auto& [value, count] : block.Counts[column]) {
-                    counts[column][value] += count;
-                }
-                block.Counts[column].clear();
-            }
-            for (std::size_t column = 1; column < TableColumnCount; ++column) {
-                if (block.Ranges[column]) {
-                    Widen(listing.Ranges[column], *block.Ranges[column]);
-                }
-                block.Ranges[column].reset();
-            }
-            listing.Total += block.Seen;
-            block.Seen = 0;
-            block.Shown.clear();
-            return true;
-        });
-    if (sort) {
-        // Each key's Record is its place in file order: the order is total.
-        ParallelSort(keys, [&sort](const TSortKey& left, const TSortKey& right) {
-            return SortsBefore(*sort, left, right);
-        });
-        std::vector<std::uint32_t> sorted(keys.size());
-        for (std::size_t index = 0; index < keys.size(); ++index) {
-            sorted[index] = listing.Records[keys[index].Record];
-        }
-        listing.Records.swap(sorted);
-    }
-    for (const std::size_t column : textColumns) {
-        for (const auto& [value, count] : counts[column]) {
-            listing.Counts[column].push_back({value, count});
-        }
-        std::sort(listing.Counts[column].begin(), listing.Counts[column].end(),
-                  [](const TValueCount& left, const TValueCount& right) {
-                      // Values equal but for letter case in the map's order, as CountValues.
-                      const int order = CompareNaturally(left.Value, right.Value);
-                      return order != 0 ? order < 0 : left.Value < right.Value;
-                  });
-    }
-    return listing;
+    return TTableIndex(catalogue).List(filter, sort);
 }
 
 std::vector<std::optional<TPanelType>> ReadTypesAt(const TCatalogue& catalogue,

@@ -74,6 +74,9 @@ struct TColumnFilter {
     bool Empty() const;
 };
 
+// Whether the row's value of the column passes the column's filter.
+bool PassesColumn(const TColumnFilter& filter, const TTableRow& row, std::size_t column);
+
 // Filters on different columns combine: a type must pass them all.
 struct TTableFilter {
     std::array<TColumnFilter, TableColumnCount> Columns;

@@ -7,6 +7,7 @@
 #include "AtomicFile.h"
 #include "FixtureTypes.h"
 #include "Fixtures.h"
+#include "TableIndex.h"
 #include "TypeTable.h"
 
 namespace katalog {
@@ -118,6 +119,40 @@ TEST_F(TableTest, TheTablesListingAgreesWithTheQueries) {
     EXPECT_EQ(all.Ranges[Column("Width")]->Most, 1480);
     EXPECT_EQ(all.Ranges[Column("PointsDistance")]->Least, 7.62);  // n/a and "" hold none
     EXPECT_FALSE(all.Ranges[Column("Cover")]);
+}
+
+// The table in memory holds a column's values in as few bytes as they need:
+// past 256 and 65,536 values of a column, every record's still its own.
+TEST(TableIndexTest, ManyValuesOfAColumnSortAndFilterAsFew) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    constexpr int Count = 70'000;
+    {
+        TAtomicFile out(file);
+        for (int index = 0; index < Count; ++index) {
+            TPanelType type = testing::MakeType("R" + std::to_string((index * 7919) % Count));
+            type.Width = (index * 7919) % Count;  // each its own, none in order
+            type.Weight = index % 300;            // past a byte's places
+            out.Append(EncodeRecord(type));
+        }
+        out.Commit();
+    }
+    const TTableIndex index(TCatalogue{file});
+    ASSERT_EQ(index.Records(), static_cast<std::size_t>(Count));
+    TTableFilter filter;
+    filter.Columns[Column("Width")].From = Count - 5;
+    const TTableListing widest = index.List(filter, TTableSort{Column("Width"), true});
+    ASSERT_EQ(widest.Records.size(), 5u);
+    for (std::size_t place = 0; place < widest.Records.size(); ++place) {
+        EXPECT_EQ((widest.Records[place] * 7919) % Count, Count - 1 - place);
+    }
+    // By name, naturally: R0, R1, ..., R69999, whichever record holds each.
+    const TTableListing names = index.List({}, TTableSort{0, false});
+    ASSERT_EQ(names.Records.size(), static_cast<std::size_t>(Count));
+    for (const std::size_t place : {0u, 1u, 9u, 10u, 69'999u}) {
+        EXPECT_EQ((names.Records[place] * 7919) % Count, place) << place;
+    }
+    EXPECT_EQ(index.List({}, std::nullopt).Ranges[Column("Weight")]->Most, 299);
 }
 
 TEST_F(TableTest, TheWindowsCriteriaCombineWithTheFilters) {

@@ -245,13 +245,15 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     sortBy_->setCurrentIndex(sortColumn);
     descending_->setChecked(sortOrder == Qt::DescendingOrder);
 
-    // The whole catalogue, listed once: the values and ranges the filters
-    // offer, and the first rows.
+    // The whole catalogue, read once into memory and listed: the values and
+    // ranges the filters offer, and the first rows. Every later listing is
+    // made from what was read.
     TTableListing all;
     Guarded([&] {
-        all = ListTable(
-            catalogue_, {},
-            TTableSort{static_cast<std::size_t>(sortColumn), sortOrder == Qt::DescendingOrder});
+        indexState_ = StateOf(catalogue_);
+        index_.emplace(catalogue_);
+        all = index_->List(
+            {}, TTableSort{static_cast<std::size_t>(sortColumn), sortOrder == Qt::DescendingOrder});
     });
     for (std::size_t column = 1; column < TableColumnCount; ++column) {
         for (const TValueCount& value : all.Counts[column]) {
@@ -431,7 +433,14 @@ void TTypesTableWindow::Refresh() {
     Guarded([this] {
         const TTableSort sort{static_cast<std::size_t>(std::max(0, sortBy_->currentIndex())),
                               descending_->isChecked()};
-        model_->Show(ListTable(catalogue_, FilterOfControls(), sort));
+        // Read again where the catalogue was replaced or changed since, or
+        // could not be read at the opening.
+        if (const TCatalogueState now = StateOf(catalogue_); !index_ || now != indexState_) {
+            index_.reset();
+            indexState_ = now;
+            index_.emplace(catalogue_);
+        }
+        model_->Show(index_->List(FilterOfControls(), sort));
         ShowCounts();
     });
 }

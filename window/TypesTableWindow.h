@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CsvWriting.h"
+#include "TableIndex.h"
 #include "TypeTable.h"
 
 class QCheckBox;
@@ -66,6 +67,10 @@ private:
     std::array<QListWidget*, TableColumnCount> texts_{};
     // Each text column's values in the whole catalogue, as it was opened.
     std::array<std::vector<std::string>, TableColumnCount> values_;
+    // The catalogue in memory, as it was when it was last read, and its
+    // file's state then.
+    std::optional<TTableIndex> index_;
+    TCatalogueState indexState_;
     bool updating_ = false;
 };
 

@@ -1,0 +1,386 @@
+#include "TableIndex.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "Parallel.h"
+#include "ParallelSort.h"
+#include "Record.h"
+#include "Scan.h"
+
+namespace katalog {
+
+void TTableIndex::TValueIds::Reserve(std::size_t records) { bytes8_.reserve(records); }
+
+void TTableIndex::TValueIds::Append(std::uint32_t id) {
+    // Wider where a place no longer fits: the places so far copied once.
+    if (width_ == 1 && id > 0xFF) {
+        bytes16_.assign(bytes8_.begin(), bytes8_.end());
+        bytes16_.reserve(bytes8_.capacity());
+        std::vector<std::uint8_t>().swap(bytes8_);
+        width_ = 2;
+    }
+    if (width_ == 2 && id > 0xFFFF) {
+        bytes32_.assign(bytes16_.begin(), bytes16_.end());
+        bytes32_.reserve(bytes16_.capacity());
+        std::vector<std::uint16_t>().swap(bytes16_);
+        width_ = 4;
+    }
+    switch (width_) {
+        case 1:
+            bytes8_.push_back(static_cast<std::uint8_t>(id));
+            break;
+        case 2:
+            bytes16_.push_back(static_cast<std::uint16_t>(id));
+            break;
+        default:
+            bytes32_.push_back(id);
+    }
+    ++count_;
+}
+
+namespace {
+
+// A column's values each once, by their place, found by their text.
+class TValueTable {
+public:
+    std::uint32_t Of(const std::string& value) {
+        const auto [found, added] =
+            places_.try_emplace(value, static_cast<std::uint32_t>(values_.size()));
+        if (added) {
+            values_.push_back(value);
+        }
+        return found->second;
+    }
+    const std::vector<std::string>& Values() const { return values_; }
+    void Clear() {
+        places_.clear();
+        values_.clear();
+    }
+
+private:
+    std::unordered_map<std::string, std::uint32_t> places_;
+    std::vector<std::string> values_;
+};
+
+// Ranks of items in an order, equal for items neither of which is before
+// the other: keys[i] is item i's key.
+template <typename TKey, typename TBefore>
+std::vector<std::uint32_t> RanksOf(const std::vector<TKey>& keys, const TBefore& before,
+                                   std::uint32_t& most) {
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::size_t index = 0; index < order.size(); ++index) {
+        order[index] = static_cast<std::uint32_t>(index);
+    }
+    const auto less = [&](std::uint32_t left, std::uint32_t right) {
+        return before(keys[left], keys[right]);
+    };
+    ParallelSort(order, less);
+    std::vector<std::uint32_t> ranks(keys.size());
+    std::uint32_t rank = 0;
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        if (place > 0 && less(order[place - 1], order[place])) {
+            ++rank;
+        }
+        ranks[order[place]] = rank;
+    }
+    most = rank;
+    return ranks;
+}
+
+void Widen(std::optional<TNumberRange>& range, double number) {
+    if (!range) {
+        range = TNumberRange{number, number};
+        return;
+    }
+    range->Least = std::min(range->Least, number);
+    range->Most = std::max(range->Most, number);
+}
+
+}  // namespace
+
+// The scan that makes the index: each block's values into tables of its
+// own, on the thread that looks at it; joined to the index's as the blocks
+// are taken, in file order.
+struct TTableIndexWork {
+    struct TBlock {
+        TPanelType Type;
+        TTableRow Row;
+        std::array<TValueTable, TableColumnCount> Tables;
+        std::array<std::vector<std::uint32_t>, TableColumnCount> Ids;  // of each record
+        std::string Names;
+        std::vector<std::uint32_t> NameLengths;
+
+        void Record(const unsigned char* record) {
+            DecodeRecord(record, Type);
+            FillTableRow(Type, Row);
+            Names += Row.Values[0];
+            NameLengths.push_back(static_cast<std::uint32_t>(Row.Values[0].size()));
+            for (std::size_t column = 1; column < TableColumnCount; ++column) {
+                Ids[column].push_back(Tables[column].Of(Row.Values[column]));
+            }
+        }
+    };
+
+    explicit TTableIndexWork(TTableIndex& index) : Index(index) {}
+
+    void Take(TBlock& block) {
+        for (std::size_t column = 1; column < TableColumnCount; ++column) {
+            TTableIndex::TColumnValues& values = Index.columns_[column];
+            std::vector<std::uint32_t> global;
+            for (const std::string& value : block.Tables[column].Values()) {
+                const auto [found, added] =
+                    Places[column].try_emplace(value, static_cast<std::uint32_t>(values.Values.size()));
+                if (added) {
+                    values.Values.push_back(value);
+                }
+                global.push_back(found->second);
+            }
+            for (const std::uint32_t local : block.Ids[column]) {
+                values.Ids.Append(global[local]);
+            }
+            block.Tables[column].Clear();
+            block.Ids[column].clear();
+        }
+        Index.names_ += block.Names;
+        for (const std::uint32_t length : block.NameLengths) {
+            Index.nameStarts_.push_back(Index.nameStarts_.back() + length);
+        }
+        Index.records_ += block.NameLengths.size();
+        block.Names.clear();
+        block.NameLengths.clear();
+    }
+
+    TTableIndex& Index;
+    std::array<std::unordered_map<std::string, std::uint32_t>, TableColumnCount> Places;
+};
+
+TTableIndex::TTableIndex(const TCatalogue& catalogue) {
+    nameStarts_.push_back(0);
+    {
+        TTableIndexWork work(*this);
+        ScanCatalogue(
+            catalogue, [] { return TTableIndexWork::TBlock{}; },
+            [&work](TTableIndexWork::TBlock& block) {
+                work.Take(block);
+                return true;
+            },
+            [this](std::size_t records) {
+                nameStarts_.reserve(records + 1);
+                for (TColumnValues& column : columns_) {
+                    column.Ids.Reserve(records);
+                }
+            });
+    }
+    // Each value's number and its rank: numbers numerically, before every
+    // text; texts in natural order.
+    struct TKey {
+        std::optional<double> Number;
+        std::string Natural;
+    };
+    const auto before = [](const TKey& left, const TKey& right) {
+        if (left.Number && right.Number) {
+            return *left.Number < *right.Number;
+        }
+        if (left.Number || right.Number) {
+            return left.Number.has_value();
+        }
+        return left.Natural < right.Natural;
+    };
+    for (std::size_t column = 1; column < TableColumnCount; ++column) {
+        TColumnValues& values = columns_[column];
+        const bool numbers = TableColumns[column].Kind == TColumnKind::Number;
+        std::vector<TKey> keys;
+        keys.reserve(values.Values.size());
+        for (const std::string& value : values.Values) {
+            const std::optional<double> number = numbers ? DecimalOf(value) : std::nullopt;
+            values.Numbers.push_back(number);
+            keys.push_back({number, number ? std::string() : NaturalKey(value)});
+            if (number) {
+                Widen(ranges_[column], *number);
+            }
+        }
+        values.Ranks = RanksOf(keys, before, values.MostRank);
+        values.FirstText = values.MostRank + 1;
+        for (std::size_t id = 0; id < keys.size(); ++id) {
+            if (!keys[id].Number) {
+                values.FirstText = std::min(values.FirstText, values.Ranks[id]);
+            }
+        }
+    }
+    RankNames();
+}
+
+void TTableIndex::RankNames() {
+    // The names' natural keys, made on all cores; sorted by their first
+    // sixteen bytes, where most comparisons end, then by the whole key.
+    struct TNameKey {
+        std::uint64_t High = 0;
+        std::uint64_t Low = 0;
+        std::uint32_t Record = 0;
+    };
+    std::vector<std::string> keys(records_);
+    std::vector<TNameKey> order(records_);
+    ParallelForRanges(records_, 4096, [&](std::size_t first, std::size_t last) {
+        for (std::size_t record = first; record < last; ++record) {
+            keys[record] = NaturalKey(NameOf(record));
+            TNameKey& key = order[record];
+            key.Record = static_cast<std::uint32_t>(record);
+            for (std::size_t at = 0; at < 16; ++at) {
+                const std::uint64_t byte =
+                    at < keys[record].size() ? static_cast<unsigned char>(keys[record][at]) : 0;
+                (at < 8 ? key.High : key.Low) = ((at < 8 ? key.High : key.Low) << 8) | byte;
+            }
+        }
+    });
+    const auto compare = [&keys](const TNameKey& left, const TNameKey& right) {
+        if (left.High != right.High) {
+            return left.High < right.High ? -1 : 1;
+        }
+        if (left.Low != right.Low) {
+            return left.Low < right.Low ? -1 : 1;
+        }
+        return keys[left.Record].compare(keys[right.Record]);
+    };
+    ParallelSort(order, [&compare](const TNameKey& left, const TNameKey& right) {
+        return compare(left, right) < 0;
+    });
+    nameRanks_.assign(records_, 0);
+    std::uint32_t rank = 0;
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        if (place > 0 && compare(order[place - 1], order[place]) != 0) {
+            ++rank;
+        }
+        nameRanks_[order[place].Record] = rank;
+    }
+    mostNameRank_ = rank;
+}
+
+std::size_t TTableIndex::Bytes() const {
+    std::size_t bytes = names_.capacity() + nameStarts_.capacity() * 4 + nameRanks_.capacity() * 4;
+    for (const TColumnValues& column : columns_) {
+        bytes += column.Ids.Bytes() + column.Ranks.capacity() * 4 +
+                 column.Numbers.capacity() * sizeof(std::optional<double>);
+        for (const std::string& value : column.Values) {
+            bytes += sizeof value + value.capacity();
+        }
+    }
+    return bytes;
+}
+
+std::vector<std::uint32_t> TTableIndex::SortedRecords(const TTableSort& sort) const {
+    // A counting sort by rank: file order within a rank, either way;
+    // descending, the numbers turn round and so do the texts, which stay
+    // after every number.
+    const bool name = sort.Column == 0;
+    const TColumnValues& values = columns_[sort.Column];
+    const std::uint32_t most = name ? mostNameRank_ : values.MostRank;
+    const std::uint32_t texts = name ? most + 1 : values.FirstText;
+    const auto rankOf = [&](std::size_t record) {
+        return name ? nameRanks_[record] : values.Ranks[values.Ids[record]];
+    };
+    const auto placeOf = [&](std::uint32_t rank) {
+        if (!sort.Descending) {
+            return rank;
+        }
+        return rank < texts ? texts - 1 - rank : texts + most - rank;
+    };
+    std::vector<std::uint32_t> starts(static_cast<std::size_t>(most) + 2, 0);
+    for (std::size_t record = 0; record < records_; ++record) {
+        ++starts[placeOf(rankOf(record)) + 1];
+    }
+    for (std::size_t rank = 1; rank < starts.size(); ++rank) {
+        starts[rank] += starts[rank - 1];
+    }
+    std::vector<std::uint32_t> sorted(records_);
+    for (std::size_t record = 0; record < records_; ++record) {
+        sorted[starts[placeOf(rankOf(record))]++] = static_cast<std::uint32_t>(record);
+    }
+    return sorted;
+}
+
+TTableListing TTableIndex::List(const TTableFilter& filter,
+                                const std::optional<TTableSort>& sort) const {
+    TTableListing listing;
+    listing.Total = records_;
+    listing.Ranges = ranges_;
+    // Each filtered column's values, passing or not, once each.
+    struct TActive {
+        std::size_t Column;
+        std::vector<std::uint8_t> Passes;
+    };
+    std::vector<TActive> active;
+    TTableRow row;
+    for (std::size_t column = 1; column < TableColumnCount; ++column) {
+        if (filter.Columns[column].Empty()) {
+            continue;
+        }
+        const TColumnValues& values = columns_[column];
+        TActive& passes = active.emplace_back(TActive{column, {}});
+        passes.Passes.resize(values.Values.size());
+        for (std::size_t id = 0; id < values.Values.size(); ++id) {
+            row.Values[column] = values.Values[id];
+            row.Numbers[column] = values.Numbers[id];
+            passes.Passes[id] = PassesColumn(filter.Columns[column], row, column) ? 1 : 0;
+        }
+    }
+    const bool nameFiltered = !filter.Columns[0].Empty();
+    std::vector<std::size_t> textColumns;
+    std::array<std::vector<std::size_t>, TableColumnCount> counts;
+    for (std::size_t column = 1; column < TableColumnCount; ++column) {
+        if (TableColumns[column].Kind == TColumnKind::Text) {
+            textColumns.push_back(column);
+            counts[column].assign(columns_[column].Values.size(), 0);
+        }
+    }
+    const std::vector<std::uint32_t> order =
+        sort ? SortedRecords(*sort) : std::vector<std::uint32_t>();
+    for (std::size_t place = 0; place < records_; ++place) {
+        const std::uint32_t record = sort ? order[place] : static_cast<std::uint32_t>(place);
+        // A record passes where no filter fails it; it counts for a text
+        // column where none fails it, or only that column's own.
+        std::size_t failed = 0;
+        std::size_t failedColumn = TableColumnCount;
+        if (nameFiltered) {
+            row.Values[0].assign(NameOf(record));
+            if (!PassesColumn(filter.Columns[0], row, 0)) {
+                failed = 1;
+                failedColumn = 0;
+            }
+        }
+        for (std::size_t index = 0; index < active.size() && failed < 2; ++index) {
+            const TActive& column = active[index];
+            if (column.Passes[columns_[column.Column].Ids[record]] == 0) {
+                ++failed;
+                failedColumn = column.Column;
+            }
+        }
+        if (failed == 0) {
+            listing.Records.push_back(record);
+            for (const std::size_t column : textColumns) {
+                ++counts[column][columns_[column].Ids[record]];
+            }
+        } else if (failed == 1 && failedColumn != 0 &&
+                   TableColumns[failedColumn].Kind == TColumnKind::Text) {
+            ++counts[failedColumn][columns_[failedColumn].Ids[record]];
+        }
+    }
+    for (const std::size_t column : textColumns) {
+        const TColumnValues& values = columns_[column];
+        for (std::size_t id = 0; id < values.Values.size(); ++id) {
+            if (counts[column][id] > 0) {
+                listing.Counts[column].push_back({values.Values[id], counts[column][id]});
+            }
+        }
+        std::sort(listing.Counts[column].begin(), listing.Counts[column].end(),
+                  [](const TValueCount& left, const TValueCount& right) {
+                      // Values equal but for letter case in the order of their bytes.
+                      const int order = CompareNaturally(left.Value, right.Value);
+                      return order != 0 ? order < 0 : left.Value < right.Value;
+                  });
+    }
+    return listing;
+}
+
+}  // namespace katalog

@@ -1,0 +1,89 @@
+// The table of types held in memory: for each record, each column's value
+// as a number into the column's values, and its name; made by one scan of
+// the catalogue. A listing is then a plain loop over the records, with no
+// read of the file: each value passes a filter or not once, and a sort is
+// by each value's rank, so that ties stay in file order.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Catalogue.h"
+#include "TypeTable.h"
+
+namespace katalog {
+
+class TTableIndex {
+public:
+    // Reads the catalogue, as it is now, in one scan.
+    explicit TTableIndex(const TCatalogue& catalogue);
+
+    std::size_t Records() const { return records_; }
+    // As ListTable lists: the records that pass the filter, in the sort's
+    // order, the counts of each text column's values and the ranges.
+    TTableListing List(const TTableFilter& filter, const std::optional<TTableSort>& sort) const;
+    // The memory it holds, in bytes.
+    std::size_t Bytes() const;
+
+private:
+    // A column's value of each record, as the place of the value among the
+    // column's values, in the fewest bytes that hold every place.
+    class TValueIds {
+    public:
+        void Append(std::uint32_t id);
+        std::uint32_t operator[](std::size_t record) const {
+            switch (width_) {
+                case 1:
+                    return bytes8_[record];
+                case 2:
+                    return bytes16_[record];
+                default:
+                    return bytes32_[record];
+            }
+        }
+        std::size_t Bytes() const { return width_ * count_; }
+        void Reserve(std::size_t records);
+
+    private:
+        int width_ = 1;
+        std::size_t count_ = 0;
+        std::vector<std::uint8_t> bytes8_;
+        std::vector<std::uint16_t> bytes16_;
+        std::vector<std::uint32_t> bytes32_;
+    };
+
+    struct TColumnValues {
+        std::vector<std::string> Values;  // each once, the sheet's text without its unit
+        std::vector<std::optional<double>> Numbers;  // a number column's, of each value
+        std::vector<std::uint32_t> Ranks;            // of each value, in the column's sort
+        std::uint32_t FirstText = 0;                 // the first rank of a text no number
+        std::uint32_t MostRank = 0;
+        TValueIds Ids;                               // of each record
+    };
+
+    friend struct TTableIndexWork;
+
+    std::string_view NameOf(std::size_t record) const {
+        return std::string_view(names_).substr(nameStarts_[record],
+                                               nameStarts_[record + 1] - nameStarts_[record]);
+    }
+    void RankNames();
+    // The records in the column's order, ascending or descending; file
+    // order within a rank.
+    std::vector<std::uint32_t> SortedRecords(const TTableSort& sort) const;
+
+    std::size_t records_ = 0;
+    std::array<TColumnValues, TableColumnCount> columns_;  // column 0, the name: Ranks only
+    std::string names_;                      // every record's name, one after another
+    std::vector<std::uint32_t> nameStarts_;  // where each begins, and the end
+    std::vector<std::uint32_t> nameRanks_;   // each record's name's rank in natural order
+    std::uint32_t mostNameRank_ = 0;
+    std::array<std::optional<TNumberRange>, TableColumnCount> ranges_;
+};
+
+}  // namespace katalog
