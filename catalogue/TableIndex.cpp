@@ -130,8 +130,8 @@ struct TTableIndexWork {
             TTableIndex::TColumnValues& values = Index.columns_[column];
             std::vector<std::uint32_t> global;
             for (const std::string& value : block.Tables[column].Values()) {
-                const auto [found, added] =
-                    Places[column].try_emplace(value, static_cast<std::uint32_t>(values.Values.size()));
+                const auto [found, added] = Places[column].try_emplace(
+                    value, static_cast<std::uint32_t>(values.Values.size()));
                 if (added) {
                     values.Values.push_back(value);
                 }
@@ -173,8 +173,25 @@ TTableIndex::TTableIndex(const TCatalogue& catalogue) {
                 }
             });
     }
-    // Each value's number and its rank: numbers numerically, before every
-    // text; texts in natural order.
+    for (std::size_t column = 1; column < TableColumnCount; ++column) {
+        TColumnValues& values = columns_[column];
+        TValueRanks ranks = RankValues(
+            std::vector<std::string_view>(values.Values.begin(), values.Values.end()), column);
+        for (const std::optional<double>& number : ranks.Numbers) {
+            if (number) {
+                Widen(ranges_[column], *number);
+            }
+        }
+        values.Numbers = std::move(ranks.Numbers);
+        values.Ranks = std::move(ranks.Ranks);
+        values.FirstText = ranks.FirstText;
+        values.MostRank = ranks.Most;
+    }
+    nameRanks_ = RankNames(
+        records_, [this](std::size_t record) { return NameOf(record); }, mostNameRank_);
+}
+
+TValueRanks RankValues(const std::vector<std::string_view>& values, std::size_t column) {
     struct TKey {
         std::optional<double> Number;
         std::string Natural;
@@ -184,52 +201,48 @@ TTableIndex::TTableIndex(const TCatalogue& catalogue) {
             return *left.Number < *right.Number;
         }
         if (left.Number || right.Number) {
-            return left.Number.has_value();
+            return left.Number.has_value();  // numbers before every text
         }
         return left.Natural < right.Natural;
     };
-    for (std::size_t column = 1; column < TableColumnCount; ++column) {
-        TColumnValues& values = columns_[column];
-        const bool numbers = TableColumns[column].Kind == TColumnKind::Number;
-        std::vector<TKey> keys;
-        keys.reserve(values.Values.size());
-        for (const std::string& value : values.Values) {
-            const std::optional<double> number = numbers ? DecimalOf(value) : std::nullopt;
-            values.Numbers.push_back(number);
-            keys.push_back({number, number ? std::string() : NaturalKey(value)});
-            if (number) {
-                Widen(ranges_[column], *number);
-            }
-        }
-        values.Ranks = RanksOf(keys, before, values.MostRank);
-        values.FirstText = values.MostRank + 1;
-        for (std::size_t id = 0; id < keys.size(); ++id) {
-            if (!keys[id].Number) {
-                values.FirstText = std::min(values.FirstText, values.Ranks[id]);
-            }
+    const bool numbers = TableColumns[column].Kind == TColumnKind::Number;
+    TValueRanks ranks;
+    std::vector<TKey> keys;
+    keys.reserve(values.size());
+    for (const std::string_view value : values) {
+        const std::optional<double> number = numbers ? DecimalOf(value) : std::nullopt;
+        ranks.Numbers.push_back(number);
+        keys.push_back({number, number ? std::string() : NaturalKey(value)});
+    }
+    ranks.Ranks = RanksOf(keys, before, ranks.Most);
+    ranks.FirstText = ranks.Most + 1;
+    for (std::size_t id = 0; id < keys.size(); ++id) {
+        if (!keys[id].Number) {
+            ranks.FirstText = std::min(ranks.FirstText, ranks.Ranks[id]);
         }
     }
-    RankNames();
+    return ranks;
 }
 
-void TTableIndex::RankNames() {
-    // The names' natural keys, made on all cores; sorted by their first
-    // sixteen bytes, where most comparisons end, then by the whole key.
+namespace detail {
+
+std::vector<std::uint32_t> RankNaturalKeys(const std::vector<std::string>& keys,
+                                           std::uint32_t& most) {
+    // Sorted by the keys' first sixteen bytes, where most comparisons end,
+    // then by the whole keys.
     struct TNameKey {
         std::uint64_t High = 0;
         std::uint64_t Low = 0;
-        std::uint32_t Record = 0;
+        std::uint32_t Name = 0;
     };
-    std::vector<std::string> keys(records_);
-    std::vector<TNameKey> order(records_);
-    ParallelForRanges(records_, 4096, [&](std::size_t first, std::size_t last) {
-        for (std::size_t record = first; record < last; ++record) {
-            keys[record] = NaturalKey(NameOf(record));
-            TNameKey& key = order[record];
-            key.Record = static_cast<std::uint32_t>(record);
+    std::vector<TNameKey> order(keys.size());
+    ParallelForRanges(keys.size(), 4096, [&](std::size_t first, std::size_t last) {
+        for (std::size_t name = first; name < last; ++name) {
+            TNameKey& key = order[name];
+            key.Name = static_cast<std::uint32_t>(name);
             for (std::size_t at = 0; at < 16; ++at) {
                 const std::uint64_t byte =
-                    at < keys[record].size() ? static_cast<unsigned char>(keys[record][at]) : 0;
+                    at < keys[name].size() ? static_cast<unsigned char>(keys[name][at]) : 0;
                 (at < 8 ? key.High : key.Low) = ((at < 8 ? key.High : key.Low) << 8) | byte;
             }
         }
@@ -241,21 +254,24 @@ void TTableIndex::RankNames() {
         if (left.Low != right.Low) {
             return left.Low < right.Low ? -1 : 1;
         }
-        return keys[left.Record].compare(keys[right.Record]);
+        return keys[left.Name].compare(keys[right.Name]);
     };
     ParallelSort(order, [&compare](const TNameKey& left, const TNameKey& right) {
         return compare(left, right) < 0;
     });
-    nameRanks_.assign(records_, 0);
+    std::vector<std::uint32_t> ranks(keys.size(), 0);
     std::uint32_t rank = 0;
     for (std::size_t place = 0; place < order.size(); ++place) {
         if (place > 0 && compare(order[place - 1], order[place]) != 0) {
             ++rank;
         }
-        nameRanks_[order[place].Record] = rank;
+        ranks[order[place].Name] = rank;
     }
-    mostNameRank_ = rank;
+    most = rank;
+    return ranks;
 }
+
+}  // namespace detail
 
 std::size_t TTableIndex::Bytes() const {
     std::size_t bytes = names_.capacity() + nameStarts_.capacity() * 4 + nameRanks_.capacity() * 4;

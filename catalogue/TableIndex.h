@@ -14,9 +14,27 @@
 #include <vector>
 
 #include "Catalogue.h"
+#include "Parallel.h"
 #include "TypeTable.h"
 
 namespace katalog {
+
+// A column's values in the table's sort: each value's number (a number
+// column's, none for a text that is no number) and its rank, equal for
+// values that sort as equals; numbers numerically before every text, texts
+// in natural order.
+struct TValueRanks {
+    std::vector<std::optional<double>> Numbers;
+    std::vector<std::uint32_t> Ranks;
+    std::uint32_t FirstText = 0;  // the first rank of a text that is no number
+    std::uint32_t Most = 0;       // the last rank
+};
+TValueRanks RankValues(const std::vector<std::string_view>& values, std::size_t column);
+
+// Each of count names' rank in natural order, equal for names that sort as
+// equals; nameOf(i) is name i. Most is set to the last rank.
+template <typename TNameOf>
+std::vector<std::uint32_t> RankNames(std::size_t count, const TNameOf& nameOf, std::uint32_t& most);
 
 class TTableIndex {
 public:
@@ -58,12 +76,12 @@ private:
     };
 
     struct TColumnValues {
-        std::vector<std::string> Values;  // each once, the sheet's text without its unit
+        std::vector<std::string> Values;             // each once, the sheet's text without its unit
         std::vector<std::optional<double>> Numbers;  // a number column's, of each value
         std::vector<std::uint32_t> Ranks;            // of each value, in the column's sort
         std::uint32_t FirstText = 0;                 // the first rank of a text no number
         std::uint32_t MostRank = 0;
-        TValueIds Ids;                               // of each record
+        TValueIds Ids;  // of each record
     };
 
     friend struct TTableIndexWork;
@@ -72,18 +90,35 @@ private:
         return std::string_view(names_).substr(nameStarts_[record],
                                                nameStarts_[record + 1] - nameStarts_[record]);
     }
-    void RankNames();
     // The records in the column's order, ascending or descending; file
     // order within a rank.
     std::vector<std::uint32_t> SortedRecords(const TTableSort& sort) const;
 
     std::size_t records_ = 0;
     std::array<TColumnValues, TableColumnCount> columns_;  // column 0, the name: Ranks only
-    std::string names_;                      // every record's name, one after another
-    std::vector<std::uint32_t> nameStarts_;  // where each begins, and the end
-    std::vector<std::uint32_t> nameRanks_;   // each record's name's rank in natural order
+    std::string names_;                                    // every record's name, one after another
+    std::vector<std::uint32_t> nameStarts_;                // where each begins, and the end
+    std::vector<std::uint32_t> nameRanks_;  // each record's name's rank in natural order
     std::uint32_t mostNameRank_ = 0;
     std::array<std::optional<TNumberRange>, TableColumnCount> ranges_;
 };
+
+namespace detail {
+// The names' natural keys ranked: keys[i] is name i's.
+std::vector<std::uint32_t> RankNaturalKeys(const std::vector<std::string>& keys,
+                                           std::uint32_t& most);
+}  // namespace detail
+
+template <typename TNameOf>
+std::vector<std::uint32_t> RankNames(std::size_t count, const TNameOf& nameOf,
+                                     std::uint32_t& most) {
+    std::vector<std::string> keys(count);
+    ParallelForRanges(count, 4096, [&](std::size_t first, std::size_t last) {
+        for (std::size_t name = first; name < last; ++name) {
+            keys[name] = NaturalKey(nameOf(name));
+        }
+    });
+    return detail::RankNaturalKeys(keys, most);
+}
 
 }  // namespace katalog

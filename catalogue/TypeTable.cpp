@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -281,7 +282,8 @@ std::optional<double> DecimalOf(std::string_view text) {
     double value = 0;
     const char* end = point + text.size();
     const auto [stop, error] = std::from_chars(point, end, value);
-    if (error != std::errc{} || stop != end) {
+    // "inf" and "nan" read as numbers, but no panel is so far apart.
+    if (error != std::errc{} || stop != end || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;

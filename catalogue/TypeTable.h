@@ -38,7 +38,7 @@ std::optional<std::size_t> ColumnOfField(std::string_view field);
 std::string FieldNamesText();
 
 // A decimal as a sheet's text holds it: "10", "7,62", "7.62", spaces
-// around it ignored; nothing where the text is no number.
+// around it ignored; nothing where the text is no number ("n/a", "inf").
 std::optional<double> DecimalOf(std::string_view text);
 
 // A type's row: each column's value (the name, or the sheet's text without

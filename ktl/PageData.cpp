@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,11 +18,11 @@
 #include "NameBatch.h"
 #include "OpenTable.h"
 #include "Parallel.h"
-#include "ParallelSort.h"
 #include "PropertySheet.h"
 #include "Queries.h"
 #include "RecordFormats.h"
 #include "Scan.h"
+#include "TableIndex.h"
 #include "Texts.h"
 #include "TypeTable.h"
 
@@ -351,46 +350,6 @@ std::string_view ValueOf(std::string_view text, std::size_t row) {
     return text;
 }
 
-// Places in the table's order, each a rank: equal where two sort as equals
-// (then file order decides). keys[i] is the key of item i; before orders
-// two keys, as the table's query sorts.
-template <typename TKey, typename TBefore>
-std::vector<std::uint32_t> RanksOf(const std::vector<TKey>& keys, const TBefore& before) {
-    std::vector<std::uint32_t> order(keys.size());
-    for (std::size_t index = 0; index < order.size(); ++index) {
-        order[index] = static_cast<std::uint32_t>(index);
-    }
-    const auto less = [&](std::uint32_t left, std::uint32_t right) {
-        return before(keys[left], keys[right]);
-    };
-    katalog::ParallelSort(order, less);
-    std::vector<std::uint32_t> ranks(keys.size());
-    std::uint32_t rank = 0;
-    for (std::size_t place = 0; place < order.size(); ++place) {
-        if (place > 0 && less(order[place - 1], order[place])) {
-            ++rank;
-        }
-        ranks[order[place]] = rank;
-    }
-    return ranks;
-}
-
-// A number column's number or else the natural key of its text.
-struct TValueKey {
-    std::optional<double> Number;
-    std::string Natural;
-};
-
-bool ValueBefore(const TValueKey& left, const TValueKey& right) {
-    if (left.Number && right.Number) {
-        return *left.Number < *right.Number;
-    }
-    if (left.Number || right.Number) {
-        return left.Number.has_value();  // numbers before every text
-    }
-    return left.Natural < right.Natural;
-}
-
 void AppendNumber(std::string& out, double value) {
     char digits[32];
     const auto [end, result] = std::to_chars(digits, digits + sizeof digits, value);
@@ -421,17 +380,13 @@ void WriteTable(TOutput& output, TPageWork& work, TItemWriter& items) {
     AppendArray(text, katalog::SheetRows, [](std::string& out, const katalog::TSheetRow& row) {
         AppendScriptString(out, row.Unit);
     });
-    std::array<std::vector<TValueKey>, katalog::PropertyCount> keys;
+    std::array<katalog::TValueRanks, katalog::PropertyCount> ranks;
     for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
-        const bool number = katalog::TableColumns[row + 1].Kind == katalog::TColumnKind::Number;
-        for (const std::string& value : work.Texts(row)) {
-            const std::string_view raw = ValueOf(value, row);
-            std::optional<double> decimal = number ? katalog::DecimalOf(raw) : std::nullopt;
-            if (decimal && !std::isfinite(*decimal)) {
-                decimal.reset();  // no number JSON can hold: a text, as "n/a" is
-            }
-            keys[row].push_back({decimal, decimal ? std::string() : katalog::NaturalKey(raw)});
+        std::vector<std::string_view> values;
+        for (const std::string& text : work.Texts(row)) {
+            values.push_back(ValueOf(text, row));
         }
+        ranks[row] = katalog::RankValues(values, row + 1);
     }
     text += ",\"numbers\":[";
     for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
@@ -440,35 +395,34 @@ void WriteTable(TOutput& output, TPageWork& work, TItemWriter& items) {
             text += "null";
             continue;
         }
-        AppendArray(text, keys[row], [](std::string& out, const TValueKey& key) {
-            if (key.Number) {
-                AppendNumber(out, *key.Number);
-            } else {
-                out += "null";
-            }
-        });
+        AppendArray(text, ranks[row].Numbers,
+                    [](std::string& out, const std::optional<double>& number) {
+                        if (number) {
+                            AppendNumber(out, *number);
+                        } else {
+                            out += "null";
+                        }
+                    });
     }
     text += "],\"ranks\":[";
     for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
         text += row > 0 ? "," : "";
-        AppendArray(text, RanksOf(keys[row], ValueBefore),
+        AppendArray(text, ranks[row].Ranks,
                     [](std::string& out, std::uint32_t rank) { AppendDecimal(out, rank); });
     }
     text += "],\"nameRanks\":[";
     output.Write(text);
-    // The names' natural keys, made on all cores, then ranked.
+    // The names' natural ranks, a record at a time.
     const std::vector<std::string>& captions = work.Captions();
-    std::vector<std::string> names(captions.size());
-    katalog::ParallelForRanges(captions.size(), 4096, [&](std::size_t first, std::size_t last) {
-        for (std::size_t record = first; record < last; ++record) {
-            const std::string_view caption = captions[record];
-            names[record] = katalog::NaturalKey(caption.substr(1, caption.size() - 2));
-        }
-    });
-    const std::vector<std::uint32_t> ranks = RanksOf(
-        names, [](const std::string& left, const std::string& right) { return left < right; });
-    items.Write(ranks.size(), [&ranks](std::string& out, std::size_t record) {
-        AppendDecimal(out, ranks[record]);
+    std::uint32_t most = 0;
+    const std::vector<std::uint32_t> nameRanks = katalog::RankNames(
+        captions.size(),
+        [&captions](std::size_t record) {
+            return std::string_view(captions[record]).substr(1, captions[record].size() - 2);
+        },
+        most);
+    items.Write(nameRanks.size(), [&nameRanks](std::string& out, std::size_t record) {
+        AppendDecimal(out, nameRanks[record]);
     });
     output.Write("]}");
 }

@@ -207,7 +207,8 @@ TEST(TableOrderTest, NaturalOrderAndDecimals) {
     EXPECT_EQ(DecimalOf("10"), 10.0);
     EXPECT_EQ(DecimalOf("7,62"), 7.62);
     EXPECT_EQ(DecimalOf(" 7.62 "), 7.62);
-    for (const std::string_view none : {"", "n/a", "7,62 mm", "1,2,3", " "}) {
+    for (const std::string_view none :
+         {"", "n/a", "7,62 mm", "1,2,3", " ", "inf", "nan", "1e999"}) {
         EXPECT_FALSE(DecimalOf(none)) << none;
     }
 }
