@@ -13,6 +13,7 @@
 #include "CsvRecords.h"
 #include "Escapes.h"
 #include "Output.h"
+#include "Platform.h"
 #include "Progress.h"
 #include "RecordChecks.h"
 #include "Scan.h"
@@ -269,6 +270,15 @@ private:
 };
 
 std::size_t CheckCsv(const katalog::TCatalogue& csv, const TCheckOptions& options) {
+    // A file that cannot be read is a failure, not a finding of its rows.
+    std::string reason;
+    long long size = 0;
+    const katalog::platform::NativeFile file =
+        katalog::platform::OpenForReading(csv.FileName, size, reason);
+    if (file == katalog::platform::NoFile()) {
+        throw TCommandFailure(Escaped(csv.FileName) + ": " + reason);
+    }
+    katalog::platform::CloseFile(file);
     TOutput output;
     TProgress progress(csv.FileName, options.Quiet);
     TCsvCheck check(csv.FileName, output, progress, options.Json);

@@ -133,6 +133,10 @@ TEST(KtlMakerTest, CheckTakesACsvAndReportsByRow) {
     EXPECT_EQ(sample.Status, 0);
     EXPECT_EQ(Lines(sample.Out).back(), "sample.txt: 41 types, no findings, 10 warnings");
     EXPECT_EQ(Ktl({"check", Sample}).Status, 0);  // a catalogue is still a catalogue
+    const TOutcome missing = Ktl({"check", "gone.csv"}, folder);
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_EQ(missing.Out, "");
+    EXPECT_NE(missing.Error.find("ktl: gone.csv: "), std::string::npos) << missing.Error;
 }
 
 // Spreadsheets save "Unicode text" as UTF-16 with its byte order mark.
