@@ -37,6 +37,9 @@ public:
     void Found(TFinding finding) override {
         const bool problem = !finding.Warning || strict_;
         std::size_t& count = problem ? problems_ : warnings_;
+        if (finding.Warning && strict_) {
+            ++strictWarnings_;
+        }
         if (++count <= Reported) {
             progress_.Finish();
             std::cerr << "ktl: "
@@ -60,7 +63,7 @@ public:
             summary =
                 "\u2026 and " + Grouped(problems_ - Reported) + " more errors; nothing was written";
         }
-        if (strict_ && problems_ > 0) {
+        if (strictWarnings_ > 0) {
             summary += " (--strict: a warning is an error)";
         }
         return summary;
@@ -80,6 +83,7 @@ private:
     bool strict_;
     std::size_t problems_ = 0;
     std::size_t warnings_ = 0;
+    std::size_t strictWarnings_ = 0;  // warnings taken as errors
 };
 
 // A name of standard input or output, "-", as it is named in messages.
