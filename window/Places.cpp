@@ -25,7 +25,13 @@ std::optional<QString> LastCatalogue() {
 }
 
 void RememberCatalogue(const QString& file) {
-    ProgramSettings().setValue(LastCatalogueKey, QFileInfo(file).absoluteFilePath());
+    // Written only where it changed: most starts show the catalogue of the
+    // last, and a write costs more than the read.
+    QSettings settings = ProgramSettings();
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (settings.value(LastCatalogueKey).toString() != path) {
+        settings.setValue(LastCatalogueKey, path);
+    }
 }
 
 std::optional<QString> SampleCatalogue() {
