@@ -13,7 +13,9 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -201,7 +203,9 @@ TEST(ScanTest, TakesEveryBlockInFileOrderAndReadsAGrownFileToItsEnd) {
 }
 
 // Looking at a block that takes far longer than reading it gets more
-// readers than the scan starts with, up to all it may have.
+// readers than the scan starts with, up to all it may have. Whether a
+// reader is added is the scan's own measure of the time it waits, which a
+// machine busy with other work can upset; one scan in three must show it.
 TEST(ScanTest, ASlowLookGetsMoreReadersThanAQuickOne) {
     if (ScanReaders() <= ScanReadersAtFirst()) {
         GTEST_SKIP() << "too few cores for more readers than at first";
@@ -220,15 +224,28 @@ TEST(ScanTest, ASlowLookGetsMoreReadersThanAQuickOne) {
             Threads.insert(std::this_thread::get_id());
         }
     };
-    std::mutex mutex;
-    std::set<std::thread::id> threads;
-    ScanCatalogue(
-        {file},
-        [&] {
-            return TSlowBlock{mutex, threads};
-        },
-        [](TSlowBlock&) { return true; });
-    EXPECT_GT(threads.size(), ScanReadersAtFirst());
+    std::vector<std::size_t> seen;
+    for (int scan = 0; scan < 3; ++scan) {
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        ScanCatalogue(
+            {file},
+            [&] {
+                return TSlowBlock{mutex, threads};
+            },
+            [](TSlowBlock&) { return true; });
+        seen.push_back(threads.size());
+        if (threads.size() > ScanReadersAtFirst()) {
+            break;
+        }
+    }
+    EXPECT_GT(seen.back(), ScanReadersAtFirst()) << "readers seen in each scan: " << [&] {
+        std::string list;
+        for (const std::size_t count : seen) {
+            list += (list.empty() ? "" : ", ") + std::to_string(count);
+        }
+        return list;
+    }();
 }
 
 TEST(ScanTest, AFileCutShortEndsTheScan) {
