@@ -49,7 +49,8 @@ TReadAhead::~TReadAhead() {
             thread.request_stop();
         }
     }
-    changed_.notify_all();
+    blockFilled_.notify_all();
+    bufferFreed_.notify_all();
     threads_.clear();  // joins
 }
 
@@ -66,7 +67,7 @@ void TReadAhead::Run(std::stop_token stop) {
             failedBlock_ = failed;
             reason_ = NoMemory;
         }
-        Changed();
+        Changed(TChange::Ended);
     }
 }
 
@@ -79,7 +80,8 @@ void TReadAhead::RunBlocks(std::stop_token stop, std::size_t& block) {
             std::unique_lock lock(mutex_);
             // No block past the file's end or a failure is worth reading.
             const auto done = [this] { return nextToRead_ > std::min(lastBlock_, failedBlock_); };
-            if (!Await(lock, stop, [&] { return !free_.empty() || done(); }) || done()) {
+            if (!Await(lock, stop, bufferFreed_, [&] { return !free_.empty() || done(); }) ||
+                done()) {
                 return;
             }
             bytes = std::move(free_.back());
@@ -137,6 +139,7 @@ void TReadAhead::RunBlocks(std::stop_token stop, std::size_t& block) {
             scanWaited_ = false;
             AddWorker();
         }
+        bool ended = failed;
         if (failed) {
             if (block < failedBlock_) {
                 failedBlock_ = block;
@@ -146,22 +149,33 @@ void TReadAhead::RunBlocks(std::stop_token stop, std::size_t& block) {
         } else {
             if (size < blockSize_ && block < lastBlock_) {
                 lastBlock_ = block;
+                ended = true;
             }
             filled_.emplace(block, TBlock{std::move(bytes), size});
         }
-        Changed();
+        Changed(ended ? TChange::Ended : TChange::Filled);
     }
 }
 
 const char* const TReadAhead::NoMemory = "not enough memory";
 
-void TReadAhead::Changed() {
+void TReadAhead::Changed(TChange change) {
     events_.fetch_add(1, std::memory_order_release);
-    changed_.notify_all();
+    // Only the scan waits for a block, and a freed block's memory is for
+    // one worker: waking every worker for each block, to find it taken,
+    // costs more than the reading where waking is slow.
+    if (change == TChange::Freed) {
+        bufferFreed_.notify_one();
+        return;
+    }
+    blockFilled_.notify_all();
+    if (change == TChange::Ended) {
+        bufferFreed_.notify_all();
+    }
 }
 
 bool TReadAhead::Await(std::unique_lock<std::mutex>& lock, std::stop_token stop,
-                       const std::function<bool()>& ready) {
+                       std::condition_variable_any& sleep, const std::function<bool()>& ready) {
     // A thread that sleeps can take tens of microseconds to wake on some
     // machines, which over hundreds of blocks costs more than the reading:
     // a wait first watches for changes for a little while, giving way to
@@ -181,7 +195,7 @@ bool TReadAhead::Await(std::unique_lock<std::mutex>& lock, std::stop_token stop,
         }
         lock.lock();
         if (waited) {
-            return changed_.wait(lock, stop, ready);
+            return sleep.wait(lock, stop, ready);
         }
     }
     return ready();
@@ -193,7 +207,7 @@ TReadAhead::TResult TReadAhead::Next(TBytes& bytes, std::size_t& size, std::stri
     // The scan waiting for a block that is being looked at: the workers
     // are what it waits for.
     scanWaited_ = scanWaited_ || (!filled_.contains(block) && block < nextToRead_);
-    Await(lock, {},
+    Await(lock, {}, blockFilled_,
           [&] { return filled_.contains(block) || block >= failedBlock_ || block > lastBlock_; });
     // File order: a failure or the end counts only once the blocks before
     // it are taken.
@@ -209,7 +223,7 @@ TReadAhead::TResult TReadAhead::Next(TBytes& bytes, std::size_t& size, std::stri
     size = found->second.Size;
     filled_.erase(found);
     ++nextToTake_;
-    Changed();
+    Changed(TChange::Freed);
     if (size == 0) {
         // The file ended exactly where this block would start.
         return TResult::End;

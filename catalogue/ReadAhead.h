@@ -86,11 +86,15 @@ private:
     void RunBlocks(std::stop_token stop, std::size_t& block);
     // Under the lock: one more worker, where a thread can be had.
     void AddWorker();
-    // Under the lock: wakes whoever waits for a change.
-    void Changed();
-    // Waits, holding lock, until ready or stop; false on stop.
+    // What changed: a block read, a block's memory given back, or the
+    // reading ended (the file's end found, a failure, the stop).
+    enum class TChange { Filled, Freed, Ended };
+    // Under the lock: wakes whoever waits for the change.
+    void Changed(TChange change);
+    // Waits, holding lock, until ready or stop, sleeping on sleep; false on
+    // stop.
     bool Await(std::unique_lock<std::mutex>& lock, std::stop_token stop,
-               const std::function<bool()>& ready);
+               std::condition_variable_any& sleep, const std::function<bool()>& ready);
 
     static constexpr std::size_t NoBlock = static_cast<std::size_t>(-1);
 
@@ -100,8 +104,9 @@ private:
     std::size_t buffers_;
     TBlockGather gather_;
     std::mutex mutex_;
-    std::condition_variable_any changed_;
-    std::atomic<std::size_t> events_{0};  // changes so far, watched without the lock
+    std::condition_variable_any blockFilled_;  // the scan waits on it
+    std::condition_variable_any bufferFreed_;  // the workers wait on it
+    std::atomic<std::size_t> events_{0};       // changes so far, watched without the lock
     std::vector<TBytes> free_;
     std::map<std::size_t, TBlock> filled_;  // by block number
     std::size_t nextToRead_ = 0;

@@ -1,5 +1,6 @@
 #include "Scan.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <optional>
@@ -37,9 +38,12 @@ TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
     } else {
         // Readers that look at the blocks they read, more of them where
         // looking takes long. A single reader does better to read alone
-        // while this thread looks, so that both cores work. A few blocks
-        // more than there are readers keep them working while the scan
-        // waits for a slow block.
+        // while this thread looks, so that both cores work. Three blocks a
+        // reader, and sixteen at least, keep them working while the scan
+        // waits for a slow block, and keep the scan working while a reader
+        // that slept is woken: on a virtual machine that takes a
+        // millisecond or more, in which the readers, with fewer blocks,
+        // used them all up and slept in their turn.
         const std::size_t readers = ScanReaders();
         const bool readersLook = readers >= 2;
         TReadAhead::TBlockGather gather;
@@ -54,7 +58,7 @@ TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
         std::optional<TReadAhead> ahead;
         ahead.emplace(reader.File(), 0, BlockSize,
                       TReadAhead::TWorkers{readersLook ? ScanReadersAtFirst() : 1, readers},
-                      std::max<std::size_t>(4, readers + 2), std::move(gather));
+                      std::clamp<std::size_t>(3 * readers, 16, 48), std::move(gather));
         work.Begin(readersLook ? ahead->Slots() : 1, records);
         // No reader could start (the system is out of threads): this
         // thread reads alone, below.
