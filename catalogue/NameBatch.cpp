@@ -1,5 +1,6 @@
 #include "NameBatch.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -112,6 +113,25 @@ bool TNameBatch::LessBeyondKeys(const TEntry& left, const TEntry& right) const {
 void TNameBatch::Sort() {
     const auto less = [this](const TEntry& left, const TEntry& right) { return Less(left, right); };
     ParallelSort(entries_, less);
+}
+
+void TNameBatch::SortLeading(std::size_t count) {
+    const auto middle = entries_.begin() + static_cast<std::ptrdiff_t>(std::min(count, Count()));
+    std::partial_sort(
+        entries_.begin(), middle, entries_.end(),
+        [this](const TEntry& left, const TEntry& right) { return Less(left, right); });
+}
+
+void TNameBatch::SortFrom(std::size_t first) noexcept {
+    const auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(std::min(first, Count()));
+    const auto less = [this](const TEntry& left, const TEntry& right) { return Less(left, right); };
+    try {
+        ParallelSort(begin, entries_.end(), less);
+    } catch (...) {
+        // The names are all there, in some order: sorted here, which takes
+        // no memory.
+        std::sort(begin, entries_.end(), less);
+    }
 }
 
 void TNameBatch::MergeSorted(const TNameBatch& sorted) {

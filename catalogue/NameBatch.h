@@ -45,6 +45,14 @@ public:
     // Sorts the names in ascending order with letter case ignored, equal
     // names in the order they were added: in place, on all cores.
     void Sort();
+    // The sort in two steps: SortLeading puts the least `count` names first,
+    // in the order Sort gives them, and leaves the others after them in
+    // some order; SortFrom(count) then sorts those, which makes the order
+    // Sort's. The first names of a long list are shown while the rest wait.
+    // SortFrom fails at nothing: where the sort on all cores cannot be
+    // had, this thread sorts alone.
+    void SortLeading(std::size_t count);
+    void SortFrom(std::size_t first) noexcept;
     // Adds another batch's names, sorted already, at their sorted places:
     // room for them made first, so that a failure leaves this as it was.
     void MergeSorted(const TNameBatch& sorted);

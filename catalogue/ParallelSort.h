@@ -39,17 +39,20 @@ Iterator PartitionAtSampledMedian(Iterator first, Iterator last, Less& less) {
 
 }  // namespace detail
 
-// Sorts items by less, which must be a strict total order (the result is
-// then the same as std::sort's, whatever the number of workers; tests give
-// one). A failure of less leaves the items in some order.
-template <typename T, typename Allocator, typename Less>
-void ParallelSort(std::vector<T, Allocator>& items, Less less, std::size_t workers = Workers()) {
-    const std::size_t count = items.size();
+// Sorts [first, last) by less, which must be a strict total order (the
+// result is then the same as std::sort's, whatever the number of workers;
+// tests give one). A failure of less leaves the items in some order.
+template <typename Iterator, typename Less>
+void ParallelSort(Iterator first, Iterator last, Less less, std::size_t workers = Workers()) {
+    const auto count = static_cast<std::size_t>(last - first);
     const std::size_t parts = std::min(workers, count / ParallelSortMinimumRange);
     if (parts <= 1) {
-        std::sort(items.begin(), items.end(), less);
+        std::sort(first, last, less);
         return;
     }
+    const auto at = [first](std::size_t offset) {
+        return first + static_cast<std::ptrdiff_t>(offset);
+    };
     // Each round splits every range large enough in two, until there are
     // as many ranges as parts.
     std::vector<std::size_t> bounds{0, count};
@@ -57,13 +60,12 @@ void ParallelSort(std::vector<T, Allocator>& items, Less less, std::size_t worke
         const std::size_t ranges = bounds.size() - 1;
         std::vector<std::size_t> middles(ranges);
         ParallelFor(ranges, [&](std::size_t range) {
-            const auto first = items.begin() + static_cast<std::ptrdiff_t>(bounds[range]);
-            const auto last = items.begin() + static_cast<std::ptrdiff_t>(bounds[range + 1]);
-            middles[range] =
-                last - first < static_cast<std::ptrdiff_t>(2 * ParallelSortMinimumRange)
-                    ? bounds[range]
-                    : static_cast<std::size_t>(detail::PartitionAtSampledMedian(first, last, less) -
-                                               items.begin());
+            const auto begin = at(bounds[range]);
+            const auto end = at(bounds[range + 1]);
+            middles[range] = end - begin < static_cast<std::ptrdiff_t>(2 * ParallelSortMinimumRange)
+                                 ? bounds[range]
+                                 : static_cast<std::size_t>(
+                                       detail::PartitionAtSampledMedian(begin, end, less) - first);
         });
         std::vector<std::size_t> next{0};
         for (std::size_t range = 0; range < ranges; ++range) {
@@ -78,9 +80,13 @@ void ParallelSort(std::vector<T, Allocator>& items, Less less, std::size_t worke
         bounds.swap(next);
     }
     ParallelFor(bounds.size() - 1, [&](std::size_t range) {
-        std::sort(items.begin() + static_cast<std::ptrdiff_t>(bounds[range]),
-                  items.begin() + static_cast<std::ptrdiff_t>(bounds[range + 1]), less);
+        std::sort(at(bounds[range]), at(bounds[range + 1]), less);
     });
+}
+
+template <typename T, typename Allocator, typename Less>
+void ParallelSort(std::vector<T, Allocator>& items, Less less, std::size_t workers = Workers()) {
+    ParallelSort(items.begin(), items.end(), less, workers);
 }
 
 }  // namespace katalog

@@ -192,15 +192,27 @@ TEST(ControlsTest, TheSortedListOrdersAsTheNamesDo) {
         }
         names.push_back(name);
     }
-    TUniformListView view;
-    TListBox list(&view);
-    list.MakeSorted();
-    list.AppendAll(names);
     std::vector<std::string> expected = names;
     std::stable_sort(expected.begin(), expected.end(), LessIgnoringCase);
-    ASSERT_EQ(list.Count(), static_cast<int>(expected.size()));
-    for (int index = 0; index < list.Count(); ++index) {
-        ASSERT_EQ(list.Text(index), expected[static_cast<std::size_t>(index)]) << index;
+    // A listing this long has its first rows sorted at once and the rest
+    // once the view has painted, or as soon as one of them is read.
+    for (const bool painted : {false, true}) {
+        SCOPED_TRACE(painted ? "read after the view painted" : "read at once, from the end");
+        TUniformListView view;
+        TListBox list(&view);
+        list.MakeSorted();
+        list.AppendAll(names);
+        ASSERT_EQ(list.Count(), static_cast<int>(expected.size()));
+        if (painted) {
+            view.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+            QCoreApplication::processEvents();
+        } else {
+            ASSERT_EQ(list.Text(list.Count() - 1), expected.back());
+        }
+        for (int index = 0; index < list.Count(); ++index) {
+            ASSERT_EQ(list.Text(index), expected[static_cast<std::size_t>(index)]) << index;
+        }
     }
 }
 

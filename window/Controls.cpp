@@ -51,6 +51,7 @@ public:
 
 TListBox::TListBox(TUniformListView* view) : view_(view) {
     view_->setModel(&model_);
+    model_.SortAfterPainting(view_->viewport());
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         // The user cannot leave the list without a selection, as with a

@@ -1,6 +1,8 @@
 #include "TypesListModel.h"
 
+#include <QEvent>
 #include <QString>
+#include <QTimer>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -47,7 +49,11 @@ QVariant TTypesListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const std::string_view text = list_.View(static_cast<std::size_t>(index.row()));
+        const auto row = static_cast<std::size_t>(index.row());
+        if (row >= LeadingRows) {
+            FinishSorting();
+        }
+        const std::string_view text = list_.View(row);
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     return {};
@@ -59,6 +65,7 @@ void TTypesListModel::Clear() {
     std::swap(list_, spare_);
     spare_.Clear();
     list_.Clear();
+    unsorted_ = false;
     endResetModel();
 }
 
@@ -68,6 +75,7 @@ void TTypesListModel::Append(TNameBatch names) {
     if (names.Count() == 0) {
         return;
     }
+    FinishSorting();  // the names come in among rows in their order
     if (names.Count() == 1 && sorted_) {
         // One name: a row inserted at its place, room made first.
         list_.ReserveMore(1, names.View(0).size());
@@ -78,8 +86,11 @@ void TTypesListModel::Append(TNameBatch names) {
         return;
     }
     // What can fail before the model changes: the new names sorted among
-    // themselves.
-    if (sorted_) {
+    // themselves, or the first of a long listing.
+    const bool leadingOnly = sorted_ && list_.Count() == 0 && names.Count() >= LongListing;
+    if (leadingOnly) {
+        names.SortLeading(LeadingRows);
+    } else if (sorted_) {
         names.Sort();
     }
     beginResetModel();
@@ -89,6 +100,11 @@ void TTypesListModel::Append(TNameBatch names) {
     } resetEnd{*this};
     if (list_.Count() == 0) {
         std::swap(list_, names);  // no second copy of a large listing
+        unsorted_ = leadingOnly;
+        if (unsorted_ && viewport_ == nullptr) {
+            // No view to wait for: sorted on the next turn of the loop.
+            QTimer::singleShot(0, this, [this] { FinishSorting(); });
+        }
         return;
     }
     list_.ReserveMore(names.Count(), names.TextSize());  // all or nothing
@@ -103,7 +119,30 @@ std::string_view TTypesListModel::View(int index) const {
     if (index < 0 || index >= Count()) {
         throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
     }
+    if (static_cast<std::size_t>(index) >= LeadingRows) {
+        FinishSorting();
+    }
     return list_.View(static_cast<std::size_t>(index));
+}
+
+void TTypesListModel::SortAfterPainting(QWidget* viewport) {
+    viewport_ = viewport;
+    viewport_->installEventFilter(this);
+}
+
+bool TTypesListModel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == viewport_ && event->type() == QEvent::Paint && unsorted_) {
+        // Once this paint has reached the screen.
+        QTimer::singleShot(0, this, [this] { FinishSorting(); });
+    }
+    return QAbstractListModel::eventFilter(watched, event);
+}
+
+void TTypesListModel::FinishSorting() const noexcept {
+    if (unsorted_) {
+        list_.SortFrom(LeadingRows);
+        unsorted_ = false;
+    }
 }
 
 }  // namespace katalog::window

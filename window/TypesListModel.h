@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QWidget>
 #include <string_view>
 
 #include "NameBatch.h"
@@ -40,17 +41,40 @@ public:
     // Inserts every name in one step, each at its sorted place once sorted.
     // Where that fails (the memory runs out), the list stays as it was,
     // and in order.
+    //
+    // A long listing into an empty list has its first rows sorted at once
+    // and the rest once the view has painted them, so that the window
+    // shows before a million names are sorted; any row asked for before
+    // then sorts the rest first, so that no one sees them out of order.
     void Append(TNameBatch names);
     int Count() const { return static_cast<int>(list_.Count()); }
     std::string_view View(int index) const;
     // An empty batch in the memory the list last let go of, so that a
     // large listing made again touches no new memory.
     TNameBatch NewBatch();
+    // The view whose first paint sorts what a long listing left unsorted.
+    void SortAfterPainting(QWidget* viewport);
+
+    // Rows sorted at once in a long listing: more than a list shows.
+    static constexpr std::size_t LeadingRows = 1024;
+    // From this many names a listing leaves its rest for later.
+    static constexpr std::size_t LongListing = 1 << 16;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TNameBatch list_;
+    // Sorts the rows a long listing left unsorted, if any.
+    void FinishSorting() const noexcept;
+
+    // Mutable for the rows sorted late, which are sorted as they are first
+    // read: their order is the same before and after, as far as anyone
+    // reading them can tell.
+    mutable TNameBatch list_;
+    mutable bool unsorted_ = false;  // rows from LeadingRows on
     bool sorted_ = false;
     TNameBatch spare_;
+    QWidget* viewport_ = nullptr;
 };
 
 }  // namespace katalog::window
