@@ -86,11 +86,14 @@ return [after.length, Math.max(0, ...after.map(([, duration]) => duration))];
 
 
 FRAME = "const done = arguments[0]; requestAnimationFrame(() => setTimeout(() => done(performance.now()), 0));"
-WHOLE = ("const done = arguments[0]; const wait = () => document.getElementById('types')"
-         ".hasAttribute('aria-busy') ? setTimeout(wait, 5) : done(performance.now()); wait();")  # noqa: E501
+# Every type listed: the list's options tell the whole count (arguments[0]).
+WHOLE = ("const [count, done] = arguments; const wait = () => {"
+         " const option = document.querySelector('#types [role=option]');"
+         " option && option.getAttribute('aria-setsize') === String(count)"
+         " ? done(performance.now()) : setTimeout(wait, 5); }; wait();")
 
 
-def measure(driver, page, runs):
+def measure(driver, page, size, runs):
     """The best of the runs: the page's first frame after opening (ms from
     the start of its loading), the list whole, and each action to its frame."""
     ready, whole, tasks = [], [], []
@@ -100,7 +103,7 @@ def measure(driver, page, runs):
         if driver.execute_script("return document.documentElement.dataset.ready") is None:
             raise RuntimeError("the page did not get ready: %s" % driver.get_log("browser"))
         ready.append(driver.execute_async_script(FRAME) / 1000)
-        whole.append(driver.execute_async_script(WHOLE) / 1000)
+        whole.append(driver.execute_async_script(WHOLE, size) / 1000)
         tasks.append(driver.execute_script(TASKS_AFTER_PAINT))
     actions = {}
     for name, action in ACTIONS:
@@ -132,7 +135,7 @@ def main():
                 page_bytes = os.path.getsize(page)
                 print("%d types: page %.1f MB, %.2f x dump --format json (%.1f MB)"
                       % (size, page_bytes / 1e6, page_bytes / json_bytes, json_bytes / 1e6))
-                ready, whole, tasks, actions = measure(driver, page, 3 if size <= 100000 else 2)
+                ready, whole, tasks, actions = measure(driver, page, size, 3 if size <= 100000 else 2)
                 print("  first frame, ready to use: %.0f ms after opening; every type listed"
                       " at %.0f ms" % (ready * 1e3, whole * 1e3))
                 print("  after the first paint: %d tasks over 50 ms, the longest %.0f ms"
