@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QDir>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -108,6 +109,11 @@ int RunKatalog(int argc, char** argv, const std::function<void(QWidget&)>& befor
     try {
         QApplication application(argc, argv);
         QApplication::setApplicationName(ApplicationTitle);
+        // Qt's painting splits a large fill over threads of its global
+        // pool, one a core, and waits for them: over a window this size,
+        // starting and waking them costs more than the fill, a few
+        // milliseconds before the first frame. One thread does it.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
         // What Qt left of argv, each as it came on the command line.
         std::vector<std::string> remaining;
         for (int index = 0; index < argc; ++index) {
