@@ -187,8 +187,27 @@ TTableIndex::TTableIndex(const TCatalogue& catalogue) {
         values.FirstText = ranks.FirstText;
         values.MostRank = ranks.Most;
     }
-    nameRanks_ = RankNames(
-        records_, [this](std::size_t record) { return NameOf(record); }, mostNameRank_);
+    // The records in their names' order, file order among equal names, and
+    // where a name equals the one before: a counting sort by rank, once.
+    std::uint32_t mostNameRank = 0;
+    const std::vector<std::uint32_t> nameRanks = RankNames(
+        records_, [this](std::size_t record) { return NameOf(record); }, mostNameRank);
+    std::vector<std::uint32_t> starts(static_cast<std::size_t>(mostNameRank) + 2, 0);
+    for (const std::uint32_t rank : nameRanks) {
+        ++starts[rank + 1];
+    }
+    for (std::size_t rank = 1; rank < starts.size(); ++rank) {
+        starts[rank] += starts[rank - 1];
+    }
+    nameOrder_.resize(records_);
+    nameTies_.assign(records_, false);
+    for (std::size_t record = 0; record < records_; ++record) {
+        const std::uint32_t place = starts[nameRanks[record]]++;
+        nameOrder_[place] = static_cast<std::uint32_t>(record);
+    }
+    for (std::size_t place = 1; place < records_; ++place) {
+        nameTies_[place] = nameRanks[nameOrder_[place]] == nameRanks[nameOrder_[place - 1]];
+    }
 }
 
 TValueRanks RankValues(const std::vector<std::string_view>& values, std::size_t column) {
@@ -274,7 +293,8 @@ std::vector<std::uint32_t> RankNaturalKeys(const std::vector<std::string>& keys,
 }  // namespace detail
 
 std::size_t TTableIndex::Bytes() const {
-    std::size_t bytes = names_.capacity() + nameStarts_.capacity() * 4 + nameRanks_.capacity() * 4;
+    std::size_t bytes = names_.capacity() + nameStarts_.capacity() * 4 + nameOrder_.capacity() * 4 +
+                        nameTies_.capacity() / 8;
     for (const TColumnValues& column : columns_) {
         bytes += column.Ids.Bytes() + column.Ranks.capacity() * 4 +
                  column.Numbers.capacity() * sizeof(std::optional<double>);
@@ -286,16 +306,32 @@ std::size_t TTableIndex::Bytes() const {
 }
 
 std::vector<std::uint32_t> TTableIndex::SortedRecords(const TTableSort& sort) const {
+    if (sort.Column == 0) {
+        // The names' order, made once: descending, the groups of equal
+        // names turn round, each keeping file order.
+        if (!sort.Descending) {
+            return nameOrder_;
+        }
+        std::vector<std::uint32_t> sorted;
+        sorted.reserve(records_);
+        for (std::size_t end = records_; end > 0;) {
+            std::size_t begin = end - 1;
+            while (begin > 0 && nameTies_[begin]) {
+                --begin;
+            }
+            sorted.insert(sorted.end(), nameOrder_.begin() + static_cast<std::ptrdiff_t>(begin),
+                          nameOrder_.begin() + static_cast<std::ptrdiff_t>(end));
+            end = begin;
+        }
+        return sorted;
+    }
     // A counting sort by rank: file order within a rank, either way;
     // descending, the numbers turn round and so do the texts, which stay
     // after every number.
-    const bool name = sort.Column == 0;
     const TColumnValues& values = columns_[sort.Column];
-    const std::uint32_t most = name ? mostNameRank_ : values.MostRank;
-    const std::uint32_t texts = name ? most + 1 : values.FirstText;
-    const auto rankOf = [&](std::size_t record) {
-        return name ? nameRanks_[record] : values.Ranks[values.Ids[record]];
-    };
+    const std::uint32_t most = values.MostRank;
+    const std::uint32_t texts = values.FirstText;
+    const auto rankOf = [&](std::size_t record) { return values.Ranks[values.Ids[record]]; };
     const auto placeOf = [&](std::uint32_t rank) {
         if (!sort.Descending) {
             return rank;
@@ -343,45 +379,73 @@ TTableListing TTableIndex::List(const TTableFilter& filter,
     }
     const bool nameFiltered = !filter.Columns[0].Empty();
     std::vector<std::size_t> textColumns;
-    std::array<std::vector<std::size_t>, TableColumnCount> counts;
     for (std::size_t column = 1; column < TableColumnCount; ++column) {
         if (TableColumns[column].Kind == TColumnKind::Text) {
             textColumns.push_back(column);
-            counts[column].assign(columns_[column].Values.size(), 0);
         }
     }
     const std::vector<std::uint32_t> order =
         sort ? SortedRecords(*sort) : std::vector<std::uint32_t>();
-    for (std::size_t place = 0; place < records_; ++place) {
-        const std::uint32_t record = sort ? order[place] : static_cast<std::uint32_t>(place);
-        // A record passes where no filter fails it; it counts for a text
-        // column where none fails it, or only that column's own.
-        std::size_t failed = 0;
-        std::size_t failedColumn = TableColumnCount;
-        if (nameFiltered) {
-            row.Values[0].assign(NameOf(record));
-            if (!PassesColumn(filter.Columns[0], row, 0)) {
-                failed = 1;
-                failedColumn = 0;
+    // The records in ranges of places on all cores, each range's passing
+    // records and counts of its own, joined in the ranges' order.
+    struct TPart {
+        std::vector<std::uint32_t> Records;
+        std::array<std::vector<std::size_t>, TableColumnCount> Counts;
+    };
+    const auto partOf = [&](std::size_t first, std::size_t last) {
+        TPart part;
+        for (const std::size_t column : textColumns) {
+            part.Counts[column].assign(columns_[column].Values.size(), 0);
+        }
+        TTableRow nameRow;
+        for (std::size_t place = first; place < last; ++place) {
+            const std::uint32_t record = sort ? order[place] : static_cast<std::uint32_t>(place);
+            // A record passes where no filter fails it; it counts for a
+            // text column where none fails it, or only that column's own.
+            std::size_t failed = 0;
+            std::size_t failedColumn = TableColumnCount;
+            if (nameFiltered) {
+                nameRow.Values[0].assign(NameOf(record));
+                if (!PassesColumn(filter.Columns[0], nameRow, 0)) {
+                    failed = 1;
+                    failedColumn = 0;
+                }
+            }
+            for (std::size_t index = 0; index < active.size() && failed < 2; ++index) {
+                const TActive& column = active[index];
+                if (column.Passes[columns_[column.Column].Ids[record]] == 0) {
+                    ++failed;
+                    failedColumn = column.Column;
+                }
+            }
+            if (failed == 0) {
+                part.Records.push_back(record);
+                for (const std::size_t column : textColumns) {
+                    ++part.Counts[column][columns_[column].Ids[record]];
+                }
+            } else if (failed == 1 && failedColumn != 0 &&
+                       TableColumns[failedColumn].Kind == TColumnKind::Text) {
+                ++part.Counts[failedColumn][columns_[failedColumn].Ids[record]];
             }
         }
-        for (std::size_t index = 0; index < active.size() && failed < 2; ++index) {
-            const TActive& column = active[index];
-            if (column.Passes[columns_[column.Column].Ids[record]] == 0) {
-                ++failed;
-                failedColumn = column.Column;
-            }
-        }
-        if (failed == 0) {
-            listing.Records.push_back(record);
-            for (const std::size_t column : textColumns) {
-                ++counts[column][columns_[column].Ids[record]];
-            }
-        } else if (failed == 1 && failedColumn != 0 &&
-                   TableColumns[failedColumn].Kind == TColumnKind::Text) {
-            ++counts[failedColumn][columns_[failedColumn].Ids[record]];
-        }
+        return part;
+    };
+    TPart whole;
+    for (const std::size_t column : textColumns) {
+        whole.Counts[column].assign(columns_[column].Values.size(), 0);
     }
+    whole = ParallelTransformReduce(
+        records_, 1 << 14, std::move(whole), partOf, [&](TPart sum, TPart part) {
+            sum.Records.insert(sum.Records.end(), part.Records.begin(), part.Records.end());
+            for (const std::size_t column : textColumns) {
+                for (std::size_t id = 0; id < part.Counts[column].size(); ++id) {
+                    sum.Counts[column][id] += part.Counts[column][id];
+                }
+            }
+            return sum;
+        });
+    listing.Records = std::move(whole.Records);
+    const auto& counts = whole.Counts;
     for (const std::size_t column : textColumns) {
         const TColumnValues& values = columns_[column];
         for (std::size_t id = 0; id < values.Values.size(); ++id) {

@@ -98,8 +98,8 @@ private:
     std::array<TColumnValues, TableColumnCount> columns_;  // column 0, the name: Ranks only
     std::string names_;                                    // every record's name, one after another
     std::vector<std::uint32_t> nameStarts_;                // where each begins, and the end
-    std::vector<std::uint32_t> nameRanks_;  // each record's name's rank in natural order
-    std::uint32_t mostNameRank_ = 0;
+    std::vector<std::uint32_t> nameOrder_;  // the records in their names' natural order
+    std::vector<bool> nameTies_;            // at each place: the name equals the one before
     std::array<std::optional<TNumberRange>, TableColumnCount> ranges_;
 };
 
