@@ -11,32 +11,37 @@
 
 namespace katalog {
 
-void TTableIndex::TValueIds::Reserve(std::size_t records) { bytes8_.reserve(records); }
+void TTableIndex::TValueIds::Reserve(std::size_t records) {
+    reserved_ = records;
+    ReserveWords(records);
+}
+
+void TTableIndex::TValueIds::ReserveWords(std::size_t records) {
+    words_.reserve(((records << shift_) + 63) / 64);
+}
 
 void TTableIndex::TValueIds::Append(std::uint32_t id) {
     // Wider where a place no longer fits: the places so far copied once.
-    if (width_ == 1 && id > 0xFF) {
-        bytes16_.assign(bytes8_.begin(), bytes8_.end());
-        bytes16_.reserve(bytes8_.capacity());
-        std::vector<std::uint8_t>().swap(bytes8_);
-        width_ = 2;
+    if (id > mask_) {
+        unsigned shift = shift_;
+        while (shift < 5 && id > ((std::uint64_t{1} << (1u << shift)) - 1)) {
+            ++shift;
+        }
+        TValueIds wider;
+        wider.shift_ = shift;
+        wider.mask_ = (std::uint64_t{1} << (1u << shift)) - 1;
+        wider.reserved_ = reserved_;
+        wider.ReserveWords(std::max(reserved_, count_ + 1));
+        for (std::size_t record = 0; record < count_; ++record) {
+            wider.Append((*this)[record]);
+        }
+        *this = std::move(wider);
     }
-    if (width_ == 2 && id > 0xFFFF) {
-        bytes32_.assign(bytes16_.begin(), bytes16_.end());
-        bytes32_.reserve(bytes16_.capacity());
-        std::vector<std::uint16_t>().swap(bytes16_);
-        width_ = 4;
+    const std::size_t bit = count_ << shift_;
+    if ((bit & 63) == 0) {
+        words_.push_back(0);
     }
-    switch (width_) {
-        case 1:
-            bytes8_.push_back(static_cast<std::uint8_t>(id));
-            break;
-        case 2:
-            bytes16_.push_back(static_cast<std::uint16_t>(id));
-            break;
-        default:
-            bytes32_.push_back(id);
-    }
+    words_.back() |= static_cast<std::uint64_t>(id) << (bit & 63);
     ++count_;
 }
 
@@ -143,9 +148,15 @@ struct TTableIndexWork {
             block.Tables[column].Clear();
             block.Ids[column].clear();
         }
+        std::size_t start = Index.names_.size();
         Index.names_ += block.Names;
         for (const std::uint32_t length : block.NameLengths) {
-            Index.nameStarts_.push_back(Index.nameStarts_.back() + length);
+            if (Index.nameOffsets_.size() % TTableIndex::NamesABlock == 0) {
+                Index.nameBlockStarts_.push_back(static_cast<std::uint32_t>(start));
+            }
+            Index.nameOffsets_.push_back(
+                static_cast<std::uint16_t>(start - Index.nameBlockStarts_.back()));
+            start += length;
         }
         Index.records_ += block.NameLengths.size();
         block.Names.clear();
@@ -157,7 +168,6 @@ struct TTableIndexWork {
 };
 
 TTableIndex::TTableIndex(const TCatalogue& catalogue) {
-    nameStarts_.push_back(0);
     {
         TTableIndexWork work(*this);
         ScanCatalogue(
@@ -167,7 +177,8 @@ TTableIndex::TTableIndex(const TCatalogue& catalogue) {
                 return true;
             },
             [this](std::size_t records) {
-                nameStarts_.reserve(records + 1);
+                nameOffsets_.reserve(records);
+                nameBlockStarts_.reserve(records / NamesABlock + 1);
                 for (TColumnValues& column : columns_) {
                     column.Ids.Reserve(records);
                 }
@@ -293,7 +304,8 @@ std::vector<std::uint32_t> RankNaturalKeys(const std::vector<std::string>& keys,
 }  // namespace detail
 
 std::size_t TTableIndex::Bytes() const {
-    std::size_t bytes = names_.capacity() + nameStarts_.capacity() * 4 + nameOrder_.capacity() * 4 +
+    std::size_t bytes = names_.capacity() + nameBlockStarts_.capacity() * 4 +
+                        nameOffsets_.capacity() * 2 + nameOrder_.capacity() * 4 +
                         nameTies_.capacity() / 8;
     for (const TColumnValues& column : columns_) {
         bytes += column.Ids.Bytes() + column.Ranks.capacity() * 4 +

@@ -15,6 +15,7 @@
 
 #include "Catalogue.h"
 #include "Parallel.h"
+#include "Record.h"
 #include "TypeTable.h"
 
 namespace katalog {
@@ -50,29 +51,27 @@ public:
 
 private:
     // A column's value of each record, as the place of the value among the
-    // column's values, in the fewest bytes that hold every place.
+    // column's values, in the fewest bits that hold every place: 1, 2, 4,
+    // 8, 16 or 32, so that no place spans two words.
     class TValueIds {
     public:
         void Append(std::uint32_t id);
         std::uint32_t operator[](std::size_t record) const {
-            switch (width_) {
-                case 1:
-                    return bytes8_[record];
-                case 2:
-                    return bytes16_[record];
-                default:
-                    return bytes32_[record];
-            }
+            const std::size_t bit = record << shift_;
+            return static_cast<std::uint32_t>((words_[bit >> 6] >> (bit & 63)) & mask_);
         }
-        std::size_t Bytes() const { return width_ * count_; }
+        std::size_t Bytes() const { return words_.capacity() * sizeof(std::uint64_t); }
         void Reserve(std::size_t records);
 
     private:
-        int width_ = 1;
+        // Room for the places of so many records at the present width.
+        void ReserveWords(std::size_t records);
+
+        unsigned shift_ = 0;  // the width is 1 << shift_ bits
+        std::uint64_t mask_ = 1;
         std::size_t count_ = 0;
-        std::vector<std::uint8_t> bytes8_;
-        std::vector<std::uint16_t> bytes16_;
-        std::vector<std::uint32_t> bytes32_;
+        std::size_t reserved_ = 0;  // records
+        std::vector<std::uint64_t> words_;
     };
 
     struct TColumnValues {
@@ -87,8 +86,12 @@ private:
     friend struct TTableIndexWork;
 
     std::string_view NameOf(std::size_t record) const {
-        return std::string_view(names_).substr(nameStarts_[record],
-                                               nameStarts_[record + 1] - nameStarts_[record]);
+        const std::size_t begin = NameStart(record);
+        const std::size_t end = record + 1 == records_ ? names_.size() : NameStart(record + 1);
+        return std::string_view(names_).substr(begin, end - begin);
+    }
+    std::size_t NameStart(std::size_t record) const {
+        return nameBlockStarts_[record / NamesABlock] + nameOffsets_[record];
     }
     // The records in the column's order, ascending or descending; file
     // order within a rank.
@@ -97,7 +100,14 @@ private:
     std::size_t records_ = 0;
     std::array<TColumnValues, TableColumnCount> columns_;  // column 0, the name: Ranks only
     std::string names_;                                    // every record's name, one after another
-    std::vector<std::uint32_t> nameStarts_;                // where each begins, and the end
+    // Where each name begins: its block's start, a block each NamesABlock
+    // records, and its own place from there in two bytes, which hold the
+    // names before it in the block however long (a name in UTF-8 is at
+    // most three bytes a character of the record's).
+    static constexpr std::size_t NamesABlock = 256;
+    static_assert((NamesABlock - 1) * 3 * (layout::Name.Width - 1) <= 0xFFFF);
+    std::vector<std::uint32_t> nameBlockStarts_;
+    std::vector<std::uint16_t> nameOffsets_;
     std::vector<std::uint32_t> nameOrder_;  // the records in their names' natural order
     std::vector<bool> nameTies_;            // at each place: the name equals the one before
     std::array<std::optional<TNumberRange>, TableColumnCount> ranges_;
