@@ -396,8 +396,11 @@ TTableListing TTableIndex::List(const TTableFilter& filter,
             textColumns.push_back(column);
         }
     }
-    const std::vector<std::uint32_t> order =
-        sort ? SortedRecords(*sort) : std::vector<std::uint32_t>();
+    // The names' own order is read where it is kept, not copied.
+    const bool byName = sort && sort->Column == 0 && !sort->Descending;
+    const std::vector<std::uint32_t> sorted =
+        sort && !byName ? SortedRecords(*sort) : std::vector<std::uint32_t>();
+    const std::vector<std::uint32_t>& order = byName ? nameOrder_ : sorted;
     // The records in ranges of places on all cores, each range's passing
     // records and counts of its own, joined in the ranges' order.
     struct TPart {
@@ -442,21 +445,32 @@ TTableListing TTableIndex::List(const TTableFilter& filter,
         }
         return part;
     };
+    const std::size_t ranges = std::max<std::size_t>(1, std::min(Workers() * 4, records_ >> 14));
+    std::vector<TPart> parts(ranges);
+    ParallelFor(ranges, [&](std::size_t range) {
+        parts[range] = partOf(records_ * range / ranges, records_ * (range + 1) / ranges);
+    });
+    // Joined: each range's records copied to their place at once, the
+    // counts summed.
+    std::vector<std::size_t> starts(ranges + 1, 0);
+    for (std::size_t range = 0; range < ranges; ++range) {
+        starts[range + 1] = starts[range] + parts[range].Records.size();
+    }
+    listing.Records.resize(starts[ranges]);
+    ParallelFor(ranges, [&](std::size_t range) {
+        std::copy(parts[range].Records.begin(), parts[range].Records.end(),
+                  listing.Records.begin() + static_cast<std::ptrdiff_t>(starts[range]));
+        std::vector<std::uint32_t>().swap(parts[range].Records);
+    });
     TPart whole;
     for (const std::size_t column : textColumns) {
         whole.Counts[column].assign(columns_[column].Values.size(), 0);
-    }
-    whole = ParallelTransformReduce(
-        records_, 1 << 14, std::move(whole), partOf, [&](TPart sum, TPart part) {
-            sum.Records.insert(sum.Records.end(), part.Records.begin(), part.Records.end());
-            for (const std::size_t column : textColumns) {
-                for (std::size_t id = 0; id < part.Counts[column].size(); ++id) {
-                    sum.Counts[column][id] += part.Counts[column][id];
-                }
+        for (const TPart& part : parts) {
+            for (std::size_t id = 0; id < part.Counts[column].size(); ++id) {
+                whole.Counts[column][id] += part.Counts[column][id];
             }
-            return sum;
-        });
-    listing.Records = std::move(whole.Records);
+        }
+    }
     const auto& counts = whole.Counts;
     for (const std::size_t column : textColumns) {
         const TColumnValues& values = columns_[column];
