@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "Fixtures.h"
 #include "System.h"
@@ -80,8 +81,21 @@ TOutcome RunProgram(const std::vector<std::string>& arguments, const std::string
     PROCESS_INFORMATION process{};
     const std::wstring folder = Wide(directory);
     TOutcome outcome;
-    if (CreateProcessW(Wide(arguments.front()).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       0, nullptr, folder.c_str(), &startup, &process)) {
+    // Wine now and then fails to start a process on a busy machine: the
+    // start is tried three times before the test hears of it.
+    bool started = false;
+    DWORD failure = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0) {
+            Sleep(200);
+        }
+        started = CreateProcessW(Wide(arguments.front()).c_str(), commandLine.data(), nullptr,
+                                 nullptr, TRUE, 0, nullptr, folder.c_str(), &startup, &process);
+        if (!started) {
+            failure = GetLastError();
+        }
+    }
+    if (started) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD status = 0;
         GetExitCodeProcess(process.hProcess, &status);
@@ -94,6 +108,10 @@ TOutcome RunProgram(const std::vector<std::string>& arguments, const std::string
     CloseHandle(error);
     outcome.Out = ReadText(outFile);
     outcome.Error = ReadText(errorFile);
+    if (!started) {
+        outcome.Error +=
+            "(the program could not be started: error " + std::to_string(failure) + ")";
+    }
     return outcome;
 }
 
