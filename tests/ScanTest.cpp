@@ -202,10 +202,11 @@ TEST(ScanTest, TakesEveryBlockInFileOrderAndReadsAGrownFileToItsEnd) {
     }
 }
 
-// Looking at a block that takes far longer than reading it gets more
-// readers than the scan starts with, up to all it may have. Whether a
-// reader is added is the scan's own measure of the time it waits, which a
-// machine busy with other work can upset; one scan in three must show it.
+// Looking at a block that takes far longer than reading it (23 ms against
+// well under one) gets more readers than the scan starts with, up to all
+// it may have. Whether a reader is added is the scan's own measure of the
+// time it waits and reads, which a machine busy with other work can upset;
+// one scan in three must show it.
 TEST(ScanTest, ASlowLookGetsMoreReadersThanAQuickOne) {
     if (ScanReaders() <= ScanReadersAtFirst()) {
         GTEST_SKIP() << "too few cores for more readers than at first";
@@ -217,7 +218,7 @@ TEST(ScanTest, ASlowLookGetsMoreReadersThanAQuickOne) {
         std::mutex& Mutex;
         std::set<std::thread::id>& Threads;
         void Record(const unsigned char*) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(40);
             while (std::chrono::steady_clock::now() < until) {
             }
             std::lock_guard lock(Mutex);
