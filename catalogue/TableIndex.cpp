@@ -94,6 +94,25 @@ std::vector<std::uint32_t> RanksOf(const std::vector<TKey>& keys, const TBefore&
     return ranks;
 }
 
+// The items 0 to count - 1 in the order of their ranks, below ranks, and
+// in their own order within a rank: a counting sort.
+template <typename TRankOf>
+std::vector<std::uint32_t> OrderByRank(std::size_t count, std::size_t ranks,
+                                       const TRankOf& rankOf) {
+    std::vector<std::uint32_t> starts(ranks + 1, 0);
+    for (std::size_t item = 0; item < count; ++item) {
+        ++starts[rankOf(item) + 1];
+    }
+    for (std::size_t rank = 1; rank < starts.size(); ++rank) {
+        starts[rank] += starts[rank - 1];
+    }
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t item = 0; item < count; ++item) {
+        order[starts[rankOf(item)]++] = static_cast<std::uint32_t>(item);
+    }
+    return order;
+}
+
 void Widen(std::optional<TNumberRange>& range, double number) {
     if (!range) {
         range = TNumberRange{number, number};
@@ -203,19 +222,9 @@ TTableIndex::TTableIndex(const TCatalogue& catalogue) {
     std::uint32_t mostNameRank = 0;
     const std::vector<std::uint32_t> nameRanks = RankNames(
         records_, [this](std::size_t record) { return NameOf(record); }, mostNameRank);
-    std::vector<std::uint32_t> starts(static_cast<std::size_t>(mostNameRank) + 2, 0);
-    for (const std::uint32_t rank : nameRanks) {
-        ++starts[rank + 1];
-    }
-    for (std::size_t rank = 1; rank < starts.size(); ++rank) {
-        starts[rank] += starts[rank - 1];
-    }
-    nameOrder_.resize(records_);
+    nameOrder_ = OrderByRank(records_, static_cast<std::size_t>(mostNameRank) + 1,
+                             [&](std::size_t record) { return nameRanks[record]; });
     nameTies_.assign(records_, false);
-    for (std::size_t record = 0; record < records_; ++record) {
-        const std::uint32_t place = starts[nameRanks[record]]++;
-        nameOrder_[place] = static_cast<std::uint32_t>(record);
-    }
     for (std::size_t place = 1; place < records_; ++place) {
         nameTies_[place] = nameRanks[nameOrder_[place]] == nameRanks[nameOrder_[place - 1]];
     }
@@ -350,18 +359,8 @@ std::vector<std::uint32_t> TTableIndex::SortedRecords(const TTableSort& sort) co
         }
         return rank < texts ? texts - 1 - rank : texts + most - rank;
     };
-    std::vector<std::uint32_t> starts(static_cast<std::size_t>(most) + 2, 0);
-    for (std::size_t record = 0; record < records_; ++record) {
-        ++starts[placeOf(rankOf(record)) + 1];
-    }
-    for (std::size_t rank = 1; rank < starts.size(); ++rank) {
-        starts[rank] += starts[rank - 1];
-    }
-    std::vector<std::uint32_t> sorted(records_);
-    for (std::size_t record = 0; record < records_; ++record) {
-        sorted[starts[placeOf(rankOf(record))]++] = static_cast<std::uint32_t>(record);
-    }
-    return sorted;
+    return OrderByRank(records_, static_cast<std::size_t>(most) + 1,
+                       [&](std::size_t record) { return placeOf(rankOf(record)); });
 }
 
 TTableListing TTableIndex::List(const TTableFilter& filter,
