@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "CatalogReader.h"
 #include "Parallel.h"
 #include "ParallelSort.h"
 #include "Record.h"
@@ -20,53 +21,152 @@ void TTableIndex::TValueIds::ReserveWords(std::size_t records) {
     words_.reserve(((records << shift_) + 63) / 64);
 }
 
-void TTableIndex::TValueIds::Append(std::uint32_t id) {
-    // Wider where a place no longer fits: the places so far copied once.
-    if (id > mask_) {
-        unsigned shift = shift_;
-        while (shift < 5 && id > ((std::uint64_t{1} << (1u << shift)) - 1)) {
-            ++shift;
-        }
-        TValueIds wider;
-        wider.shift_ = shift;
-        wider.mask_ = (std::uint64_t{1} << (1u << shift)) - 1;
-        wider.reserved_ = reserved_;
-        wider.ReserveWords(std::max(reserved_, count_ + 1));
-        for (std::size_t record = 0; record < count_; ++record) {
-            wider.Append((*this)[record]);
-        }
-        *this = std::move(wider);
+void TTableIndex::TValueIds::Widen(std::uint32_t most) {
+    unsigned shift = shift_;
+    while (shift < 5 && most > ((std::uint64_t{1} << (1u << shift)) - 1)) {
+        ++shift;
     }
-    const std::size_t bit = count_ << shift_;
-    if ((bit & 63) == 0) {
-        words_.push_back(0);
+    TValueIds wider;
+    wider.shift_ = shift;
+    wider.mask_ = (std::uint64_t{1} << (1u << shift)) - 1;
+    wider.reserved_ = reserved_;
+    wider.ReserveWords(std::max(reserved_, count_));
+    wider.words_.resize(((count_ << shift) + 63) / 64, 0);
+    for (std::size_t record = 0; record < count_; ++record) {
+        const std::size_t bit = record << shift;
+        wider.words_[bit >> 6] |= static_cast<std::uint64_t>((*this)[record]) << (bit & 63);
     }
-    words_.back() |= static_cast<std::uint64_t>(id) << (bit & 63);
-    ++count_;
+    wider.count_ = count_;
+    *this = std::move(wider);
 }
 
 namespace {
 
-// A column's values each once, by their place, found by their text.
-class TValueTable {
-public:
-    std::uint32_t Of(const std::string& value) {
-        const auto [found, added] =
-            places_.try_emplace(value, static_cast<std::uint32_t>(values_.size()));
-        if (added) {
-            values_.push_back(value);
+// Each of local's places as global gives it, width 1 << Shift bits each,
+// into words from the bit given on, whose words hold zeros from there: a
+// word at a time, filled in a register, then stored.
+template <unsigned Shift>
+void PackPlaces(std::uint64_t* words, std::size_t bit, const std::vector<std::uint16_t>& local,
+                const std::vector<std::uint32_t>& global) {
+    constexpr unsigned Width = 1u << Shift;
+    std::uint64_t* word = words + (bit >> 6);
+    unsigned at = bit & 63;
+    std::uint64_t filling = at != 0 ? *word : 0;
+    for (const std::uint16_t id : local) {
+        filling |= static_cast<std::uint64_t>(global[id]) << at;
+        at += Width;
+        if (at == 64) {
+            *word++ = filling;
+            filling = 0;
+            at = 0;
         }
-        return found->second;
     }
-    const std::vector<std::string>& Values() const { return values_; }
+    if (at != 0) {
+        *word = filling;
+    }
+}
+
+}  // namespace
+
+void TTableIndex::TValueIds::AppendMapped(const std::vector<std::uint16_t>& local,
+                                          const std::vector<std::uint32_t>& global) {
+    // Wider where a place no longer fits: the places so far copied once.
+    const std::uint32_t most = global.empty() ? 0 : *std::max_element(global.begin(), global.end());
+    if (most > mask_) {
+        Widen(most);
+    }
+    const std::size_t bit = count_ << shift_;
+    count_ += local.size();
+    if (count_ > reserved_) {
+        reserved_ = std::max(count_, 2 * reserved_);
+        ReserveWords(reserved_);
+    }
+    words_.resize(((count_ << shift_) + 63) / 64, 0);
+    if (most == 0) {
+        return;  // every place 0, as the words hold already
+    }
+    switch (shift_) {
+        case 0:
+            PackPlaces<0>(words_.data(), bit, local, global);
+            break;
+        case 1:
+            PackPlaces<1>(words_.data(), bit, local, global);
+            break;
+        case 2:
+            PackPlaces<2>(words_.data(), bit, local, global);
+            break;
+        case 3:
+            PackPlaces<3>(words_.data(), bit, local, global);
+            break;
+        case 4:
+            PackPlaces<4>(words_.data(), bit, local, global);
+            break;
+        default:
+            PackPlaces<5>(words_.data(), bit, local, global);
+            break;
+    }
+}
+
+namespace {
+
+// A column's values met in one block, each once, found by the bytes of the
+// record it is read from: each record's bytes hashed and compared, and a
+// value's text made only the first time its bytes are met.
+class TBlockValues {
+public:
+    // The place of the value read from these bytes; textOf(), where they
+    // are new, makes its text.
+    template <typename TTextOf>
+    std::uint16_t Of(std::string_view bytes, const TTextOf& textOf) {
+        if (2 * (texts_.size() + 1) > slots_.size()) {
+            Grow();
+        }
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = std::hash<std::string_view>{}(bytes)&mask;;
+             slot = (slot + 1) & mask) {
+            const std::uint16_t held = slots_[slot];
+            if (held == 0) {
+                const auto place = static_cast<std::uint16_t>(texts_.size());
+                slots_[slot] = place + 1;
+                starts_.push_back(bytes_.size());
+                bytes_ += bytes;
+                texts_.push_back(textOf());
+                return place;
+            }
+            if (BytesOf(held - 1) == bytes) {
+                return held - 1;
+            }
+        }
+    }
+    const std::vector<std::string>& Texts() const { return texts_; }
     void Clear() {
-        places_.clear();
-        values_.clear();
+        std::fill(slots_.begin(), slots_.end(), 0);
+        bytes_.clear();
+        starts_.clear();
+        texts_.clear();
     }
 
 private:
-    std::unordered_map<std::string, std::uint32_t> places_;
-    std::vector<std::string> values_;
+    std::string_view BytesOf(std::uint16_t place) const {
+        const std::size_t end = place + 1 < starts_.size() ? starts_[place + 1] : bytes_.size();
+        return std::string_view(bytes_).substr(starts_[place], end - starts_[place]);
+    }
+    void Grow() {
+        slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::uint16_t place = 0; place < texts_.size(); ++place) {
+            std::size_t slot = std::hash<std::string_view>{}(BytesOf(place)) & mask;
+            while (slots_[slot] != 0) {
+                slot = (slot + 1) & mask;
+            }
+            slots_[slot] = place + 1;
+        }
+    }
+
+    std::vector<std::uint16_t> slots_;  // a place + 1, or 0 where empty
+    std::string bytes_;                 // each value's bytes, one after another
+    std::vector<std::size_t> starts_;
+    std::vector<std::string> texts_;
 };
 
 // Ranks of items in an order, equal for items neither of which is before
@@ -129,20 +229,25 @@ void Widen(std::optional<TNumberRange>& range, double number) {
 // are taken, in file order.
 struct TTableIndexWork {
     struct TBlock {
-        TPanelType Type;
-        TTableRow Row;
-        std::array<TValueTable, TableColumnCount> Tables;
-        std::array<std::vector<std::uint32_t>, TableColumnCount> Ids;  // of each record
+        TTableRow Row;  // the record's name, and a value's text where its bytes are new
+        std::array<TBlockValues, TableColumnCount> Tables;
+        // Of each record: a block's values fit two bytes.
+        static_assert(CatalogReader::DefaultBlockSize / RecordSize < 0xFFFF);
+        std::array<std::vector<std::uint16_t>, TableColumnCount> Ids;
         std::string Names;
         std::vector<std::uint32_t> NameLengths;
 
         void Record(const unsigned char* record) {
-            DecodeRecord(record, Type);
-            FillTableRow(Type, Row);
-            Names += Row.Values[0];
-            NameLengths.push_back(static_cast<std::uint32_t>(Row.Values[0].size()));
+            std::string& name = Row.Values[0];
+            DecodeText(record, layout::Name, name);
+            Names += name;
+            NameLengths.push_back(static_cast<std::uint32_t>(name.size()));
             for (std::size_t column = 1; column < TableColumnCount; ++column) {
-                Ids[column].push_back(Tables[column].Of(Row.Values[column]));
+                Ids[column].push_back(
+                    Tables[column].Of(ValueBytesOf(record, column, name), [&]() -> std::string {
+                        ReadTableColumn(record, column, Row);
+                        return Row.Values[column];
+                    }));
             }
         }
     };
@@ -150,10 +255,11 @@ struct TTableIndexWork {
     explicit TTableIndexWork(TTableIndex& index) : Index(index) {}
 
     void Take(TBlock& block) {
+        std::vector<std::uint32_t> global;
         for (std::size_t column = 1; column < TableColumnCount; ++column) {
             TTableIndex::TColumnValues& values = Index.columns_[column];
-            std::vector<std::uint32_t> global;
-            for (const std::string& value : block.Tables[column].Values()) {
+            global.clear();
+            for (const std::string& value : block.Tables[column].Texts()) {
                 const auto [found, added] = Places[column].try_emplace(
                     value, static_cast<std::uint32_t>(values.Values.size()));
                 if (added) {
@@ -161,13 +267,17 @@ struct TTableIndexWork {
                 }
                 global.push_back(found->second);
             }
-            for (const std::uint32_t local : block.Ids[column]) {
-                values.Ids.Append(global[local]);
-            }
+            values.Ids.AppendMapped(block.Ids[column], global);
             block.Tables[column].Clear();
             block.Ids[column].clear();
         }
         std::size_t start = Index.names_.size();
+        if (start == 0 && !block.NameLengths.empty()) {
+            // Room for the names of all the records, as long as the first
+            // block's are, and a quarter more.
+            Index.names_.reserve(block.Names.size() * Expected * 5 /
+                                 (4 * block.NameLengths.size()));
+        }
         Index.names_ += block.Names;
         for (const std::uint32_t length : block.NameLengths) {
             if (Index.nameOffsets_.size() % TTableIndex::NamesABlock == 0) {
@@ -183,6 +293,7 @@ struct TTableIndexWork {
     }
 
     TTableIndex& Index;
+    std::size_t Expected = 0;  // records, as the scan began
     std::array<std::unordered_map<std::string, std::uint32_t>, TableColumnCount> Places;
 };
 
@@ -195,7 +306,8 @@ TTableIndex::TTableIndex(const TCatalogue& catalogue) {
                 work.Take(block);
                 return true;
             },
-            [this](std::size_t records) {
+            [this, &work](std::size_t records) {
+                work.Expected = records;
                 nameOffsets_.reserve(records);
                 nameBlockStarts_.reserve(records / NamesABlock + 1);
                 for (TColumnValues& column : columns_) {
@@ -218,16 +330,10 @@ TTableIndex::TTableIndex(const TCatalogue& catalogue) {
         values.MostRank = ranks.Most;
     }
     // The records in their names' order, file order among equal names, and
-    // where a name equals the one before: a counting sort by rank, once.
-    std::uint32_t mostNameRank = 0;
-    const std::vector<std::uint32_t> nameRanks = RankNames(
-        records_, [this](std::size_t record) { return NameOf(record); }, mostNameRank);
-    nameOrder_ = OrderByRank(records_, static_cast<std::size_t>(mostNameRank) + 1,
-                             [&](std::size_t record) { return nameRanks[record]; });
-    nameTies_.assign(records_, false);
-    for (std::size_t place = 1; place < records_; ++place) {
-        nameTies_[place] = nameRanks[nameOrder_[place]] == nameRanks[nameOrder_[place - 1]];
-    }
+    // where a name equals the one before: made once.
+    TNameOrder names = OrderNames(records_, [this](std::size_t record) { return NameOf(record); });
+    nameOrder_ = std::move(names.Order);
+    nameTies_ = std::move(names.Ties);
 }
 
 TValueRanks RankValues(const std::vector<std::string_view>& values, std::size_t column) {
@@ -263,54 +369,81 @@ TValueRanks RankValues(const std::vector<std::string_view>& values, std::size_t 
     return ranks;
 }
 
-namespace detail {
-
-std::vector<std::uint32_t> RankNaturalKeys(const std::vector<std::string>& keys,
-                                           std::uint32_t& most) {
-    // Sorted by the keys' first sixteen bytes, where most comparisons end,
-    // then by the whole keys.
+TNameOrder OrderNames(std::size_t count,
+                      const std::function<std::string_view(std::size_t)>& nameOf) {
+    // Sorted by the natural keys' first 32 bytes, held beside each name,
+    // where nearly every comparison ends; by the whole keys only where two
+    // longer keys begin alike; by file order among equals.
+    constexpr std::size_t Held = 32;
     struct TNameKey {
-        std::uint64_t High = 0;
-        std::uint64_t Low = 0;
-        std::uint32_t Name = 0;
+        std::uint64_t Words[Held / 8];  // big-endian, zeros after the key's end
+        std::uint32_t Length;           // the whole key's
+        std::uint32_t Name;
     };
-    std::vector<TNameKey> order(keys.size());
-    ParallelForRanges(keys.size(), 4096, [&](std::size_t first, std::size_t last) {
+    // Left unmade until each range of names fills its own.
+    TLargeVector<TNameKey> keys(count);
+    ParallelForRanges(count, 4096, [&](std::size_t first, std::size_t last) {
+        char bytes[Held];
         for (std::size_t name = first; name < last; ++name) {
-            TNameKey& key = order[name];
+            TNameKey& key = keys[name];
+            std::fill(std::begin(bytes), std::end(bytes), '\0');
+            const std::size_t length = NaturalKeyInto(nameOf(name), bytes, Held);
+            key.Length = static_cast<std::uint32_t>(std::min<std::size_t>(length, UINT32_MAX));
             key.Name = static_cast<std::uint32_t>(name);
-            for (std::size_t at = 0; at < 16; ++at) {
-                const std::uint64_t byte =
-                    at < keys[name].size() ? static_cast<unsigned char>(keys[name][at]) : 0;
-                (at < 8 ? key.High : key.Low) = ((at < 8 ? key.High : key.Low) << 8) | byte;
+            for (std::size_t word = 0; word < Held / 8; ++word) {
+                std::uint64_t value = 0;
+                for (std::size_t at = 0; at < 8; ++at) {
+                    value = (value << 8) | static_cast<unsigned char>(bytes[8 * word + at]);
+                }
+                key.Words[word] = value;
             }
         }
     });
-    const auto compare = [&keys](const TNameKey& left, const TNameKey& right) {
-        if (left.High != right.High) {
-            return left.High < right.High ? -1 : 1;
+    const auto compare = [&nameOf](const TNameKey& left, const TNameKey& right) {
+        for (std::size_t word = 0; word < Held / 8; ++word) {
+            if (left.Words[word] != right.Words[word]) {
+                return left.Words[word] < right.Words[word] ? -1 : 1;
+            }
         }
-        if (left.Low != right.Low) {
-            return left.Low < right.Low ? -1 : 1;
+        if (left.Length <= Held || right.Length <= Held) {
+            // One key ends within the bytes held: the shorter is the other's start.
+            return left.Length < right.Length ? -1 : (right.Length < left.Length ? 1 : 0);
         }
-        return keys[left.Name].compare(keys[right.Name]);
+        const int order = NaturalKey(nameOf(left.Name)).compare(NaturalKey(nameOf(right.Name)));
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
     };
-    ParallelSort(order, [&compare](const TNameKey& left, const TNameKey& right) {
-        return compare(left, right) < 0;
+    ParallelSort(keys.begin(), keys.end(), [&compare](const TNameKey& left, const TNameKey& right) {
+        const int order = compare(left, right);
+        return order != 0 ? order < 0 : left.Name < right.Name;
     });
-    std::vector<std::uint32_t> ranks(keys.size(), 0);
+    TNameOrder order;
+    order.Order.resize(count);
+    std::vector<std::uint8_t> ties(count, 0);
+    ParallelForRanges(count, 4096, [&](std::size_t first, std::size_t last) {
+        for (std::size_t place = first; place < last; ++place) {
+            order.Order[place] = keys[place].Name;
+            ties[place] = place > 0 && compare(keys[place - 1], keys[place]) == 0 ? 1 : 0;
+        }
+    });
+    order.Ties.assign(ties.begin(), ties.end());
+    return order;
+}
+
+std::vector<std::uint32_t> RankNames(std::size_t count,
+                                     const std::function<std::string_view(std::size_t)>& nameOf,
+                                     std::uint32_t& most) {
+    const TNameOrder order = OrderNames(count, nameOf);
+    std::vector<std::uint32_t> ranks(count, 0);
     std::uint32_t rank = 0;
-    for (std::size_t place = 0; place < order.size(); ++place) {
-        if (place > 0 && compare(order[place - 1], order[place]) != 0) {
+    for (std::size_t place = 0; place < count; ++place) {
+        if (place > 0 && !order.Ties[place]) {
             ++rank;
         }
-        ranks[order[place].Name] = rank;
+        ranks[order.Order[place]] = rank;
     }
     most = rank;
     return ranks;
 }
-
-}  // namespace detail
 
 std::size_t TTableIndex::Bytes() const {
     std::size_t bytes = names_.capacity() + nameBlockStarts_.capacity() * 4 +

@@ -8,12 +8,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Catalogue.h"
+#include "LargeAllocator.h"
 #include "Parallel.h"
 #include "Record.h"
 #include "TypeTable.h"
@@ -32,10 +34,20 @@ struct TValueRanks {
 };
 TValueRanks RankValues(const std::vector<std::string_view>& values, std::size_t column);
 
-// Each of count names' rank in natural order, equal for names that sort as
-// equals; nameOf(i) is name i. Most is set to the last rank.
-template <typename TNameOf>
-std::vector<std::uint32_t> RankNames(std::size_t count, const TNameOf& nameOf, std::uint32_t& most);
+// The names 0 to count - 1 in natural order, file order among names that
+// sort as equals, and at each place whether its name sorts as equal to the
+// one before; nameOf(i) is name i, asked from any thread.
+struct TNameOrder {
+    std::vector<std::uint32_t> Order;
+    std::vector<bool> Ties;
+};
+TNameOrder OrderNames(std::size_t count,
+                      const std::function<std::string_view(std::size_t)>& nameOf);
+// Each name's rank in that order, equal for names that sort as equals;
+// most is set to the last rank.
+std::vector<std::uint32_t> RankNames(std::size_t count,
+                                     const std::function<std::string_view(std::size_t)>& nameOf,
+                                     std::uint32_t& most);
 
 class TTableIndex {
 public:
@@ -55,7 +67,9 @@ private:
     // 8, 16 or 32, so that no place spans two words.
     class TValueIds {
     public:
-        void Append(std::uint32_t id);
+        // Each of local's places, as global gives it, after the ones held.
+        void AppendMapped(const std::vector<std::uint16_t>& local,
+                          const std::vector<std::uint32_t>& global);
         std::uint32_t operator[](std::size_t record) const {
             const std::size_t bit = record << shift_;
             return static_cast<std::uint32_t>((words_[bit >> 6] >> (bit & 63)) & mask_);
@@ -66,6 +80,8 @@ private:
     private:
         // Room for the places of so many records at the present width.
         void ReserveWords(std::size_t records);
+        // Wide enough for places up to most, the places held copied once.
+        void Widen(std::uint32_t most);
 
         unsigned shift_ = 0;  // the width is 1 << shift_ bits
         std::uint64_t mask_ = 1;
@@ -99,7 +115,7 @@ private:
 
     std::size_t records_ = 0;
     std::array<TColumnValues, TableColumnCount> columns_;  // column 0, the name: Ranks only
-    std::string names_;                                    // every record's name, one after another
+    TLargeString names_;                                   // every record's name, one after another
     // Where each name begins: its block's start, a block each NamesABlock
     // records, and its own place from there in two bytes, which hold the
     // names before it in the block however long (a name in UTF-8 is at
@@ -112,23 +128,5 @@ private:
     std::vector<bool> nameTies_;            // at each place: the name equals the one before
     std::array<std::optional<TNumberRange>, TableColumnCount> ranges_;
 };
-
-namespace detail {
-// The names' natural keys ranked: keys[i] is name i's.
-std::vector<std::uint32_t> RankNaturalKeys(const std::vector<std::string>& keys,
-                                           std::uint32_t& most);
-}  // namespace detail
-
-template <typename TNameOf>
-std::vector<std::uint32_t> RankNames(std::size_t count, const TNameOf& nameOf,
-                                     std::uint32_t& most) {
-    std::vector<std::string> keys(count);
-    ParallelForRanges(count, 4096, [&](std::size_t first, std::size_t last) {
-        for (std::size_t name = first; name < last; ++name) {
-            keys[name] = NaturalKey(nameOf(name));
-        }
-    });
-    return detail::RankNaturalKeys(keys, most);
-}
 
 }  // namespace katalog

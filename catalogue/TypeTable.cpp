@@ -148,16 +148,22 @@ namespace {
 constexpr std::size_t EnvironmentColumn = 1;
 constexpr std::size_t BasicColorColumn = 4;
 
+// Environment's or Basic Color's value, which the name gives.
+std::string_view ValueOfName(std::size_t column, std::string_view name) {
+    if (column == EnvironmentColumn) {
+        return IsInterior(name) ? "interior" : "exterior";
+    }
+    return BasicColor(name).value_or(NoneText);
+}
+
 // One column of a record into the row, straight from its bytes, the name
 // read already: its value and its number; a stored integer's text only
 // where asked for.
 void ReadColumnOf(const unsigned char* record, std::size_t column, bool text, TTableRow& row) {
     std::string& value = row.Values[column];
     const TColumnSource& source = Sources[column];
-    if (column == EnvironmentColumn) {
-        value = IsInterior(row.Values[0]) ? "interior" : "exterior";
-    } else if (column == BasicColorColumn) {
-        value = BasicColor(row.Values[0]).value_or(NoneText);
+    if (source.Field == nullptr) {
+        value = ValueOfName(column, row.Values[0]);
     } else if (source.Integer != nullptr) {
         const std::int32_t number = DecodeInteger(record, *source.Field);
         row.Numbers[column] = number;
@@ -171,6 +177,27 @@ void ReadColumnOf(const unsigned char* record, std::size_t column, bool text, TT
         row.Numbers[column] = source.Decimal ? DecimalOf(value) : std::nullopt;
     }
 }
+
+}  // namespace
+
+std::string_view ValueBytesOf(const unsigned char* record, std::size_t column,
+                              std::string_view name) {
+    const TColumnSource& source = Sources[column];
+    if (source.Field == nullptr) {
+        return ValueOfName(column, name);
+    }
+    const auto* bytes = reinterpret_cast<const char*>(record + source.Field->Offset);
+    if (source.Integer != nullptr) {
+        return {bytes, source.Field->Width};
+    }
+    return {bytes + 1, TextLength(record, *source.Field)};
+}
+
+void ReadTableColumn(const unsigned char* record, std::size_t column, TTableRow& row) {
+    ReadColumnOf(record, column, true, row);
+}
+
+namespace {
 
 // The columns of a record a query looks at, read straight from its bytes
 // and tested as they are read, the cheapest first: a scan of a million
@@ -402,13 +429,18 @@ bool TTableFilter::Empty() const {
                        [](const TColumnFilter& filter) { return filter.Empty(); });
 }
 
-std::string NaturalKey(std::string_view text) {
+std::size_t NaturalKeyInto(std::string_view text, char* into, std::size_t room) {
     // A run of digits: a byte below every letter and above every sign
     // before "0", its length without leading zeros, then its digits, so
     // that a longer run is a larger number. Every other character folded,
     // as UTF-8, whose byte order is that of the code points.
-    std::string key;
-    key.reserve(text.size() + 4);
+    std::size_t length = 0;
+    const auto put = [&](char byte) {
+        if (length < room) {
+            into[length] = byte;
+        }
+        ++length;
+    };
     std::size_t index = 0;
     while (index < text.size()) {
         const auto byte = static_cast<unsigned char>(text[index]);
@@ -420,23 +452,40 @@ std::string NaturalKey(std::string_view text) {
             while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
                 ++end;
             }
-            key += '0';
-            key += static_cast<char>(std::min<std::size_t>(end - index, 0xFF));
-            key.append(text.substr(index, end - index));
-            index = end;
+            put('0');
+            put(static_cast<char>(std::min<std::size_t>(end - index, 0xFF)));
+            for (; index < end; ++index) {
+                put(text[index]);
+            }
         } else if (byte < 0x80) {
-            key += static_cast<char>(AsciiLower(byte));
+            put(static_cast<char>(AsciiLower(byte)));
             ++index;
         } else {
             const TUtf8Character character = DecodeUtf8(text, index);
             if (character.Length == 0) {
-                key += text[index++];
+                put(text[index++]);
                 continue;
             }
-            AppendUtf8(key, FoldedCharacter(character.CodePoint));
+            char encoded[4];
+            const std::size_t bytes = EncodeUtf8(FoldedCharacter(character.CodePoint), encoded);
+            for (std::size_t at = 0; at < bytes; ++at) {
+                put(encoded[at]);
+            }
             index += character.Length;
         }
     }
+    return length;
+}
+
+std::string NaturalKey(std::string_view text) {
+    // A digit becomes at most three bytes, as does any other character.
+    std::string key(3 * text.size(), '\0');
+    const std::size_t length = NaturalKeyInto(text, key.data(), key.size());
+    if (length > key.size()) {
+        key.assign(length, '\0');
+        NaturalKeyInto(text, key.data(), key.size());
+    }
+    key.resize(length);
     return key;
 }
 

@@ -51,6 +51,13 @@ struct TTableRow {
     std::string Cell(std::size_t column) const;
 };
 void FillTableRow(const TPanelType& type, TTableRow& row);
+// One column's value and number of a record into the row, straight from
+// the record's bytes, its name in the row already.
+void ReadTableColumn(const unsigned char* record, std::size_t column, TTableRow& row);
+// The bytes of a record that a column's value is read from, given its
+// name: records with the same bytes have the same value.
+std::string_view ValueBytesOf(const unsigned char* record, std::size_t column,
+                              std::string_view name);
 
 // The text with letter case folded, as the comparisons ignore it.
 std::string FoldedCase(std::string_view text);
@@ -92,6 +99,8 @@ struct TTableSort {
 // The bytes whose order is the natural order of the text: compared as
 // bytes, two keys order as CompareNaturally orders their texts.
 std::string NaturalKey(std::string_view text);
+// The same key's first room bytes into into; how long the whole key is.
+std::size_t NaturalKeyInto(std::string_view text, char* into, std::size_t room);
 
 // A row's place in a sort: its column's number, else its value's natural
 // key.

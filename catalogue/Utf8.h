@@ -54,23 +54,34 @@ inline TUtf8Character DecodeUtf8(std::string_view text, std::size_t index) {
     return {codePoint, length};
 }
 
+// A code point as UTF-8 into four bytes: how many it took.
+inline std::size_t EncodeUtf8(char32_t codePoint, char* into) {
+    if (codePoint < 0x80) {
+        into[0] = static_cast<char>(codePoint);
+        return 1;
+    }
+    if (codePoint < 0x800) {
+        into[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+        into[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 2;
+    }
+    if (codePoint < 0x10000) {
+        into[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+        into[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        into[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 3;
+    }
+    into[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+    into[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    into[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    into[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 4;
+}
+
 // A code point as UTF-8, after what out holds.
 inline void AppendUtf8(std::string& out, char32_t codePoint) {
-    if (codePoint < 0x80) {
-        out.push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
+    char encoded[4];
+    out.append(encoded, EncodeUtf8(codePoint, encoded));
 }
 
 }  // namespace katalog

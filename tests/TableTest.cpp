@@ -155,6 +155,57 @@ TEST(TableIndexTest, ManyValuesOfAColumnSortAndFilterAsFew) {
     EXPECT_EQ(index.List({}, std::nullopt).Ranges[Column("Weight")]->Most, 299);
 }
 
+// The table in memory orders names by their natural keys' first bytes, and
+// knows a value by the bytes it is read from: names alike that far, and
+// values whose bytes differ but read the same, list and count as the scan
+// lists and counts them.
+TEST(TableIndexTest, NamesAndValuesAlikeListAsTheScanListsThem) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    // Digits make a key three bytes each: these keys are 61 bytes long and
+    // part in their last ones; others end at 32 bytes or around them.
+    const std::string alike = "R1b1c1d1e1f1g1h1i1j1k1l1m1n1o1";
+    const std::vector<std::string> names = {alike + "q",
+                                            alike + "p",
+                                            alike + "P",
+                                            alike,
+                                            "R1b1c1d1e1f1g1h1i1j1k1l1m1n1o",
+                                            "Rabcdefghijklmnopqrstuvwxyz1234",
+                                            "Rabcdefghijklmnopqrstuvwxyz123",
+                                            "rABCDEFGHIJKLMNOPQRSTUVWXYZ1234",
+                                            alike + "p",
+                                            "R01",
+                                            "R1",
+                                            "R001x"};
+    {
+        TAtomicFile out(file);
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            TRecordBytes record = EncodeRecord(testing::MakeType(names[index]));
+            // Cover: one byte the code page has no character for, two kinds.
+            record[layout::Cover.Offset] = 1;
+            record[layout::Cover.Offset + 1] = index % 2 == 0 ? 0x81 : 0x83;
+            out.Append(record);
+        }
+        out.Commit();
+    }
+    const TCatalogue catalogue{file};
+    const TTableIndex index(catalogue);
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        const TTableListing listing = index.List({}, TTableSort{0, descending});
+        std::vector<std::string> listed;
+        for (const std::size_t record : listing.Records) {
+            listed.push_back(names[record]);
+        }
+        EXPECT_EQ(listed, SortedTableNames(catalogue, {}, {}, TTableSort{0, descending}));
+    }
+    const TTableListing all = index.List({}, std::nullopt);
+    const std::size_t cover = Column("Cover");
+    EXPECT_EQ(all.Counts[cover], CountValues(catalogue, {}, cover));
+    ASSERT_EQ(all.Counts[cover].size(), 1u);
+    EXPECT_EQ(all.Counts[cover].front().Count, names.size());
+}
+
 TEST_F(TableTest, TheWindowsCriteriaCombineWithTheFilters) {
     TNameList names;
     TTableFilter filter;
