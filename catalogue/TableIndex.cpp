@@ -148,7 +148,8 @@ public:
 
 private:
     std::string_view BytesOf(std::uint16_t place) const {
-        const std::size_t end = place + 1 < starts_.size() ? starts_[place + 1] : bytes_.size();
+        const std::size_t next = std::size_t{place} + 1;
+        const std::size_t end = next < starts_.size() ? starts_[next] : bytes_.size();
         return std::string_view(bytes_).substr(starts_[place], end - starts_[place]);
     }
     void Grow() {
