@@ -534,20 +534,26 @@ TTableListing TTableIndex::List(const TTableFilter& filter,
     const std::vector<std::uint32_t> sorted =
         sort && !byName ? SortedRecords(*sort) : std::vector<std::uint32_t>();
     const std::vector<std::uint32_t>& order = byName ? nameOrder_ : sorted;
-    // The records in ranges of places on all cores, each range's passing
-    // records and counts of its own, joined in the ranges' order.
+    // The records in file order, in ranges on all cores, each range's
+    // counts of its own: which pass, and, unsorted, the passing records
+    // themselves. Sorted, a second round over ranges of the order takes
+    // the passing records in it. Each round reads its records' places one
+    // after another.
     struct TPart {
         std::vector<std::uint32_t> Records;
         std::array<std::vector<std::size_t>, TableColumnCount> Counts;
     };
+    std::vector<std::uint8_t> passing(sort ? records_ : 0);
     const auto partOf = [&](std::size_t first, std::size_t last) {
         TPart part;
         for (const std::size_t column : textColumns) {
             part.Counts[column].assign(columns_[column].Values.size(), 0);
         }
+        if (!sort) {
+            part.Records.reserve(last - first);  // pages only as they are written
+        }
         TTableRow nameRow;
-        for (std::size_t place = first; place < last; ++place) {
-            const std::uint32_t record = sort ? order[place] : static_cast<std::uint32_t>(place);
+        for (std::size_t record = first; record < last; ++record) {
             // A record passes where no filter fails it; it counts for a
             // text column where none fails it, or only that column's own.
             std::size_t failed = 0;
@@ -567,7 +573,11 @@ TTableListing TTableIndex::List(const TTableFilter& filter,
                 }
             }
             if (failed == 0) {
-                part.Records.push_back(record);
+                if (sort) {
+                    passing[record] = 1;
+                } else {
+                    part.Records.push_back(static_cast<std::uint32_t>(record));
+                }
                 for (const std::size_t column : textColumns) {
                     ++part.Counts[column][columns_[column].Ids[record]];
                 }
@@ -583,6 +593,18 @@ TTableListing TTableIndex::List(const TTableFilter& filter,
     ParallelFor(ranges, [&](std::size_t range) {
         parts[range] = partOf(records_ * range / ranges, records_ * (range + 1) / ranges);
     });
+    if (sort) {
+        ParallelFor(ranges, [&](std::size_t range) {
+            const std::size_t last = records_ * (range + 1) / ranges;
+            std::vector<std::uint32_t>& taken = parts[range].Records;
+            taken.reserve(last - records_ * range / ranges);
+            for (std::size_t place = records_ * range / ranges; place < last; ++place) {
+                if (passing[order[place]] != 0) {
+                    taken.push_back(order[place]);
+                }
+            }
+        });
+    }
     // Joined: each range's records copied to their place at once, the
     // counts summed.
     std::vector<std::size_t> starts(ranges + 1, 0);
