@@ -118,6 +118,24 @@ public:
     // are new, makes its text.
     template <typename TTextOf>
     std::uint16_t Of(std::string_view bytes, const TTextOf& textOf) {
+        // Records one after another mostly share a column's value.
+        if (!texts_.empty() && BytesOf(last_) == bytes) {
+            return last_;
+        }
+        last_ = Find(bytes, textOf);
+        return last_;
+    }
+    const std::vector<std::string>& Texts() const { return texts_; }
+    void Clear() {
+        std::fill(slots_.begin(), slots_.end(), 0);
+        bytes_.clear();
+        starts_.clear();
+        texts_.clear();
+    }
+
+private:
+    template <typename TTextOf>
+    std::uint16_t Find(std::string_view bytes, const TTextOf& textOf) {
         if (2 * (texts_.size() + 1) > slots_.size()) {
             Grow();
         }
@@ -138,15 +156,6 @@ public:
             }
         }
     }
-    const std::vector<std::string>& Texts() const { return texts_; }
-    void Clear() {
-        std::fill(slots_.begin(), slots_.end(), 0);
-        bytes_.clear();
-        starts_.clear();
-        texts_.clear();
-    }
-
-private:
     std::string_view BytesOf(std::uint16_t place) const {
         const std::size_t next = std::size_t{place} + 1;
         const std::size_t end = next < starts_.size() ? starts_[next] : bytes_.size();
@@ -168,6 +177,7 @@ private:
     std::string bytes_;                 // each value's bytes, one after another
     std::vector<std::size_t> starts_;
     std::vector<std::string> texts_;
+    std::uint16_t last_ = 0;  // the place of the record before
 };
 
 // Ranks of items in an order, equal for items neither of which is before
