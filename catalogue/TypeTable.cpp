@@ -146,7 +146,6 @@ bool PassesColumn(const TColumnFilter& filter, const TTableRow& row, std::size_t
 namespace {
 
 constexpr std::size_t EnvironmentColumn = 1;
-constexpr std::size_t BasicColorColumn = 4;
 
 // Environment's or Basic Color's value, which the name gives.
 std::string_view ValueOfName(std::size_t column, std::string_view name) {

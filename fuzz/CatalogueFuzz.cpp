@@ -1,5 +1,5 @@
-// Arbitrary bytes as a catalogue file, through the reader, both queries and
-// the property sheet; and as text for the code-page encoder. The bytes live
+// Arbitrary bytes as a catalogue file, through the reader, both queries,
+// the table in memory and the property sheet; and as text for the code-page encoder. The bytes live
 // in a memory file whose /proc/self/fd name the real reader opens like any
 // other catalogue: no disk is touched.
 #include <sys/mman.h>
@@ -12,12 +12,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CatalogReader.h"
 #include "CodePage.h"
 #include "PropertySheet.h"
 #include "Queries.h"
 #include "Record.h"
+#include "TableIndex.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t records = size / katalog::RecordSize;
     static const katalog::SearchCriteria criteria[] = {
         {}, {"R", "LOW", 0, 0}, {"FH", "HIGH", 96, 0}, {"C", "", 80, 16}};
-    constexpr std::size_t Scans = std::size(criteria) + 3;
+    constexpr std::size_t Scans = std::size(criteria) + 4;
     const std::size_t scan = size % Scans;
     if (scan < std::size(criteria)) {
         const katalog::SearchCriteria& search = criteria[scan];
@@ -88,6 +90,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string firstName = katalog::DecodeText(data, katalog::layout::Name);
             const auto type = katalog::FindFirstType(catalogue, firstName);
             if (!type || katalog::PropertySheet(*type).Caption != " " + firstName + " ") {
+                __builtin_trap();
+            }
+        }
+    } else if (scan == std::size(criteria) + 2) {
+        // The table in memory: every record listed once, by name and by a
+        // text column, and no name in a contains filter passes more.
+        const katalog::TTableIndex index(catalogue);
+        if (index.Records() != records) {
+            __builtin_trap();
+        }
+        katalog::TTableFilter filter;
+        filter.Columns[0].Contains.push_back("1");
+        const std::size_t some = index.List(filter, std::nullopt).Records.size();
+        for (const std::size_t column : {std::size_t{0}, *katalog::ColumnOfField("Programing")}) {
+            const katalog::TTableListing listing =
+                index.List({}, katalog::TTableSort{column, size % 2 == 0});
+            std::vector<bool> seen(records, false);
+            for (const std::size_t record : listing.Records) {
+                if (record >= records || seen[record]) {
+                    __builtin_trap();
+                }
+                seen[record] = true;
+            }
+            if (listing.Records.size() != records || some > records) {
                 __builtin_trap();
             }
         }
