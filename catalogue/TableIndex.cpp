@@ -1,6 +1,7 @@
 #include "TableIndex.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -119,7 +120,7 @@ public:
     template <typename TTextOf>
     std::uint16_t Of(std::string_view bytes, const TTextOf& textOf) {
         // Records one after another mostly share a column's value.
-        if (!texts_.empty() && BytesOf(last_) == bytes) {
+        if (!texts_.empty() && SameBytes(BytesOf(last_), bytes)) {
             return last_;
         }
         last_ = Find(bytes, textOf);
@@ -140,8 +141,7 @@ private:
             Grow();
         }
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = std::hash<std::string_view>{}(bytes)&mask;;
-             slot = (slot + 1) & mask) {
+        for (std::size_t slot = HashOf(bytes) & mask;; slot = (slot + 1) & mask) {
             const std::uint16_t held = slots_[slot];
             if (held == 0) {
                 const auto place = static_cast<std::uint16_t>(texts_.size());
@@ -151,10 +151,29 @@ private:
                 texts_.push_back(textOf());
                 return place;
             }
-            if (BytesOf(held - 1) == bytes) {
+            if (SameBytes(BytesOf(held - 1), bytes)) {
                 return held - 1;
             }
         }
+    }
+    // Half the columns are stored integers, four bytes each: compared and
+    // hashed in a register.
+    static bool SameBytes(std::string_view left, std::string_view right) {
+        if (left.size() != right.size()) {
+            return false;
+        }
+        if (left.size() == 4) {
+            return std::memcmp(left.data(), right.data(), 4) == 0;
+        }
+        return left == right;
+    }
+    static std::size_t HashOf(std::string_view bytes) {
+        if (bytes.size() == 4) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, bytes.data(), 4);
+            return static_cast<std::size_t>((value * std::uint64_t{0x9E3779B97F4A7C15}) >> 32);
+        }
+        return std::hash<std::string_view>{}(bytes);
     }
     std::string_view BytesOf(std::uint16_t place) const {
         const std::size_t next = std::size_t{place} + 1;
@@ -165,7 +184,7 @@ private:
         slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), 0);
         const std::size_t mask = slots_.size() - 1;
         for (std::uint16_t place = 0; place < texts_.size(); ++place) {
-            std::size_t slot = std::hash<std::string_view>{}(BytesOf(place)) & mask;
+            std::size_t slot = HashOf(BytesOf(place)) & mask;
             while (slots_[slot] != 0) {
                 slot = (slot + 1) & mask;
             }
