@@ -13,7 +13,10 @@ namespace katalog {
 
 std::size_t Workers() { return std::max<std::size_t>(platform::Cores(), 1); }
 
-std::size_t ScanReaders() { return std::max<std::size_t>(Workers(), 2) - 1; }
+std::size_t ScanReaders() {
+    const std::size_t workers = Workers();
+    return workers == 2 ? 2 : std::max<std::size_t>(workers, 2) - 1;
+}
 
 std::size_t ScanReadersAtFirst() { return std::min<std::size_t>(ScanReaders(), 6); }
 

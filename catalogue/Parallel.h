@@ -18,9 +18,11 @@ namespace katalog {
 std::size_t Workers();
 
 // The threads a scan reads ahead with beside the calling thread: the
-// workers but one, at least one, at most; and at first no more than six,
-// as more contend for the memory more than they add where looking at a
-// block is quick.
+// workers but one, at least one, at most; two on two cores, where both
+// read and look and the calling thread only takes, which halves a long
+// look where one core looked while the other read; and at first no more
+// than six, as more contend for the memory more than they add where
+// looking at a block is quick.
 std::size_t ScanReaders();
 std::size_t ScanReadersAtFirst();
 

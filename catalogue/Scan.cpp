@@ -37,8 +37,8 @@ TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
         work.Begin(1, records);
     } else {
         // Readers that look at the blocks they read, more of them where
-        // looking takes long. A single reader does better to read alone
-        // while this thread looks, so that both cores work. Three blocks a
+        // looking takes long. A single reader, on one core, does better to
+        // read alone while this thread looks. Three blocks a
         // reader, and sixteen at least, keep them working while the scan
         // waits for a slow block, and keep the scan working while a reader
         // that slept is woken: on a virtual machine that takes a

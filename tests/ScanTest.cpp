@@ -419,7 +419,7 @@ TEST(ParallelTest, WorkersAreTheCoresTheProcessMayRunOn) {
     const auto cores = static_cast<std::size_t>(CPU_COUNT(&allowed));
     EXPECT_EQ(platform::Cores(), cores);
     EXPECT_EQ(Workers(), cores);
-    EXPECT_EQ(ScanReaders(), std::max<std::size_t>(cores, 2) - 1);
+    EXPECT_EQ(ScanReaders(), cores == 2 ? 2 : std::max<std::size_t>(cores, 2) - 1);
     TOneCore confined;
     EXPECT_EQ(platform::Cores(), 1u);
     EXPECT_EQ(Workers(), 1u);
