@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSettings>
 #include <QTableView>
@@ -89,6 +90,14 @@ protected:
         return QAccessible::queryAccessibleInterface(view)->tableInterface();
     }
     int Rows() { return Table()->rowCount(); }
+    // A filter's values as a screen reader asks for them now, the items it
+    // was asked for before let go as for the table.
+    QStringList Offered(const QString& heading) {
+        QAccessibleInterface* list = Named(heading, QAccessible::List);
+        QObject* widget = list->object();
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(list));
+        return ChildNames(QAccessible::queryAccessibleInterface(widget));
+    }
     QString Cell(int row, int column) {
         QAccessibleInterface* cell = Table()->cellAt(row, column);
         return cell != nullptr ? cell->text(QAccessible::Name) : QString();
@@ -231,6 +240,48 @@ TEST_F(TypesTableTest, SavesTheShownRowsAsCsv) {
     EXPECT_TRUE(spreadsheet.starts_with("Name;Width;Height;"));
     EXPECT_NE(spreadsheet.find("Plexisklo \xE8\xEDre"), std::string::npos);  // in Windows-1250
     EXPECT_EQ(std::count(spreadsheet.begin(), spreadsheet.end(), '\n'), Rows() + 1);
+}
+
+// The catalogue made again while the table is open: the table lists it as
+// the main window does, its filters offer the values and ranges it holds
+// now, and a value chosen stays chosen, even once no type holds it.
+TEST_F(TypesTableTest, FollowsItsCatalogueKeepingWhatIsChosen) {
+    auto* cover = qobject_cast<QListWidget*>(Named("Cover", QAccessible::List)->object());
+    ASSERT_NE(cover, nullptr);
+    const auto polycarbonate = [cover] {
+        const QList<QListWidgetItem*> found =
+            cover->findItems(QStringLiteral("polycarbonate ("), Qt::MatchStartsWith);
+        return found.size() == 1 ? found.front() : nullptr;
+    };
+    ASSERT_NE(polycarbonate(), nullptr);
+    polycarbonate()->setCheckState(Qt::Checked);
+    EXPECT_TRUE(Says("3 of 9 types"));
+
+    std::vector<TPanelType> types = TypesOfJson(TableCases().at("types"));
+    TPanelType glass = MakeType("R200x10", 200, 10);
+    glass.Cover = "glass";
+    TPanelType wide = MakeType("RH200x20", 200, 20);
+    wide.Cover = "polycarbonate";
+    types.push_back(glass);
+    types.push_back(wide);
+    WriteTypes(types);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Says("4 of 11 types"); }, 2000));
+    const QStringList offered = Offered("Cover");
+    EXPECT_TRUE(offered.contains("glass (1)")) << offered.join('|').toStdString();
+    EXPECT_TRUE(offered.contains("polycarbonate (4)")) << offered.join('|').toStdString();
+    ASSERT_NE(polycarbonate(), nullptr);
+    EXPECT_EQ(polycarbonate()->checkState(), Qt::Checked);
+    auto* widthTo =
+        qobject_cast<QLineEdit*>(Named("Width to", QAccessible::EditableText)->object());
+    ASSERT_NE(widthTo, nullptr);
+    EXPECT_EQ(widthTo->placeholderText(), "2040");  // 200 points, 10 mm apart, and the frame
+
+    std::erase_if(types, [](const TPanelType& type) { return type.Cover == "polycarbonate"; });
+    WriteTypes(types);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Says("0 of 7 types"); }, 2000));
+    EXPECT_TRUE(Offered("Cover").contains("polycarbonate (0)"));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(TypesTableTest, RemembersItsSizeAndColumnsForTheNextTime) {

@@ -12,6 +12,7 @@
 #include "Places.h"
 #include "SelectPanelModelForm.h"
 #include "Start.h"
+#include "TypesTableWindow.h"
 
 namespace katalog::window {
 namespace {
@@ -131,6 +132,9 @@ void TSelectPanelModelForm::FollowCatalogue() {
         try {
             ListAgainKeepingTheShownType(TStaleEntry::ListAgain);
         } catch (...) {
+        }
+        if (typesTable_ != nullptr && typesTable_->isVisible()) {
+            typesTable_->Follow();
         }
     });
 }

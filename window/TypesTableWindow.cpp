@@ -255,21 +255,11 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
         all = index_->List(
             {}, TTableSort{static_cast<std::size_t>(sortColumn), sortOrder == Qt::DescendingOrder});
     });
-    for (std::size_t column = 1; column < TableColumnCount; ++column) {
-        for (const TValueCount& value : all.Counts[column]) {
-            values_[column].push_back(value.Value);
-        }
-    }
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(MakeFilters());
+    OfferValues(all);
     scroll->setWidgetResizable(true);
     scroll->setMinimumWidth(scroll->widget()->sizeHint().width() + 24);
-    for (std::size_t column = 1; column < TableColumnCount; ++column) {
-        if (const std::optional<TNumberRange> range = all.Ranges[column]) {
-            numbers_[column].From->setPlaceholderText(NumberText(range->Least));
-            numbers_[column].To->setPlaceholderText(NumberText(range->Most));
-        }
-    }
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(scroll);
     layout->addLayout(right, 1);
@@ -364,15 +354,6 @@ QWidget* TTypesTableWindow::MakeFilters() {
         auto* list = new QListWidget(panel);
         list->setAccessibleName(heading);
         list->setSelectionMode(QAbstractItemView::NoSelection);
-        for (const std::string& value : values_[column]) {
-            auto* item = new QListWidgetItem(list);
-            item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-            item->setCheckState(Qt::Unchecked);
-            item->setData(Qt::UserRole, Utf8(value));
-        }
-        const int rows =
-            std::min<int>(5, std::max<int>(1, static_cast<int>(values_[column].size())));
-        list->setFixedHeight(rows * (list->fontMetrics().height() + 4) + 6);
         texts_[column] = list;
         label->setBuddy(list);
         auto* clear = clearButton(heading);
@@ -433,16 +414,79 @@ void TTypesTableWindow::Refresh() {
     Guarded([this] {
         const TTableSort sort{static_cast<std::size_t>(std::max(0, sortBy_->currentIndex())),
                               descending_->isChecked()};
-        // Read again where the catalogue was replaced or changed since, or
-        // could not be read at the opening.
-        if (const TCatalogueState now = StateOf(catalogue_); !index_ || now != indexState_) {
-            index_.reset();
-            indexState_ = now;
-            index_.emplace(catalogue_);
-        }
+        ReadAgainIfChanged();
         model_->Show(index_->List(FilterOfControls(), sort));
         ShowCounts();
     });
+}
+
+void TTypesTableWindow::OfferValues(const TTableListing& all) {
+    const bool was = updating_;
+    updating_ = true;
+    for (std::size_t column = 1; column < TableColumnCount; ++column) {
+        if (TNumberFilter& filter = numbers_[column]; filter.From != nullptr) {
+            const std::optional<TNumberRange> range = all.Ranges[column];
+            filter.From->setPlaceholderText(range ? NumberText(range->Least) : QString());
+            filter.To->setPlaceholderText(range ? NumberText(range->Most) : QString());
+        }
+        QListWidget* list = texts_[column];
+        if (list == nullptr) {
+            continue;
+        }
+        // The values the catalogue holds; a value chosen that it no longer
+        // holds stays, chosen, after them, so that the filter is the same.
+        std::vector<QString> chosen;
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->checkState() == Qt::Checked) {
+                chosen.push_back(list->item(row)->data(Qt::UserRole).toString());
+            }
+        }
+        std::vector<QString> values;
+        for (const TValueCount& value : all.Counts[column]) {
+            values.push_back(Utf8(value.Value));
+        }
+        for (const QString& value : chosen) {
+            if (std::find(values.begin(), values.end(), value) == values.end()) {
+                values.push_back(value);
+            }
+        }
+        const int current = list->currentRow();
+        list->clear();
+        for (const QString& value : values) {
+            auto* item = new QListWidgetItem(list);
+            item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+            const bool isChosen = std::find(chosen.begin(), chosen.end(), value) != chosen.end();
+            item->setCheckState(isChosen ? Qt::Checked : Qt::Unchecked);
+            item->setData(Qt::UserRole, value);
+        }
+        list->setCurrentRow(std::min(current, list->count() - 1));
+        const int rows = std::min<int>(5, std::max<int>(1, list->count()));
+        list->setFixedHeight(rows * (list->fontMetrics().height() + 4) + 6);
+    }
+    updating_ = was;
+}
+
+void TTypesTableWindow::ReadAgainIfChanged() {
+    const TCatalogueState now = StateOf(catalogue_);
+    if (index_ && now == indexState_) {
+        return;
+    }
+    TTableIndex index(catalogue_);
+    const TTableListing all = index.List({}, std::nullopt);
+    index_.emplace(std::move(index));
+    indexState_ = now;
+    OfferValues(all);
+}
+
+void TTypesTableWindow::Follow() {
+    // Not asked for: a catalogue that cannot be read now says so at the
+    // user's next change, and the table stays as it was until then.
+    try {
+        ReadAgainIfChanged();
+    } catch (...) {
+        return;
+    }
+    Refresh();
 }
 
 void TTypesTableWindow::ShowCounts() {

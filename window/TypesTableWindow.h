@@ -30,8 +30,13 @@ public:
     TTypesTableWindow(const TCatalogue& catalogue, QWidget* parent);
     ~TTypesTableWindow() override;
 
-    // Lists again with the filters and the order as they are.
+    // Lists again with the filters and the order as they are, the
+    // catalogue read again first where its file has changed (or could not
+    // be read before); a failure is shown.
     void Refresh();
+    // The same for a change the user did not ask for: a failure to read is
+    // left for the next Refresh to show.
+    void Follow();
     // The chosen rows side by side, in a window of their own.
     void CompareChosen();
     // The rows shown, in the order shown, written to the file as ktl dump
@@ -51,6 +56,12 @@ private:
     };
     QWidget* MakeFilters();
     TTableFilter FilterOfControls() const;
+    // The values and ranges the filters offer, from a listing of them all;
+    // the values chosen stay chosen.
+    void OfferValues(const TTableListing& all);
+    // Where the file's state has changed since it was read: read again,
+    // and the filters offer what it holds now.
+    void ReadAgainIfChanged();
     void ShowCounts();
     void ClearAll();
     void AskAndSaveShownAsCsv();
@@ -65,8 +76,6 @@ private:
     QLineEdit* findType_;
     std::array<TNumberFilter, TableColumnCount> numbers_{};
     std::array<QListWidget*, TableColumnCount> texts_{};
-    // Each text column's values in the whole catalogue, as it was opened.
-    std::array<std::vector<std::string>, TableColumnCount> values_;
     // The catalogue in memory, as it was when it was last read, and its
     // file's state then.
     std::optional<TTableIndex> index_;
