@@ -42,8 +42,13 @@ def catalogue(ktl, records, folder):
                         generator.choice(covers), generator.randrange(1, 30),
                         generator.choice(["10", '"7,62"', "16", "12.5"])))
     path = os.path.join(folder, "Types.ktl")
-    subprocess.run([ktl, "build", "-q", "-", path], input="\n".join(lines).encode() + b"\n",
-                   check=True)
+    # The random names repeat now and then, which build warns of: its
+    # messages are shown only where it fails.
+    built = subprocess.run([ktl, "build", "-q", "-", path],
+                           input="\n".join(lines).encode() + b"\n", capture_output=True)
+    if built.returncode != 0:
+        sys.stderr.write(built.stderr.decode(errors="replace"))
+        raise SystemExit("ktl build failed (%d)" % built.returncode)
     return path
 
 
