@@ -41,34 +41,6 @@ void TTableIndex::TValueIds::Widen(std::uint32_t most) {
     *this = std::move(wider);
 }
 
-namespace {
-
-// Each of local's places as global gives it, width 1 << Shift bits each,
-// into words from the bit given on, whose words hold zeros from there: a
-// word at a time, filled in a register, then stored.
-template <unsigned Shift>
-void PackPlaces(std::uint64_t* words, std::size_t bit, const std::vector<std::uint16_t>& local,
-                const std::vector<std::uint32_t>& global) {
-    constexpr unsigned Width = 1u << Shift;
-    std::uint64_t* word = words + (bit >> 6);
-    unsigned at = bit & 63;
-    std::uint64_t filling = at != 0 ? *word : 0;
-    for (const std::uint16_t id : local) {
-        filling |= static_cast<std::uint64_t>(global[id]) << at;
-        at += Width;
-        if (at == 64) {
-            *word++ = filling;
-            filling = 0;
-            at = 0;
-        }
-    }
-    if (at != 0) {
-        *word = filling;
-    }
-}
-
-}  // namespace
-
 void TTableIndex::TValueIds::AppendMapped(const std::vector<std::uint16_t>& local,
                                           const std::vector<std::uint32_t>& global) {
     // Wider where a place no longer fits: the places so far copied once.
@@ -86,25 +58,22 @@ void TTableIndex::TValueIds::AppendMapped(const std::vector<std::uint16_t>& loca
     if (most == 0) {
         return;  // every place 0, as the words hold already
     }
-    switch (shift_) {
-        case 0:
-            PackPlaces<0>(words_.data(), bit, local, global);
-            break;
-        case 1:
-            PackPlaces<1>(words_.data(), bit, local, global);
-            break;
-        case 2:
-            PackPlaces<2>(words_.data(), bit, local, global);
-            break;
-        case 3:
-            PackPlaces<3>(words_.data(), bit, local, global);
-            break;
-        case 4:
-            PackPlaces<4>(words_.data(), bit, local, global);
-            break;
-        default:
-            PackPlaces<5>(words_.data(), bit, local, global);
-            break;
+    // A word at a time: filled in a register, then stored.
+    const unsigned width = 1u << shift_;
+    std::uint64_t* word = words_.data() + (bit >> 6);
+    unsigned at = bit & 63;
+    std::uint64_t filling = at != 0 ? *word : 0;
+    for (const std::uint16_t id : local) {
+        filling |= static_cast<std::uint64_t>(global[id]) << at;
+        at += width;
+        if (at == 64) {
+            *word++ = filling;
+            filling = 0;
+            at = 0;
+        }
+    }
+    if (at != 0) {
+        *word = filling;
     }
 }
 
