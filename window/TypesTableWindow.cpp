@@ -471,11 +471,12 @@ void TTypesTableWindow::ReadAgainIfChanged() {
     if (index_ && now == indexState_) {
         return;
     }
-    TTableIndex index(catalogue_);
-    const TTableListing all = index.List({}, std::nullopt);
-    index_.emplace(std::move(index));
+    // The old one goes first: two at once would double the memory. Where
+    // the new one cannot be read, none is left, and the next call reads.
+    index_.reset();
     indexState_ = now;
-    OfferValues(all);
+    index_.emplace(catalogue_);
+    OfferValues(index_->List({}, std::nullopt));
 }
 
 void TTypesTableWindow::Follow() {
