@@ -309,8 +309,8 @@ TTableIndex::TTableIndex(const TCatalogue& catalogue) {
                 work.Expected = records;
                 nameOffsets_.reserve(records);
                 nameBlockStarts_.reserve(records / NamesABlock + 1);
-                for (TColumnValues& column : columns_) {
-                    column.Ids.Reserve(records);
+                for (std::size_t column = 1; column < TableColumnCount; ++column) {
+                    columns_[column].Ids.Reserve(records);
                 }
             });
     }

@@ -16,7 +16,6 @@
 
 #include "Catalogue.h"
 #include "LargeAllocator.h"
-#include "Parallel.h"
 #include "Record.h"
 #include "TypeTable.h"
 
@@ -114,7 +113,7 @@ private:
     std::vector<std::uint32_t> SortedRecords(const TTableSort& sort) const;
 
     std::size_t records_ = 0;
-    std::array<TColumnValues, TableColumnCount> columns_;  // column 0, the name: Ranks only
+    std::array<TColumnValues, TableColumnCount> columns_;  // column 0, the name, held below
     TLargeString names_;                                   // every record's name, one after another
     // Where each name begins: its block's start, a block each NamesABlock
     // records, and its own place from there in two bytes, which hold the
