@@ -3,11 +3,27 @@
 // brightness and "I" an interior panel; lower-case letters say nothing.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
 namespace katalog {
+
+// The eight bytes at bytes as one number, the first the most significant,
+// so that such numbers order as the bytes do: the words of a sort key.
+inline std::uint64_t BigEndianWord(const unsigned char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The bytes reversed, in three rounds of swapped halves.
+        word = (word << 32) | (word >> 32);
+        word = ((word & 0x0000FFFF0000FFFFu) << 16) | ((word >> 16) & 0x0000FFFF0000FFFFu);
+        word = ((word & 0x00FF00FF00FF00FFu) << 8) | ((word >> 8) & 0x00FF00FF00FF00FFu);
+    }
+    return word;
+}
 
 // A to Z as a to z; every other byte as it is.
 constexpr unsigned char AsciiLower(unsigned char byte) {

@@ -8,17 +8,6 @@
 #include "ParallelSort.h"
 
 namespace katalog {
-namespace {
-
-std::uint64_t BigEndian(const unsigned char* bytes) {
-    std::uint64_t value = 0;
-    for (int index = 0; index < 8; ++index) {
-        value = (value << 8) | bytes[index];
-    }
-    return value;
-}
-
-}  // namespace
 
 void TNameBatch::Reserve(std::size_t names) {
     entries_.reserve(names);
@@ -47,7 +36,7 @@ TNameBatch::TEntry TNameBatch::EntryOf(std::string_view name, std::size_t offset
     // which order as its end does.
     unsigned char padded[KeyBytes] = {};
     std::memcpy(padded, name.data(), std::min(name.size(), KeyBytes));
-    TEntry entry{{BigEndian(padded), BigEndian(padded + 8)},
+    TEntry entry{{BigEndianWord(padded), BigEndianWord(padded + 8)},
                  static_cast<std::uint32_t>(offset),
                  static_cast<std::uint16_t>(name.size()),
                  KeyBytes};
@@ -87,9 +76,10 @@ void TNameBatch::Add(const TNameBatch& names) {
     ReserveMore(names.entries_.size(), names.text_.size());
     const auto shift = static_cast<std::uint32_t>(text_.size());
     text_ += names.text_;
-    for (TEntry entry : names.entries_) {
-        entry.Offset += shift;
-        entries_.push_back(entry);
+    const std::size_t first = entries_.size();
+    entries_.insert(entries_.end(), names.entries_.begin(), names.entries_.end());
+    for (std::size_t index = first; index < entries_.size(); ++index) {
+        entries_[index].Offset += shift;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CatalogReader.h"
+#include "Letters.h"
 #include "Parallel.h"
 #include "ParallelSort.h"
 #include "Record.h"
@@ -390,11 +391,8 @@ TNameOrder OrderNames(std::size_t count,
             key.Length = static_cast<std::uint32_t>(std::min<std::size_t>(length, UINT32_MAX));
             key.Name = static_cast<std::uint32_t>(name);
             for (std::size_t word = 0; word < Held / 8; ++word) {
-                std::uint64_t value = 0;
-                for (std::size_t at = 0; at < 8; ++at) {
-                    value = (value << 8) | static_cast<unsigned char>(bytes[8 * word + at]);
-                }
-                key.Words[word] = value;
+                key.Words[word] =
+                    BigEndianWord(reinterpret_cast<const unsigned char*>(bytes) + 8 * word);
             }
         }
     });
