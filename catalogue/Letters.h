@@ -1,6 +1,7 @@
-// Letters: ASCII letter case, and what the capital letters of a type's name
-// say about the type. "R", "C" and "F" name its colour class, "H" its high
-// brightness and "I" an interior panel; lower-case letters say nothing.
+// Letters: ASCII letter case, of bytes and of the eight-byte words of sort
+// keys, and what the capital letters of a type's name say about the type.
+// "R", "C" and "F" name its colour class, "H" its high brightness and "I" an
+// interior panel; lower-case letters say nothing.
 #pragma once
 
 #include <bit>
