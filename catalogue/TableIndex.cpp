@@ -585,16 +585,16 @@ TTableListing TTableIndex::List(const TTableFilter& filter,
         return part;
     };
     const std::size_t ranges = std::max<std::size_t>(1, std::min(Workers() * 4, records_ >> 14));
+    const auto firstOf = [&](std::size_t range) { return records_ * range / ranges; };
     std::vector<TPart> parts(ranges);
     ParallelFor(ranges, [&](std::size_t range) {
-        parts[range] = partOf(records_ * range / ranges, records_ * (range + 1) / ranges);
+        parts[range] = partOf(firstOf(range), firstOf(range + 1));
     });
     if (sort) {
         ParallelFor(ranges, [&](std::size_t range) {
-            const std::size_t last = records_ * (range + 1) / ranges;
             std::vector<std::uint32_t>& taken = parts[range].Records;
-            taken.reserve(last - records_ * range / ranges);
-            for (std::size_t place = records_ * range / ranges; place < last; ++place) {
+            taken.reserve(firstOf(range + 1) - firstOf(range));
+            for (std::size_t place = firstOf(range); place < firstOf(range + 1); ++place) {
                 if (passing[order[place]] != 0) {
                     taken.push_back(order[place]);
                 }

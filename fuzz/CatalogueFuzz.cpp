@@ -1,7 +1,7 @@
 // Arbitrary bytes as a catalogue file, through the reader, both queries,
-// the table in memory and the property sheet; and as text for the code-page encoder. The bytes live
-// in a memory file whose /proc/self/fd name the real reader opens like any
-// other catalogue: no disk is touched.
+// the table in memory and the property sheet; and as text for the
+// code-page encoder. The bytes live in a memory file whose /proc/self/fd
+// name the real reader opens like any other catalogue: no disk is touched.
 #include <sys/mman.h>
 #include <unistd.h>
 
