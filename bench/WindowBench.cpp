@@ -31,7 +31,7 @@
 
 #include "BenchCatalogue.h"
 #include "SelectPanelModelForm.h"
-#include "TableIndex.h"
+#include "TypeTable.h"
 #include "TypesTableWindow.h"
 
 namespace {
@@ -237,7 +237,7 @@ void BM_TableOpen(benchmark::State& state) {
         });
     }
     // What the table holds in memory beyond the main window, a type.
-    const katalog::TTableIndex index(form->Catalogue);
+    const katalog::TTypeTable index(form->Catalogue);
     state.counters["table_bytes_per_type"] =
         static_cast<double>(index.Bytes()) /
         static_cast<double>(std::max<std::size_t>(1, index.Records()));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace katalog {
@@ -102,6 +103,9 @@ constexpr char32_t FoldedCharacter(char32_t c) {
 // Whether left sorts before right with letter case ignored: the UTF-8
 // texts compared character by character, folded, then the shorter first.
 bool LessIgnoringCase(std::string_view left, std::string_view right);
+
+// The text with letter case folded, as the table's comparisons ignore it.
+std::string FoldedCase(std::string_view text);
 
 constexpr bool HasLetter(std::string_view name, char capital) {
     return name.find(capital) != std::string_view::npos;

@@ -1,5 +1,5 @@
-// The texts of the properties group for one panel type, and the rows of
-// the sheet they fill.
+// The texts of the properties group for one panel type: a value for each
+// property the property table puts on the sheet, and the group's caption.
 #pragma once
 
 #include <array>
@@ -8,34 +8,26 @@
 #include <string_view>
 
 #include "PanelType.h"
+#include "Properties.h"
 
 namespace katalog {
 
-inline constexpr std::size_t PropertyCount = 18;
-
-// One row of the sheet: its heading, where the value's text comes from and
-// the unit after it.
-struct TSheetRow {
-    std::string_view Heading;
-    void (*AppendText)(const TPanelType& type, std::string& into);
-    std::string_view Unit;
-};
-
-// The sheet's two columns, half the rows each: the left column top to
-// bottom, then the right column.
-extern const std::array<TSheetRow, PropertyCount> SheetRows;
-
 struct TPropertySheet {
-    std::array<std::string, PropertyCount> Values;  // in SheetRows order
+    std::array<std::string, PropertyCount> Values;  // in the sheet's order
     std::string Caption;
 
     bool operator==(const TPropertySheet&) const = default;
 };
 
-inline constexpr std::string_view NoneText = "(none)";
+// A row's heading as the sheet shows it: "Width:".
+std::string SheetHeading(std::size_t row);
 
-// The basic colour of a name with none of "R", "C", "F" is "(none)", so the
-// field never goes on showing another type's colour.
+// The group's caption for a type of this name: a space, the name, a space.
+std::string CaptionOf(std::string_view name);
+
+// A row's text: the property's value, then its unit.
+std::string SheetText(const TPanelType& type, std::size_t row);
+
 TPropertySheet PropertySheet(const TPanelType& type);
 // The same into a sheet of earlier values, whose memory it reuses.
 void FillPropertySheet(const TPanelType& type, TPropertySheet& sheet);

@@ -1,5 +1,5 @@
-// The layout of a catalogue record's 448 bytes, and its field-by-field
-// decoding and encoding.
+// A catalogue record's 448 bytes, decoded and encoded field by field as
+// the property table places the fields.
 #pragma once
 
 #include <array>
@@ -9,68 +9,32 @@
 #include <string_view>
 
 #include "PanelType.h"
+#include "Properties.h"
 
 namespace katalog {
 
 inline constexpr std::size_t RecordSize = 448;
 
-// Where a field lives in a record. Texts are a length byte followed by at
-// most Width - 1 characters; integers are 4 bytes little-endian.
-enum class TFieldKind { Integer, Text };
-
-struct TFieldLayout {
-    const char* FieldName;
-    std::size_t Offset;
-    std::size_t Width;
-    TFieldKind Kind;
-};
-
+// The stored fields by name, as the property table places them.
 namespace layout {
-inline constexpr TFieldLayout Name{"Name", 0, 32, TFieldKind::Text};
-inline constexpr TFieldLayout Width{"Width", 36, 4, TFieldKind::Integer};
-inline constexpr TFieldLayout Height{"Height", 40, 4, TFieldKind::Integer};
-inline constexpr TFieldLayout NumberOfColors{"NumberOfColors", 48, 4, TFieldKind::Integer};
-inline constexpr TFieldLayout XPoints{"XPoints", 52, 4, TFieldKind::Integer};
-inline constexpr TFieldLayout YPoints{"YPoints", 56, 4, TFieldKind::Integer};
-inline constexpr TFieldLayout TotalNumberPoints{"TotalNumberPoints", 60, 4, TFieldKind::Integer};
-inline constexpr TFieldLayout LEDPoint{"LEDPoint", 68, 32, TFieldKind::Text};
-inline constexpr TFieldLayout Luminous{"Luminous", 100, 32, TFieldKind::Text};
-inline constexpr TFieldLayout FullViewAngle{"FullViewAngle", 132, 4, TFieldKind::Integer};
-inline constexpr TFieldLayout Programing{"Programing", 136, 64, TFieldKind::Text};
-inline constexpr TFieldLayout NumberOfFonts{"NumberOfFonts", 200, 4, TFieldKind::Integer};
-inline constexpr TFieldLayout SourceForPanel{"SourceForPanel", 204, 32, TFieldKind::Text};
-inline constexpr TFieldLayout SourceForAdapter{"SourceForAdapter", 236, 104, TFieldKind::Text};
-inline constexpr TFieldLayout Cover{"Cover", 340, 32, TFieldKind::Text};
-inline constexpr TFieldLayout Weight{"Weight", 372, 4, TFieldKind::Integer};
-inline constexpr TFieldLayout PointsDistance{"PointsDistance", 384, 32, TFieldKind::Text};
+inline constexpr TFieldLayout Name = StoredField("Name");
+inline constexpr TFieldLayout Width = StoredField("Width");
+inline constexpr TFieldLayout Height = StoredField("Height");
+inline constexpr TFieldLayout NumberOfColors = StoredField("NumberOfColors");
+inline constexpr TFieldLayout XPoints = StoredField("XPoints");
+inline constexpr TFieldLayout YPoints = StoredField("YPoints");
+inline constexpr TFieldLayout TotalNumberPoints = StoredField("TotalNumberPoints");
+inline constexpr TFieldLayout LEDPoint = StoredField("LEDPoint");
+inline constexpr TFieldLayout Luminous = StoredField("Luminous");
+inline constexpr TFieldLayout FullViewAngle = StoredField("FullViewAngle");
+inline constexpr TFieldLayout Programing = StoredField("Programing");
+inline constexpr TFieldLayout NumberOfFonts = StoredField("NumberOfFonts");
+inline constexpr TFieldLayout SourceForPanel = StoredField("SourceForPanel");
+inline constexpr TFieldLayout SourceForAdapter = StoredField("SourceForAdapter");
+inline constexpr TFieldLayout Cover = StoredField("Cover");
+inline constexpr TFieldLayout Weight = StoredField("Weight");
+inline constexpr TFieldLayout PointsDistance = StoredField("PointsDistance");
 }  // namespace layout
-
-// Every named field in record order, with the member that holds it.
-struct TFieldBinding {
-    TFieldLayout Layout;
-    std::string TPanelType::*Text = nullptr;
-    std::int32_t TPanelType::*Integer = nullptr;
-};
-
-inline constexpr TFieldBinding RecordFields[] = {
-    {layout::Name, &TPanelType::Name, nullptr},
-    {layout::Width, nullptr, &TPanelType::Width},
-    {layout::Height, nullptr, &TPanelType::Height},
-    {layout::NumberOfColors, nullptr, &TPanelType::NumberOfColors},
-    {layout::XPoints, nullptr, &TPanelType::XPoints},
-    {layout::YPoints, nullptr, &TPanelType::YPoints},
-    {layout::TotalNumberPoints, nullptr, &TPanelType::TotalNumberPoints},
-    {layout::LEDPoint, &TPanelType::LEDPoint, nullptr},
-    {layout::Luminous, &TPanelType::Luminous, nullptr},
-    {layout::FullViewAngle, nullptr, &TPanelType::FullViewAngle},
-    {layout::Programing, &TPanelType::Programing, nullptr},
-    {layout::NumberOfFonts, nullptr, &TPanelType::NumberOfFonts},
-    {layout::SourceForPanel, &TPanelType::SourceForPanel, nullptr},
-    {layout::SourceForAdapter, &TPanelType::SourceForAdapter, nullptr},
-    {layout::Cover, &TPanelType::Cover, nullptr},
-    {layout::Weight, nullptr, &TPanelType::Weight},
-    {layout::PointsDistance, &TPanelType::PointsDistance, nullptr},
-};
 
 using TRecordBytes = std::array<unsigned char, RecordSize>;
 

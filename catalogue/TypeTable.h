@@ -1,164 +1,189 @@
-// The table of every type, for readers who choose a panel by what the job
-// needs: the name and a column per property as the sheet shows it, filters
-// on any column, the counts of a column's values, and sorting on any column
-// in natural order. The queries are plain loops over the records.
+// The table of types held in memory: the one table the window's table,
+// ktl's sorted, counted and compared types and the web page's data all read.
+// One scan of the catalogue makes it: for each column, each value once, and
+// each record's value as the value's place among them; every record's
+// name. A listing is then a plain loop over the records, with no read of
+// the file: each value passes a filter or not once, and a sort is by each
+// value's rank, so that ties stay in file order.
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Catalogue.h"
+#include "LargeAllocator.h"
 #include "PanelType.h"
-#include "PropertySheet.h"
-#include "Queries.h"
+#include "Record.h"
+#include "TableQuery.h"
 
 namespace katalog {
 
-enum class TColumnKind { Name, Number, Text };
+class TTypeTable {
+public:
+    // What of the catalogue the table holds: its columns (column 0, the
+    // names), and whether the names are put in their natural order (for a
+    // sort by name and for finding a name quickly). A command that needs
+    // a column or two reads no more.
+    struct TParts {
+        std::bitset<TableColumnCount> Columns;
+        bool NameOrder = false;
 
-struct TTableColumn {
-    std::string_view Heading;  // the sheet's heading without its colon
-    std::string_view Field;    // as dump names it; Environment and BasicColor beside
-    TColumnKind Kind;
+        static TParts All();
+        // The names and every stored column: enough for a record's type.
+        static TParts Stored();
+        static TParts Of(std::initializer_list<std::size_t> columns, bool nameOrder = false);
+        bool Holds(std::size_t column) const { return Columns.test(column); }
+    };
+
+    // Reads the catalogue, as it is now, in one scan. The catalogue's
+    // state is taken first, so that a file changed meanwhile is found stale.
+    explicit TTypeTable(const TCatalogue& catalogue, const TParts& parts = TParts::All());
+
+    const TCatalogue& Catalogue() const { return catalogue_; }
+    const TParts& Parts() const { return parts_; }
+    // Whether the catalogue's file has changed since the table was read.
+    bool Stale() const;
+    std::size_t Records() const { return records_; }
+
+    // A record's value of a column it holds: its text without its unit, its
+    // number (none for a text that is no number), and its text with its
+    // unit, as the sheet and the table show it.
+    std::string_view Value(std::size_t record, std::size_t column) const;
+    std::optional<double> Number(std::size_t record, std::size_t column) const;
+    std::string Cell(std::size_t record, std::size_t column) const;
+    std::string_view Name(std::size_t record) const { return NameOf(record); }
+    // The record as a type: of a table that holds every stored column.
+    TPanelType Type(std::size_t record) const;
+
+    // A column's values, each once, by their places: the place of a
+    // record's, how many there are, and each one's text, number and rank
+    // (equal for values that sort as equals).
+    std::uint32_t PlaceOf(std::size_t record, std::size_t column) const {
+        return columns_[column].Ids[record];
+    }
+    std::size_t ValueCount(std::size_t column) const { return columns_[column].Starts.size() - 1; }
+    std::string_view ValueText(std::size_t column, std::uint32_t place) const;
+    std::optional<double> ValueNumber(std::size_t column, std::uint32_t place) const;
+    std::uint32_t ValueRank(std::size_t column, std::uint32_t place) const {
+        return columns_[column].Ranks[place];
+    }
+    // A number column's range over every record; none where none holds a
+    // number.
+    const std::optional<TNumberRange>& Range(std::size_t column) const { return ranges_[column]; }
+    // The places in the column's order; values equal but for letter case
+    // in the order of their bytes.
+    const std::vector<std::uint32_t>& ValuesInOrder(std::size_t column) const {
+        return columns_[column].InOrder;
+    }
+    // A listing's counts of a text column as values and counts, in the
+    // column's order, the values no type listed holds left out.
+    std::vector<TValueCount> CountedValues(const TTableListing& listing, std::size_t column) const;
+    // How many records hold each value of a column, the name's too (of a
+    // table with its names' order), in the column's order.
+    std::vector<TValueCount> ValueCounts(std::size_t column) const;
+    // Each record's name's rank in natural order, equal for names that sort
+    // as equals; most is set to the last rank. Of a table with its names'
+    // order.
+    std::vector<std::uint32_t> NameRanks(std::uint32_t& most) const;
+
+    // The first record, in file order, of exactly this name.
+    std::optional<std::size_t> FindFirst(std::string_view name) const;
+    // The first record of each name that matches with letter case ignored,
+    // in file order.
+    std::vector<std::size_t> FindIgnoringCase(std::string_view name) const;
+
+    // The records that meet the filter, in the sort's order (file order
+    // without one), the counts of the values of each text column it holds
+    // (or of the columns given, of any kind but the name) and the ranges.
+    // Of a table that holds every column filtered, sorted or counted.
+    using TColumnSet = std::bitset<TableColumnCount>;
+    TTableListing List(const TTableFilter& filter, const std::optional<TTableSort>& sort,
+                       const std::optional<TColumnSet>& counted = std::nullopt) const;
+    // The memory it holds, in bytes.
+    std::size_t Bytes() const;
+
+private:
+    // A column's value of each record, as the place of the value among the
+    // column's values, in the fewest bits that hold every place: 1, 2, 4,
+    // 8, 16 or 32, so that no place spans two words.
+    class TPlaces {
+    public:
+        // Each of local's places, as global gives it, after the ones held.
+        void AppendMapped(const std::vector<std::uint16_t>& local,
+                          const std::vector<std::uint32_t>& global);
+        std::uint32_t operator[](std::size_t record) const {
+            const std::size_t bit = record << shift_;
+            return static_cast<std::uint32_t>((words_[bit >> 6] >> (bit & 63)) & mask_);
+        }
+        std::size_t Bytes() const { return words_.capacity() * sizeof(std::uint64_t); }
+        void Reserve(std::size_t records);
+
+    private:
+        // Room for the places of so many records at the present width.
+        void ReserveWords(std::size_t records);
+        // Wide enough for places up to most, the places held copied once.
+        void WidenTo(std::uint32_t most);
+
+        unsigned shift_ = 0;  // the width is 1 << shift_ bits
+        std::uint64_t mask_ = 1;
+        std::size_t count_ = 0;
+        std::size_t reserved_ = 0;  // records
+        std::vector<std::uint64_t> words_;
+    };
+
+    struct TColumnValues {
+        std::string Texts;                           // each value once, one after another
+        std::vector<std::uint32_t> Starts{0};        // where each begins, and the end
+        std::vector<std::optional<double>> Numbers;  // a number column's, of each value
+        std::vector<std::uint32_t> Ranks;            // of each value, in the column's sort
+        std::vector<std::uint32_t> InOrder;          // the values in the column's sort
+        std::uint32_t FirstText = 0;                 // the first rank of a text no number
+        std::uint32_t MostRank = 0;
+        TPlaces Ids;  // of each record
+    };
+
+    friend struct TTypeTableWork;
+
+    std::string_view NameOf(std::size_t record) const {
+        const std::size_t begin = NameStart(record);
+        const std::size_t end = record + 1 == records_ ? names_.size() : NameStart(record + 1);
+        return std::string_view(names_).substr(begin, end - begin);
+    }
+    std::size_t NameStart(std::size_t record) const {
+        return nameBlockStarts_[record / NamesABlock] + nameOffsets_[record];
+    }
+    // Each column's values ranked and ordered, once all are read.
+    void RankColumn(std::size_t column);
+    // The records in the column's order, ascending or descending; file
+    // order within a rank.
+    std::vector<std::uint32_t> SortedRecords(const TTableSort& sort) const;
+    // Where the records of a name's natural tie group begin in nameOrder_.
+    std::size_t FirstPlaceNotBefore(std::string_view name) const;
+
+    TCatalogue catalogue_;
+    TCatalogueState state_;
+    TParts parts_;
+    std::size_t records_ = 0;
+    std::array<TColumnValues, TableColumnCount> columns_;  // column 0, the name, held below
+    TLargeString names_;                                   // every record's name, one after another
+    // Where each name begins: its block's start, a block each NamesABlock
+    // records, and its own place from there in two bytes, which hold the
+    // names before it in the block however long (a name in UTF-8 is at
+    // most three bytes a character of the record's).
+    static constexpr std::size_t NamesABlock = 256;
+    static_assert((NamesABlock - 1) * 3 * (layout::Name.Width - 1) <= 0xFFFF);
+    std::vector<std::uint32_t> nameBlockStarts_;
+    std::vector<std::uint16_t> nameOffsets_;
+    std::vector<std::uint32_t> nameOrder_;  // the records in their names' natural order
+    std::vector<bool> nameTies_;            // at each place: the name equals the one before
+    std::array<std::optional<TNumberRange>, TableColumnCount> ranges_;
 };
-
-// The name, then the sheet's rows in their order: column c > 0 is sheet
-// row c - 1.
-inline constexpr std::size_t TableColumnCount = 1 + PropertyCount;
-extern const std::array<TTableColumn, TableColumnCount> TableColumns;
-
-// The column a field name stands for, letter case ignored.
-std::optional<std::size_t> ColumnOfField(std::string_view field);
-// "Name, Environment, Width, ...": the fields, for messages.
-std::string FieldNamesText();
-
-// A decimal as a sheet's text holds it: "10", "7,62", "7.62", spaces
-// around it ignored; nothing where the text is no number ("n/a", "inf").
-std::optional<double> DecimalOf(std::string_view text);
-
-// A type's row: each column's value (the name, or the sheet's text without
-// its unit) and each number column's number (none for a text that is none).
-struct TTableRow {
-    std::array<std::string, TableColumnCount> Values;
-    std::array<std::optional<double>, TableColumnCount> Numbers;
-
-    // The cell as the sheet shows it: the value and its unit.
-    std::string Cell(std::size_t column) const;
-};
-void FillTableRow(const TPanelType& type, TTableRow& row);
-// One column's value and number of a record into the row, straight from
-// the record's bytes, its name in the row already.
-void ReadTableColumn(const unsigned char* record, std::size_t column, TTableRow& row);
-// The bytes of a record that a column's value is read from, given its
-// name: records with the same bytes have the same value.
-std::string_view ValueBytesOf(const unsigned char* record, std::size_t column,
-                              std::string_view name);
-
-// The text with letter case folded, as the comparisons ignore it.
-std::string FoldedCase(std::string_view text);
-// Natural order: runs of digits compare as the numbers they write, the
-// other characters with letter case ignored; negative, 0 or positive.
-int CompareNaturally(std::string_view left, std::string_view right);
-
-// What a column lets through; an empty filter lets every type through.
-// Number columns take the bounds and the numbers; texts and names the
-// values, letter case ignored.
-struct TColumnFilter {
-    std::optional<double> From;  // inclusive, unless FromExcluded
-    std::optional<double> To;    // inclusive, unless ToExcluded
-    bool FromExcluded = false;
-    bool ToExcluded = false;
-    std::vector<double> NotNumbers;
-    std::vector<std::string> AnyOf;     // one of these, where any is given
-    std::vector<std::string> NoneOf;    // none of these
-    std::vector<std::string> Contains;  // each of these within the value
-
-    bool Empty() const;
-};
-
-// Whether the row's value of the column passes the column's filter.
-bool PassesColumn(const TColumnFilter& filter, const TTableRow& row, std::size_t column);
-
-// Filters on different columns combine: a type must pass them all.
-struct TTableFilter {
-    std::array<TColumnFilter, TableColumnCount> Columns;
-
-    bool Empty() const;
-};
-
-struct TTableSort {
-    std::size_t Column = 0;
-    bool Descending = false;
-};
-
-// The bytes whose order is the natural order of the text: compared as
-// bytes, two keys order as CompareNaturally orders their texts.
-std::string NaturalKey(std::string_view text);
-// The same key's first room bytes into into; how long the whole key is.
-std::size_t NaturalKeyInto(std::string_view text, char* into, std::size_t room);
-
-// A row's place in a sort: its column's number, else its value's natural
-// key.
-struct TSortKey {
-    std::optional<double> Number;
-    std::string Natural;
-    std::size_t Record = 0;  // in file order
-    // The natural key's first sixteen bytes, zeros after its end, in two
-    // big-endian halves: most comparisons end in them.
-    std::uint64_t Prefix[2] = {0, 0};
-};
-// Its Record is left 0, for the caller to number in file order.
-TSortKey SortKeyOf(const TTableRow& row, std::size_t column);
-// Numbers numerically, before every text that is no number; texts and
-// names in natural order; ties in file order, descending too.
-bool SortsBefore(const TTableSort& sort, const TSortKey& left, const TSortKey& right);
-
-// The names of the types that meet the criteria and pass the filter, in
-// file order, one complete scan.
-void SearchTable(const TCatalogue& catalogue, const SearchCriteria& criteria,
-                 const TTableFilter& filter, TNameSink& sink);
-// The same, sorted.
-std::vector<std::string> SortedTableNames(const TCatalogue& catalogue,
-                                          const SearchCriteria& criteria,
-                                          const TTableFilter& filter, const TTableSort& sort);
-
-// How many types show each value of the column, among those the filters of
-// the other columns let through; the values in natural order.
-struct TValueCount {
-    std::string Value;
-    std::size_t Count = 0;
-
-    bool operator==(const TValueCount&) const = default;
-};
-std::vector<TValueCount> CountValues(const TCatalogue& catalogue, const TTableFilter& filter,
-                                     std::size_t column);
-
-// What a table shows: the numbers of the records that pass, in the order
-// shown, how many records there are, for each text column its values'
-// counts under the other columns' filters, and the number columns' ranges;
-// one scan.
-struct TNumberRange {
-    double Least = 0;
-    double Most = 0;
-};
-struct TTableListing {
-    std::vector<std::uint32_t> Records;
-    std::size_t Total = 0;
-    std::array<std::vector<TValueCount>, TableColumnCount> Counts;  // text columns only
-    // Each number column's range over every record; none where none holds a number.
-    std::array<std::optional<TNumberRange>, TableColumnCount> Ranges;
-};
-TTableListing ListTable(const TCatalogue& catalogue, const TTableFilter& filter,
-                        const std::optional<TTableSort>& sort);
-
-// The records of these numbers as the file holds them now; none for a
-// number past its end.
-std::vector<std::optional<TPanelType>> ReadTypesAt(const TCatalogue& catalogue,
-                                                   const std::vector<std::uint32_t>& records);
 
 }  // namespace katalog

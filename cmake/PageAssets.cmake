@@ -1,6 +1,6 @@
 # The web page's style and script, built into ktl, with the hashes by which
 # the page's Content-Security-Policy lets them alone run: 'sha256-' and the
-# base64 of each file's SHA-256.
+# base64 of each one's SHA-256. The script is its files joined in order.
 function(katalog_base64_of_hex hex result)
     set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
     string(LENGTH "${hex}" length)
@@ -33,11 +33,20 @@ function(katalog_base64_of_hex hex result)
     set(${result} "${encoded}" PARENT_SCOPE)
 endfunction()
 
+# The page's script files, in the order they are joined: the first opens the
+# scope they share, the last closes it.
+set(KATALOG_PAGE_SCRIPTS data.js sheet.js list.js choices.js address.js table.js
+    table-filters.js table-view.js comparison.js table-address.js main.js)
+
 function(katalog_page_assets source output)
     file(READ ${source}/page.css style)
-    file(READ ${source}/page.js script)
+    set(script "")
+    foreach(part IN LISTS KATALOG_PAGE_SCRIPTS)
+        file(READ ${source}/${part} text)
+        string(APPEND script "${text}")
+    endforeach()
     file(SHA256 ${source}/page.css style_hex)
-    file(SHA256 ${source}/page.js script_hex)
+    string(SHA256 script_hex "${script}")
     katalog_base64_of_hex(${style_hex} style_hash)
     katalog_base64_of_hex(${script_hex} script_hash)
     file(WRITE ${output}.in

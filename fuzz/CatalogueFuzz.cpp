@@ -19,7 +19,7 @@
 #include "PropertySheet.h"
 #include "Queries.h"
 #include "Record.h"
-#include "TableIndex.h"
+#include "TypeTable.h"
 
 namespace {
 
@@ -96,14 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (scan == std::size(criteria) + 2) {
         // The table in memory: every record listed once, by name and by a
         // text column, and no name in a contains filter passes more.
-        const katalog::TTableIndex index(catalogue);
+        const katalog::TTypeTable index(catalogue);
         if (index.Records() != records) {
             __builtin_trap();
         }
         katalog::TTableFilter filter;
         filter.Columns[0].Contains.push_back("1");
         const std::size_t some = index.List(filter, std::nullopt).Records.size();
-        for (const std::size_t column : {std::size_t{0}, *katalog::ColumnOfField("Programing")}) {
+        for (const std::size_t column : {std::size_t{0}, katalog::PropertyOf("Programing")}) {
             const katalog::TTableListing listing =
                 index.List({}, katalog::TTableSort{column, size % 2 == 0});
             std::vector<bool> seen(records, false);

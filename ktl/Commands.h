@@ -38,7 +38,7 @@ enum class TFileUse { Catalogue, CatalogueOrCsv };
 void AddFileOption(CLI::App& command, TCommandContext& context, TFileUse use = TFileUse::Catalogue);
 // An option of a whole number in decimal digits alone: "010" is ten, and
 // "0x50", "1e3" or "1,000" are refused.
-void AddDecimalOption(CLI::App& command, const std::string& name, std::int32_t& value,
+void AddIntegerOption(CLI::App& command, const std::string& name, std::int32_t& value,
                       const std::string& description);
 
 void AddListCommand(CLI::App& app, TCommandContext& context);

@@ -38,7 +38,9 @@ std::vector<TFacet> Facets(const katalog::TCatalogue& catalogue) {
 }
 
 void PrintValueCounts(const katalog::TCatalogue& catalogue, std::size_t column, bool json) {
-    const std::vector<katalog::TValueCount> counts = katalog::CountValues(catalogue, {}, column);
+    const katalog::TTypeTable table(catalogue,
+                                    katalog::TTypeTable::TParts::Of({column}, column == 0));
+    const std::vector<katalog::TValueCount> counts = table.ValueCounts(column);
     if (!json) {
         for (const katalog::TValueCount& value : counts) {
             std::cout << Escaped(value.Value) << '\t' << value.Count << '\n';

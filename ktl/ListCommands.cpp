@@ -12,6 +12,7 @@
 #include "Letters.h"
 #include "Output.h"
 #include "Queries.h"
+#include "TableQuery.h"
 #include "TypeTable.h"
 #include "WhereExpressions.h"
 
@@ -28,24 +29,25 @@ struct TNameOptions {
     }
 };
 
-// Each name made on the thread that found it and written in file order;
-// the names before a failure are written too. A line is always one name:
-// its control characters are shown as escapes. NUL-separated and JSON
-// names are exact.
+// Each name made on the thread that found it and written in file order,
+// or in the order a sorted listing gives; the names before a failure are
+// written too. A line is always one name: its control characters are shown
+// as escapes. NUL-separated and JSON names are exact.
 class TNameOutput : public katalog::TNameSink {
 public:
     explicit TNameOutput(TNameFormat format) : format_(format) {}
 
-    // Names in the order given, as if one query had listed them.
-    void AddAll(const std::vector<std::string>& names) {
-        const std::unique_ptr<katalog::TNameBlock> block = NewBlock();
-        for (std::size_t index = 0; index < names.size(); ++index) {
-            block->Add(names[index]);
-            if (index % 4096 == 4095) {
-                block->Deliver();
+    // The names of the table's records, in the order given.
+    void WriteAll(const katalog::TTypeTable& table, const std::vector<std::uint32_t>& records) {
+        std::string text;
+        for (const std::uint32_t record : records) {
+            Append(text, table.Name(record));
+            if (text.size() >= (1u << 16)) {
+                Write(text);
+                text.clear();
             }
         }
-        block->Deliver();
+        Write(text);
     }
 
     // Once every name is in: the end of the JSON array.
@@ -63,31 +65,7 @@ private:
     class TBlock : public katalog::TNameBlock {
     public:
         explicit TBlock(TNameOutput& output) : output_(output) {}
-        void Add(std::string_view name) override {
-            switch (output_.format_) {
-                case TNameFormat::Lines:
-                    AppendEscaped(text_, name);
-                    text_ += '\n';
-                    break;
-                case TNameFormat::Null:
-                    // Exact, but for a NUL within the name, which would end
-                    // it: that one as \x00, so that each entry is one name.
-                    for (std::size_t at = name.find('\0'); at != std::string_view::npos;
-                         at = name.find('\0')) {
-                        text_ += name.substr(0, at);
-                        text_ += "\\x00";
-                        name.remove_prefix(at + 1);
-                    }
-                    text_ += name;
-                    text_ += '\0';
-                    break;
-                case TNameFormat::Json:
-                    // Each after a separator; the first one's is cut off as it is written.
-                    text_ += ",\n  ";
-                    text_ += nlohmann::json(name).dump();
-                    break;
-            }
-        }
+        void Add(std::string_view name) override { output_.Append(text_, name); }
         bool Deliver() override {
             output_.Write(text_);
             text_.clear();
@@ -98,6 +76,33 @@ private:
         TNameOutput& output_;
         std::string text_;
     };
+
+    // One name as the format writes it, after those in text.
+    void Append(std::string& text, std::string_view name) const {
+        switch (format_) {
+            case TNameFormat::Lines:
+                AppendEscaped(text, name);
+                text += '\n';
+                break;
+            case TNameFormat::Null:
+                // Exact, but for a NUL within the name, which would end
+                // it: that one as \x00, so that each entry is one name.
+                for (std::size_t at = name.find('\0'); at != std::string_view::npos;
+                     at = name.find('\0')) {
+                    text += name.substr(0, at);
+                    text += "\\x00";
+                    name.remove_prefix(at + 1);
+                }
+                text += name;
+                text += '\0';
+                break;
+            case TNameFormat::Json:
+                // Each after a separator; the first one's is cut off as it is written.
+                text += ",\n  ";
+                text += nlohmann::json(name).dump();
+                break;
+        }
+    }
 
     void Write(std::string_view text) {
         if (format_ == TNameFormat::Json && !any_ && !text.empty()) {
@@ -118,6 +123,26 @@ struct TTableOptions {
     std::string Sort;
     bool Descending = false;
 };
+
+// What of the catalogue a sorted search reads: its names, the columns it
+// filters and the one it sorts on, and the points the criteria ask for.
+katalog::TTypeTable::TParts PartsFor(const katalog::TTableFilter& filter,
+                                     const katalog::TTableSort& sort) {
+    katalog::TTypeTable::TParts parts = katalog::TTypeTable::TParts::Of({0}, sort.Column == 0);
+    parts.Columns.set(sort.Column);
+    for (std::size_t column = 1; column < katalog::TableColumnCount; ++column) {
+        if (!filter.Columns[column].Empty()) {
+            parts.Columns.set(column);
+        }
+    }
+    if (filter.Criteria.XPointsFilter != 0) {
+        parts.Columns.set(katalog::PropertyOf("XPoints"));
+    }
+    if (filter.Criteria.YPointsFilter != 0) {
+        parts.Columns.set(katalog::PropertyOf("YPoints"));
+    }
+    return parts;
+}
 
 void AddNameOptions(CLI::App& command, TNameOptions& options) {
     command.add_flag("-0,--null", options.Null,
@@ -163,8 +188,8 @@ void AddSearchCommand(CLI::App& app, TCommandContext& context) {
     // In any letter case, taken as the catalogue's HIGH or LOW.
     command->add_option("--brightness", criteria->Brightness, "Brightness class")
         ->transform(CLI::IsMember({"HIGH", "LOW"}, CLI::ignore_case));
-    AddDecimalOption(*command, "--x-points", criteria->XPointsFilter, "Points across");
-    AddDecimalOption(*command, "--y-points", criteria->YPointsFilter, "Points down");
+    AddIntegerOption(*command, "--x-points", criteria->XPointsFilter, "Points across");
+    AddIntegerOption(*command, "--y-points", criteria->YPointsFilter, "Points down");
     auto table = std::make_shared<TTableOptions>();
     command
         ->add_option("--where", table->Where,
@@ -183,14 +208,17 @@ void AddSearchCommand(CLI::App& app, TCommandContext& context) {
     AddNameOptions(*command, *options);
     command->callback([criteria, table, &context, options] {
         TNameOutput names(options->Format());
-        const katalog::TTableFilter filter = FilterOfExpressions(table->Where);
-        if (!table->Sort.empty()) {
-            const katalog::TTableSort order{ColumnNamed("--sort", table->Sort), table->Descending};
-            names.AddAll(katalog::SortedTableNames(context.Catalogue, *criteria, filter, order));
-        } else if (!filter.Empty()) {
-            katalog::SearchTable(context.Catalogue, *criteria, filter, names);
-        } else {
+        katalog::TTableFilter filter = FilterOfExpressions(table->Where);
+        filter.Criteria = *criteria;
+        if (table->Sort.empty() && table->Where.empty()) {
             katalog::SearchTypes(context.Catalogue, *criteria, names);
+        } else if (table->Sort.empty()) {
+            // One pass over the file: nothing to hold.
+            katalog::SearchTable(context.Catalogue, filter, names);
+        } else {
+            const katalog::TTableSort order{ColumnNamed("--sort", table->Sort), table->Descending};
+            const katalog::TTypeTable types(context.Catalogue, PartsFor(filter, order));
+            names.WriteAll(types, types.List(filter, order).Records);
         }
         names.Finish();
     });

@@ -41,7 +41,7 @@ void AddFileOption(CLI::App& command, TCommandContext& context, TFileUse use) {
     });
 }
 
-void AddDecimalOption(CLI::App& command, const std::string& name, std::int32_t& value,
+void AddIntegerOption(CLI::App& command, const std::string& name, std::int32_t& value,
                       const std::string& description) {
     command
         .add_option_function<std::string>(

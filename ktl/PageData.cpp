@@ -5,7 +5,6 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,16 +12,12 @@
 
 #include "Bytes.h"
 #include "Choices.h"
-#include "LargeAllocator.h"
 #include "Letters.h"
 #include "NameBatch.h"
-#include "OpenTable.h"
 #include "Parallel.h"
 #include "PropertySheet.h"
 #include "Queries.h"
 #include "RecordFormats.h"
-#include "Scan.h"
-#include "TableIndex.h"
 #include "Texts.h"
 #include "TypeTable.h"
 
@@ -74,182 +69,22 @@ void AppendArray(std::string& out, const Items& items, Text text) {
     out += ']';
 }
 
+void AppendNumber(std::string& out, double value) {
+    char digits[32];
+    const auto [end, result] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end);
+}
+
 // Where a value of a choice list stands in it, or -1.
 template <typename Choices>
-int ChoiceIndex(const Choices& choices, std::int32_t value) {
-    for (std::size_t index = 0; index < choices.size(); ++index) {
-        if (choices[index] == value) {
+int ChoiceIndex(const Choices& choices, std::optional<double> value) {
+    for (std::size_t index = 0; value && index < choices.size(); ++index) {
+        if (choices[index] == *value) {
             return static_cast<int>(index);
         }
     }
     return -1;
 }
-
-// One record as the page needs it: which choices list it, and its sheet,
-// each text by its place in its row's table of texts.
-struct TPageRecord {
-    std::uint8_t Colors = 0;  // a bit a colour choice
-    std::int8_t X = -1;
-    std::int8_t Y = -1;
-    std::array<std::uint32_t, katalog::PropertyCount> Values{};
-};
-
-// Where the page lists a record: which choices list it.
-struct TListing {
-    std::uint8_t Colors = 0;
-    std::int8_t X = -1;
-    std::int8_t Y = -1;
-};
-
-// Texts each once, by their place in a table, found by their hash.
-class TTextTable {
-public:
-    static std::uint64_t HashOf(std::string_view text) {
-        return std::hash<std::string_view>()(text);
-    }
-    std::uint32_t Of(std::string_view text) { return Of(text, HashOf(text)); }
-    std::uint32_t Of(std::string_view text, std::uint64_t hash) {
-        bool added = false;
-        return table_.FindOrAdd(
-            hash, [&](std::uint32_t index) { return texts_[index] == text; },
-            [&] {
-                texts_.emplace_back(text);
-                hashes_.push_back(hash);
-                return static_cast<std::uint32_t>(texts_.size() - 1);
-            },
-            added);
-    }
-    const std::vector<std::string>& Texts() const { return texts_; }
-    std::uint64_t Hash(std::size_t index) const { return hashes_[index]; }
-    // Empties the table, keeping its memory.
-    void Clear() {
-        texts_.clear();
-        hashes_.clear();
-        table_.Clear();
-    }
-
-private:
-    std::vector<std::string> texts_;
-    std::vector<std::uint64_t> hashes_;
-    TOpenTable table_;
-};
-
-}  // namespace
-
-// The records' names, choices and sheets, each block's made on the thread
-// that looked at it, its texts in tables of the block's own; as the blocks
-// are taken, in file order, those tables join the page's.
-class TPageWork {
-public:
-    TPageWork() {
-        for (std::size_t choice = 0; choice < katalog::ColorChoices.size(); ++choice) {
-            colors_[choice].ColorCode = katalog::ColorChoices[choice].ColorCode;
-            colors_[choice].Brightness = katalog::ColorChoices[choice].Brightness;
-        }
-    }
-
-    void Run(const katalog::TCatalogue& catalogue) {
-        katalog::ScanCatalogue(
-            catalogue, [this] { return TBlock(*this); },
-            [this](TBlock& block) {
-                Take(block);
-                return true;
-            },
-            [this](std::size_t records) { Reserve(records); });
-    }
-
-    katalog::TNameBatch& Names() { return names_; }
-    // The records in file order.
-    const std::vector<TListing>& Listings() const { return listings_; }
-    // The place of each record's text of a row of the sheet in its table.
-    const katalog::TLargeVector<std::uint32_t>& Values(std::size_t row) const {
-        return values_[row];
-    }
-    const std::vector<std::string>& Texts(std::size_t row) const { return tables_[row].Texts(); }
-    const std::vector<std::string>& Captions() const { return captions_; }
-
-private:
-    struct TBlock {
-        explicit TBlock(const TPageWork& work) : Work(work) {}
-        const TPageWork& Work;
-        katalog::TPanelType Type;
-        katalog::TPropertySheet Sheet;  // its texts' memory kept from record to record
-        katalog::TNameBatch Names;
-        std::vector<TPageRecord> Records;
-        std::vector<std::string> Captions;
-        std::array<TTextTable, katalog::PropertyCount> Tables;
-
-        void Record(const unsigned char* bytes) {
-            katalog::DecodeRecord(bytes, Type);
-            Names.Add(Type.Name);
-            katalog::FillPropertySheet(Type, Sheet);
-            TPageRecord& record = Records.emplace_back();
-            for (std::size_t choice = 0; choice < Work.colors_.size(); ++choice) {
-                if (katalog::MeetsCriteria(Work.colors_[choice], Type)) {
-                    record.Colors |= static_cast<std::uint8_t>(1u << choice);
-                }
-            }
-            record.X = static_cast<std::int8_t>(ChoiceIndex(katalog::XPointsChoices, Type.XPoints));
-            record.Y = static_cast<std::int8_t>(ChoiceIndex(katalog::YPointsChoices, Type.YPoints));
-            for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
-                record.Values[row] = Tables[row].Of(Sheet.Values[row]);
-            }
-            Captions.push_back(Sheet.Caption);
-        }
-    };
-
-    void Reserve(std::size_t records) {
-        names_.Reserve(records);
-        listings_.reserve(records);
-        for (katalog::TLargeVector<std::uint32_t>& row : values_) {
-            row.reserve(records);  // its pages made on all cores
-        }
-        captions_.reserve(records);
-    }
-
-    void Take(TBlock& from) {
-        std::array<std::vector<std::uint32_t>, katalog::PropertyCount> global;
-        for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
-            const TTextTable& local = from.Tables[row];
-            for (std::size_t index = 0; index < local.Texts().size(); ++index) {
-                global[row].push_back(tables_[row].Of(local.Texts()[index], local.Hash(index)));
-            }
-        }
-        // A row at a time, each row's values one run of memory.
-        const std::size_t first = listings_.size();
-        for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
-            katalog::TLargeVector<std::uint32_t>& values = values_[row];
-            values.resize(first + from.Records.size());
-            std::uint32_t* value = values.data() + first;
-            for (const TPageRecord& record : from.Records) {
-                *value++ = global[row][record.Values[row]];
-            }
-        }
-        for (const TPageRecord& record : from.Records) {
-            listings_.push_back({record.Colors, record.X, record.Y});
-        }
-        for (std::string& caption : from.Captions) {
-            captions_.push_back(std::move(caption));
-        }
-        names_.Add(from.Names);
-        // The block as it was made, its memory kept for the next.
-        from.Names.Clear();
-        from.Records.clear();
-        from.Captions.clear();
-        for (TTextTable& table : from.Tables) {
-            table.Clear();
-        }
-    }
-
-    std::array<katalog::SearchCriteria, katalog::ColorChoices.size()> colors_;
-    katalog::TNameBatch names_;
-    std::vector<TListing> listings_;
-    std::array<katalog::TLargeVector<std::uint32_t>, katalog::PropertyCount> values_;
-    std::vector<std::string> captions_;
-    std::array<TTextTable, katalog::PropertyCount> tables_;
-};
-
-namespace {
 
 // Writes arrays of items, each item made by append(text, index) and the
 // items separated by commas: made on all cores a round of runs at a time,
@@ -281,6 +116,14 @@ public:
                 output_.Write(texts_[run]);
             }
         }
+    }
+
+    // "key":[...], the items as Write makes them.
+    template <typename Append>
+    void WriteArray(std::string_view key, std::size_t count, const Append& append) {
+        output_.Write("\"" + std::string(key) + "\":[");
+        Write(count, append);
+        output_.Write("]");
     }
 
 private:
@@ -341,112 +184,42 @@ private:
     std::vector<std::uint32_t> otherRecords_;
 };
 
-// The sheet's text of a row without its unit: the table's value.
-std::string_view ValueOf(std::string_view text, std::size_t row) {
-    const std::string_view unit = katalog::SheetRows[row].Unit;
-    if (!unit.empty() && text.ends_with(unit)) {
-        text.remove_suffix(unit.size());
-    }
-    return text;
-}
+// The list's entries as the window sorts them, each with the first record
+// of its name in file order, which its sheet is: names that are equal,
+// letter case aside, stand together, in file order, and each group is done
+// by the worker whose run of entries it starts in.
+struct TEntries {
+    katalog::TNameBatch Names;
+    std::vector<std::uint32_t> Records;  // of each entry
+    std::vector<std::uint32_t> Sheets;   // of each entry: its name's first record
 
-void AppendNumber(std::string& out, double value) {
-    char digits[32];
-    const auto [end, result] = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end);
-}
-
-// The table beside the window's view: its columns, and what the page's
-// query needs of each text to filter and sort as ktl and the window do:
-// a number column's number, and every text's rank in the sort, the names'
-// a record at a time.
-void WriteTable(TOutput& output, TPageWork& work, TItemWriter& items) {
-    std::string text = ",\"table\":{\"headings\":";
-    AppendArray(text, katalog::TableColumns,
-                [](std::string& out, const katalog::TTableColumn& column) {
-                    AppendScriptString(out, column.Heading);
-                });
-    text += ",\"fields\":";
-    AppendArray(text, katalog::TableColumns,
-                [](std::string& out, const katalog::TTableColumn& column) {
-                    AppendScriptString(out, column.Field);
-                });
-    text += ",\"numberColumns\":";
-    AppendArray(text, katalog::TableColumns,
-                [](std::string& out, const katalog::TTableColumn& column) {
-                    out += column.Kind == katalog::TColumnKind::Number ? "true" : "false";
-                });
-    text += ",\"units\":";
-    AppendArray(text, katalog::SheetRows, [](std::string& out, const katalog::TSheetRow& row) {
-        AppendScriptString(out, row.Unit);
-    });
-    std::array<katalog::TValueRanks, katalog::PropertyCount> ranks;
-    for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
-        std::vector<std::string_view> values;
-        for (const std::string& text : work.Texts(row)) {
-            values.push_back(ValueOf(text, row));
+    explicit TEntries(const katalog::TTypeTable& table) {
+        Names.Reserve(table.Records());
+        for (std::size_t record = 0; record < table.Records(); ++record) {
+            Names.Add(table.Name(record));
         }
-        ranks[row] = katalog::RankValues(values, row + 1);
+        const TEntryRecords entryRecords(Names);
+        Names.Sort();
+        Records = entryRecords.RecordsOf(Names);
+        Sheets.resize(Names.Count());
+        katalog::ParallelForRanges(Names.Count(), 4096, [&](std::size_t start, std::size_t end) {
+            FirstsOfGroups(start, end);
+        });
     }
-    text += ",\"numbers\":[";
-    for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
-        text += row > 0 ? "," : "";
-        if (katalog::TableColumns[row + 1].Kind != katalog::TColumnKind::Number) {
-            text += "null";
-            continue;
-        }
-        AppendArray(text, ranks[row].Numbers,
-                    [](std::string& out, const std::optional<double>& number) {
-                        if (number) {
-                            AppendNumber(out, *number);
-                        } else {
-                            out += "null";
-                        }
-                    });
-    }
-    text += "],\"ranks\":[";
-    for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
-        text += row > 0 ? "," : "";
-        AppendArray(text, ranks[row].Ranks,
-                    [](std::string& out, std::uint32_t rank) { AppendDecimal(out, rank); });
-    }
-    text += "],\"nameRanks\":[";
-    output.Write(text);
-    // The names' natural ranks, a record at a time.
-    const std::vector<std::string>& captions = work.Captions();
-    std::uint32_t most = 0;
-    const std::vector<std::uint32_t> nameRanks = katalog::RankNames(
-        captions.size(),
-        [&captions](std::size_t record) {
-            return std::string_view(captions[record]).substr(1, captions[record].size() - 2);
-        },
-        most);
-    items.Write(nameRanks.size(), [&nameRanks](std::string& out, std::size_t record) {
-        AppendDecimal(out, nameRanks[record]);
-    });
-    output.Write("]}");
-}
 
-void WriteData(TOutput& output, TPageWork& work) {
-    katalog::TNameBatch& names = work.Names();
-    const TEntryRecords entryRecords(names);
-    names.Sort();
-    const std::vector<std::uint32_t> order = entryRecords.RecordsOf(names);
-    // Each entry shows the first record of its name in file order. Names
-    // that are equal, letter case aside, stand together, in file order:
-    // each group is done by the worker whose run of entries it starts in.
-    std::vector<std::uint32_t> sheetOf(names.Count());
-    const auto together = [&names](std::size_t left, std::size_t right) {
-        return !katalog::LessIgnoringCase(names.View(left), names.View(right));
-    };
-    katalog::ParallelForRanges(names.Count(), 4096, [&](std::size_t start, std::size_t end) {
-        while (start > 0 && start < end && together(start - 1, start)) {
+private:
+    bool Together(std::size_t left, std::size_t right) const {
+        return !katalog::LessIgnoringCase(Names.View(left), Names.View(right));
+    }
+
+    void FirstsOfGroups(std::size_t start, std::size_t end) {
+        while (start > 0 && start < end && Together(start - 1, start)) {
             ++start;  // in the group of the run before
         }
         std::unordered_map<std::string_view, std::uint32_t> firsts;
         while (start < end) {
             std::size_t stop = start + 1;
-            while (stop < names.Count() && together(start, stop)) {
+            while (stop < Names.Count() && Together(start, stop)) {
                 ++stop;
             }
             // The first entry of each name in the group, by looking back in
@@ -455,26 +228,23 @@ void WriteData(TOutput& output, TPageWork& work) {
             for (std::size_t entry = start; entry < stop; ++entry) {
                 std::size_t first = start;
                 if (stop - start <= 8) {
-                    while (names.View(first) != names.View(entry)) {
+                    while (Names.View(first) != Names.View(entry)) {
                         ++first;
                     }
                 } else {
-                    first = firsts.try_emplace(names.View(entry), entry).first->second;
+                    first = firsts.try_emplace(Names.View(entry), entry).first->second;
                 }
-                sheetOf[entry] = order[first];
+                Sheets[entry] = Records[first];
             }
             start = stop;
         }
-    });
-    // Which choices list each entry, in the entries' order.
-    std::vector<TListing> listings(names.Count());
-    katalog::ParallelForRanges(names.Count(), 4096, [&](std::size_t first, std::size_t last) {
-        for (std::size_t entry = first; entry < last; ++entry) {
-            listings[entry] = work.Listings()[order[entry]];
-        }
-    });
+    }
+};
 
-    std::string text = "{\"title\":";
+// The window's fixed texts and choices, and the sheet's texts where there
+// is nothing to show.
+std::string FixedData() {
+    std::string text = "\"title\":";
     AppendScriptString(text, katalog::texts::WindowCaption);
     text += ",\"colors\":";
     AppendArray(text, katalog::ColorChoices,
@@ -483,10 +253,10 @@ void WriteData(TOutput& output, TPageWork& work) {
                 });
     text += ",\"x\":";
     AppendArray(text, katalog::XPointsChoices,
-                [](std::string& out, std::int32_t value) { AppendDecimal(out, value); });
+                [](std::string& out, std::int32_t value) { AppendInteger(out, value); });
     text += ",\"y\":";
     AppendArray(text, katalog::YPointsChoices,
-                [](std::string& out, std::int32_t value) { AppendDecimal(out, value); });
+                [](std::string& out, std::int32_t value) { AppendInteger(out, value); });
     const katalog::TPropertySheet none = katalog::NoneSheet();
     text += ",\"none\":{\"entry\":";
     AppendScriptString(text, katalog::NoneText);
@@ -495,58 +265,165 @@ void WriteData(TOutput& output, TPageWork& work) {
     text += ",\"values\":";
     AppendArray(text, none.Values,
                 [](std::string& out, const std::string& value) { AppendScriptString(out, value); });
-    text += "},\"entries\":{\"name\":[";
-    output.Write(text);
-    TItemWriter items(output);
-    items.Write(names.Count(), [&names](std::string& out, std::size_t entry) {
-        AppendScriptString(out, names.View(entry));
+    text += "}";
+    return text;
+}
+
+// The columns: their headings, fields, kinds and units, and how many of
+// them after the name are the sheet's rows.
+std::string ColumnsData() {
+    std::string text = "\"columns\":{\"headings\":";
+    AppendArray(text, katalog::Properties, [](std::string& out, const katalog::TProperty& column) {
+        AppendScriptString(out, column.Heading);
     });
-    const auto numbers = [&output, &items, &names](const char* key, const auto& number) {
-        output.Write(std::string("],\"") + key + "\":[");
-        items.Write(names.Count(), [&number](std::string& out, std::size_t entry) {
-            AppendDecimal(out, number(entry));
-        });
-    };
-    numbers("colorChoices", [&](std::size_t entry) { return listings[entry].Colors; });
-    numbers("xChoice", [&](std::size_t entry) { return listings[entry].X; });
-    numbers("yChoice", [&](std::size_t entry) { return listings[entry].Y; });
-    numbers("sheet", [&](std::size_t entry) { return sheetOf[entry]; });
-    output.Write("]},\"sheets\":{\"caption\":[");
-    // The sheets of every record, so that an entry's sheet is its record's number.
-    const std::vector<std::string>& captions = work.Captions();
-    items.Write(captions.size(), [&captions](std::string& out, std::size_t record) {
-        AppendScriptString(out, captions[record]);
+    text += ",\"fields\":";
+    AppendArray(text, katalog::Properties, [](std::string& out, const katalog::TProperty& column) {
+        AppendScriptString(out, column.Field);
     });
-    output.Write("],\"values\":[");
-    for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
-        output.Write(row > 0 ? ",[" : "[");
-        const katalog::TLargeVector<std::uint32_t>& values = work.Values(row);
-        items.Write(values.size(), [&values](std::string& out, std::size_t record) {
-            AppendDecimal(out, values[record]);
+    text += ",\"numbers\":";
+    AppendArray(text, katalog::Properties, [](std::string& out, const katalog::TProperty& column) {
+        out += column.Kind == katalog::TPropertyKind::Number ? "true" : "false";
+    });
+    text += ",\"units\":";
+    AppendArray(text, katalog::Properties, [](std::string& out, const katalog::TProperty& column) {
+        AppendScriptString(out, column.Unit);
+    });
+    text += ",\"sheetRows\":";
+    AppendInteger(text, static_cast<long long>(katalog::PropertyCount));
+    text += "}";
+    return text;
+}
+
+// Each column's values once, without their units: their texts, numbers
+// and ranks in the column's sort, made by the catalogue's own rules so
+// that the script only looks them up.
+std::string ValuesData(const katalog::TTypeTable& table) {
+    std::string text = "\"values\":{\"texts\":[";
+    for (std::size_t column = 1; column < katalog::TableColumnCount; ++column) {
+        text += column > 1 ? ",[" : "[";
+        for (std::uint32_t place = 0; place < table.ValueCount(column); ++place) {
+            text += place > 0 ? "," : "";
+            AppendScriptString(text, table.ValueText(column, place));
+        }
+        text += ']';
+    }
+    text += "],\"numbers\":[";
+    for (std::size_t column = 1; column < katalog::TableColumnCount; ++column) {
+        text += column > 1 ? "," : "";
+        if (katalog::Properties[column].Kind != katalog::TPropertyKind::Number) {
+            text += "null";
+            continue;
+        }
+        text += '[';
+        for (std::uint32_t place = 0; place < table.ValueCount(column); ++place) {
+            text += place > 0 ? "," : "";
+            if (const std::optional<double> number = table.ValueNumber(column, place)) {
+                AppendNumber(text, *number);
+            } else {
+                text += "null";
+            }
+        }
+        text += ']';
+    }
+    text += "],\"ranks\":[";
+    for (std::size_t column = 1; column < katalog::TableColumnCount; ++column) {
+        text += column > 1 ? ",[" : "[";
+        for (std::uint32_t place = 0; place < table.ValueCount(column); ++place) {
+            text += place > 0 ? "," : "";
+            AppendInteger(text, table.ValueRank(column, place));
+        }
+        text += ']';
+    }
+    return text + "]}";
+}
+
+// Every record: its name, its names' natural rank, and its value of each
+// column by the value's place.
+void WriteRecords(TOutput& output, const katalog::TTypeTable& table, TItemWriter& items) {
+    output.Write(",\"records\":{");
+    items.WriteArray("name", table.Records(), [&table](std::string& out, std::size_t record) {
+        AppendScriptString(out, table.Name(record));
+    });
+    std::uint32_t most = 0;
+    const std::vector<std::uint32_t> nameRanks = table.NameRanks(most);
+    output.Write(",");
+    items.WriteArray("nameRank", nameRanks.size(), [&](std::string& out, std::size_t record) {
+        AppendInteger(out, nameRanks[record]);
+    });
+    output.Write(",\"values\":[");
+    for (std::size_t column = 1; column < katalog::TableColumnCount; ++column) {
+        output.Write(column > 1 ? ",[" : "[");
+        items.Write(table.Records(), [&table, column](std::string& out, std::size_t record) {
+            AppendInteger(out, table.PlaceOf(record, column));
         });
         output.Write("]");
     }
-    output.Write("],\"texts\":[");
-    for (std::size_t row = 0; row < katalog::PropertyCount; ++row) {
-        text = row > 0 ? "," : "";
-        AppendArray(text, work.Texts(row), [](std::string& out, const std::string& value) {
-            AppendScriptString(out, value);
-        });
-        output.Write(text);
-    }
     output.Write("]}");
-    WriteTable(output, work, items);
+}
+
+// The list's entries, sorted as the window sorts them: each one's name,
+// which choices list it, and the record its sheet is of.
+void WriteEntries(TOutput& output, const katalog::TTypeTable& table, TItemWriter& items) {
+    const TEntries entries(table);
+    const std::size_t count = entries.Names.Count();
+    std::array<katalog::SearchCriteria, katalog::ColorChoices.size()> colors;
+    for (std::size_t choice = 0; choice < colors.size(); ++choice) {
+        colors[choice].ColorCode = katalog::ColorChoices[choice].ColorCode;
+        colors[choice].Brightness = katalog::ColorChoices[choice].Brightness;
+    }
+    const std::size_t xColumn = katalog::PropertyOf("XPoints");
+    const std::size_t yColumn = katalog::PropertyOf("YPoints");
+    output.Write(",\"entries\":{");
+    items.WriteArray("name", count, [&](std::string& out, std::size_t entry) {
+        AppendScriptString(out, entries.Names.View(entry));
+    });
+    output.Write(",");
+    items.WriteArray("colorChoices", count, [&](std::string& out, std::size_t entry) {
+        unsigned bits = 0;
+        for (std::size_t choice = 0; choice < colors.size(); ++choice) {
+            bits |= katalog::MeetsCriteria(colors[choice], entries.Names.View(entry), 0, 0)
+                        ? 1u << choice
+                        : 0u;
+        }
+        AppendInteger(out, bits);
+    });
+    output.Write(",");
+    items.WriteArray("xChoice", count, [&](std::string& out, std::size_t entry) {
+        AppendInteger(out, ChoiceIndex(katalog::XPointsChoices,
+                                       table.Number(entries.Records[entry], xColumn)));
+    });
+    output.Write(",");
+    items.WriteArray("yChoice", count, [&](std::string& out, std::size_t entry) {
+        AppendInteger(out, ChoiceIndex(katalog::YPointsChoices,
+                                       table.Number(entries.Records[entry], yColumn)));
+    });
+    output.Write(",");
+    items.WriteArray("sheet", count, [&](std::string& out, std::size_t entry) {
+        AppendInteger(out, entries.Sheets[entry]);
+    });
     output.Write("}");
 }
 
 }  // namespace
 
-TPageData::TPageData(const katalog::TCatalogue& catalogue) : work_(std::make_unique<TPageWork>()) {
-    work_->Run(catalogue);
-}
+class TPageWork {
+public:
+    explicit TPageWork(const katalog::TCatalogue& catalogue) : Table(catalogue) {}
+    const katalog::TTypeTable Table;
+};
+
+TPageData::TPageData(const katalog::TCatalogue& catalogue)
+    : work_(std::make_unique<TPageWork>(catalogue)) {}
 
 TPageData::~TPageData() = default;
 
-void TPageData::Write(TOutput& output) { WriteData(output, *work_); }
+void TPageData::Write(TOutput& output) {
+    const katalog::TTypeTable& table = work_->Table;
+    TItemWriter items(output);
+    output.Write("{" + FixedData() + "," + ColumnsData() + "," + ValuesData(table));
+    WriteRecords(output, table, items);
+    WriteEntries(output, table, items);
+    output.Write("}");
+}
 
 }  // namespace ktl

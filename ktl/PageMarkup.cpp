@@ -63,7 +63,7 @@ std::string PageBody() {
     // The rows as the window has them: the left column, then the right; the
     // style sets them side by side where there is room.
     for (std::size_t index = 0; index < katalog::PropertyCount; ++index) {
-        body += "<div><dt>" + Markup(katalog::SheetRows[index].Heading) + "</dt><dd data-row=\"" +
+        body += "<div><dt>" + Markup(katalog::SheetHeading(index)) + "</dt><dd data-row=\"" +
                 std::to_string(index) + "\"></dd></div>\n";
     }
     body += "</dl>\n</section>\n<footer id=\"maker\" lang=\"sk\"><h2>" +
@@ -84,7 +84,8 @@ std::string PageBody() {
         "<div id=\"table-scroll\" tabindex=\"0\" role=\"region\" "
         "aria-labelledby=\"table-heading\">\n"
         "<table id=\"types-table\"><thead><tr></tr></thead><tbody></tbody></table>\n</div>\n"
-        "<section id=\"comparison-view\" hidden>\n<table id=\"comparison\"><caption>Comparison"
+        "<section id=\"comparison-view\" hidden>\n<p id=\"comparison-note\" role=\"status\"></p>\n"
+        "<table id=\"comparison\"><caption>Comparison"
         "</caption><thead></thead><tbody></tbody></table>\n"
         "<p><button type=\"button\" id=\"clear-comparison\">Clear comparison</button></p>\n"
         "</section>\n</section>\n";

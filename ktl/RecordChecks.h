@@ -88,7 +88,7 @@ private:
 
     std::vector<std::unique_ptr<unsigned char[]>> blocks_;
     std::size_t inBlock_ = 0;  // used of the last block
-    TOpenTable table_;
+    katalog::TOpenTable table_;
 };
 
 }  // namespace ktl

@@ -9,7 +9,7 @@
 
 namespace ktl {
 
-void AppendDecimal(std::string& out, long long value) {
+void AppendInteger(std::string& out, long long value) {
     char digits[24];
     const auto [end, result] = std::to_chars(digits, digits + sizeof digits, value);
     out.append(digits, end);
@@ -94,7 +94,7 @@ void AppendJsonRecord(std::string& out, const katalog::TPanelType& type) {
         const katalog::TFieldBinding& binding = katalog::RecordFields[index];
         out += before[index];
         if (binding.Text == nullptr) {
-            AppendDecimal(out, type.*binding.Integer);
+            AppendInteger(out, type.*binding.Integer);
         } else {
             AppendJsonString(out, type.*binding.Text);
         }

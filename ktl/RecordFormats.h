@@ -13,8 +13,8 @@ namespace ktl {
 // The field names, in record order: the CSV header and the JSON members.
 std::vector<std::string> FieldNames();
 
-// The number in decimal.
-void AppendDecimal(std::string& out, long long value);
+// The whole number in decimal digits.
+void AppendInteger(std::string& out, long long value);
 
 // A JSON string: quotes and backslashes escaped, and the control characters.
 void AppendJsonString(std::string& out, std::string_view text);

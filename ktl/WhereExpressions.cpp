@@ -10,9 +10,9 @@
 namespace ktl {
 namespace {
 
-using katalog::TableColumns;
+using katalog::Properties;
 using katalog::TColumnFilter;
-using katalog::TColumnKind;
+using katalog::TPropertyKind;
 
 enum class TOperator { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains };
 
@@ -41,8 +41,8 @@ std::string_view Trimmed(std::string_view text) {
 
 std::string NumberFields() {
     std::string fields;
-    for (const katalog::TTableColumn& column : TableColumns) {
-        if (column.Kind == TColumnKind::Number) {
+    for (const katalog::TProperty& column : Properties) {
+        if (column.Kind == TPropertyKind::Number) {
             fields += fields.empty() ? "" : ", ";
             fields += column.Field;
         }
@@ -110,10 +110,10 @@ void Add(TColumnFilter& filter, TOperator op, const std::string& value,
 }  // namespace
 
 std::size_t ColumnNamed(const std::string& option, const std::string& field) {
-    const std::optional<std::size_t> column = katalog::ColumnOfField(Trimmed(field));
+    const std::optional<std::size_t> column = katalog::PropertyNamed(Trimmed(field));
     if (!column) {
         throw TCommandFailure(option + ": no field \"" + Escaped(field) + "\"; the fields are " +
-                              katalog::FieldNamesText());
+                              katalog::PropertyFieldsText());
     }
     return *column;
 }
@@ -133,17 +133,17 @@ katalog::TTableFilter FilterOfExpressions(const std::vector<std::string>& expres
         }
         const std::string field(Trimmed(std::string_view(expression).substr(0, at)));
         const std::string value(Trimmed(std::string_view(expression).substr(at + op->Text.size())));
-        const std::optional<std::size_t> column = katalog::ColumnOfField(field);
+        const std::optional<std::size_t> column = katalog::PropertyNamed(field);
         if (!column) {
             Refuse(expression, "no field \"" + Escaped(field) + "\"; the fields are " +
-                                   katalog::FieldNamesText());
+                                   katalog::PropertyFieldsText());
         }
-        const bool numbers = TableColumns[*column].Kind == TColumnKind::Number;
+        const bool numbers = Properties[*column].Kind == TPropertyKind::Number;
         const bool ordering = op->Operator != TOperator::Equal &&
                               op->Operator != TOperator::NotEqual &&
                               op->Operator != TOperator::Contains;
         if (ordering && !numbers) {
-            Refuse(expression, std::string(TableColumns[*column].Field) +
+            Refuse(expression, std::string(Properties[*column].Field) +
                                    " holds texts; <, <=, > and >= compare numbers only (" +
                                    NumberFields() + ")");
         }
@@ -152,7 +152,7 @@ katalog::TTableFilter FilterOfExpressions(const std::vector<std::string>& expres
             number = katalog::DecimalOf(value);
             if (!number) {
                 Refuse(expression, "\"" + Escaped(value) + "\" is not a number, which " +
-                                       std::string(TableColumns[*column].Field) + " holds");
+                                       std::string(Properties[*column].Field) + " holds");
             }
         }
         Add(filter.Columns[*column], op->Operator, value, number);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TypeTable.h"
+#include "TableQuery.h"
 
 namespace ktl {
 

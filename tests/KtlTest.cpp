@@ -109,7 +109,6 @@ TEST(KtlTest, FailuresExitWithTheirStatusAndAMessage) {
     };
     const Case cases[] = {
         {{"show", "NoSuchType", "-f", Sample}, 1, "no type named \"NoSuchType\"\n"},
-        {{"show", "rh96x40", "-f", Sample}, 1, "\"rh96x40\"; did you mean RH96x40?\n"},
         {{"show", "C80x8", "-f", Sample}, 1, "; did you mean C80x8I, R80x8 or R80x8I?\n"},
         {{"list", "-f", "missing.ktl"}, 2, "ktl: missing.ktl: No such file or directory"},
         {{"check", "-f", "/"}, 2, "ktl: /: Is a directory"},
@@ -130,6 +129,35 @@ TEST(KtlTest, FailuresExitWithTheirStatusAndAMessage) {
     const TOutcome help = Ktl({"dump", "--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("{',', ';'}"), std::string::npos) << help.Out;  // not {,,;}
+}
+
+// A name as stored first; else the one that matches with letter case
+// ignored; where several do, they are named. The catalogue is read once,
+// from standard input too.
+TEST(KtlTest, ShowAndCompareTakeTheOneNameThatMatchesInAnyLetterCase) {
+    TemporaryDirectory directory;
+    WriteCatalogue(directory.File("Types.ktl"),
+                   {MakeType("R96x16", 96, 16), MakeType("FH144x150", 144, 150), MakeType("Rx1"),
+                    MakeType("RX1")});
+    const std::string here = directory.Path().string();
+    const TOutcome show = Ktl({"show", "fh144X150"}, here);
+    EXPECT_EQ(show.Status, 0) << show.Error;
+    EXPECT_TRUE(show.Out.starts_with(" FH144x150 \n")) << show.Out;
+    const TOutcome compare = Ktl({"compare", "fh144x150", "r96x16"}, here);
+    EXPECT_EQ(compare.Status, 0) << compare.Error;
+    const std::string names = compare.Out.substr(0, compare.Out.find('\n'));
+    EXPECT_LT(names.find("FH144x150"), names.find("R96x16")) << compare.Out;
+    EXPECT_EQ(Ktl({"show", "Rx1"}, here).Status, 0);  // as stored, though RX1 matches too
+    const TOutcome several = Ktl({"compare", "R96x16", "rx1"}, here);
+    EXPECT_EQ(several.Status, 1);
+    EXPECT_NE(
+        several.Error.find("\"rx1\" names several types with letter case ignored: Rx1 or RX1"),
+        std::string::npos)
+        << several.Error;
+    std::ifstream in(PathOf(directory.File("Types.ktl")), std::ios::binary);
+    const std::string catalogue(std::istreambuf_iterator<char>(in), {});
+    const TOutcome piped = Ktl({"compare", "-f", "-", "R96x16", "FH144x150"}, here, catalogue);
+    EXPECT_EQ(piped.Status, 0) << piped.Error;
 }
 
 TEST(KtlTest, DumpThenBuildReproducesTheCatalogue) {

@@ -7,7 +7,8 @@
 #include "AtomicFile.h"
 #include "FixtureTypes.h"
 #include "Fixtures.h"
-#include "TableIndex.h"
+#include "NaturalOrder.h"
+#include "PropertySheet.h"
 #include "TypeTable.h"
 
 namespace katalog {
@@ -16,7 +17,7 @@ namespace {
 using testing::TemporaryDirectory;
 
 std::size_t Column(const std::string& field) {
-    const std::optional<std::size_t> column = ColumnOfField(field);
+    const std::optional<std::size_t> column = PropertyNamed(field);
     if (!column) {
         ADD_FAILURE() << "no column " << field;
         return 0;
@@ -57,38 +58,20 @@ protected:
     TCatalogue catalogue_{file_};
 };
 
-TEST_F(TableTest, TheSharedCasesListSortAndCount) {
-    for (const nlohmann::json& test : fixture_.at("cases")) {
-        SCOPED_TRACE(test.at("name").get<std::string>());
-        const TTableFilter filter = FilterOf(test.at("filter"));
-        std::vector<std::string> names;
-        if (test.contains("sort")) {
-            const nlohmann::json& sort = test.at("sort");
-            names = SortedTableNames(
-                catalogue_, {}, filter,
-                {Column(sort.at("field").get<std::string>()), sort.value("descending", false)});
-        } else {
-            TNameList list;
-            SearchTable(catalogue_, {}, filter, list);
-            names = list.Names;
-        }
-        EXPECT_EQ(names, test.at("names").get<std::vector<std::string>>());
+std::vector<std::string> NamesOf(const TTypeTable& table,
+                                 const std::vector<std::uint32_t>& records) {
+    std::vector<std::string> names;
+    for (const std::uint32_t record : records) {
+        names.emplace_back(table.Name(record));
     }
-    for (const nlohmann::json& test : fixture_.at("counts")) {
-        SCOPED_TRACE(test.at("name").get<std::string>());
-        std::vector<std::pair<std::string, std::size_t>> counts;
-        for (const TValueCount& value :
-             CountValues(catalogue_, FilterOf(test.at("filter")), Column(test.at("field")))) {
-            counts.emplace_back(value.Value, value.Count);
-        }
-        EXPECT_EQ(counts,
-                  (test.at("counts").get<std::vector<std::pair<std::string, std::size_t>>>()));
-    }
+    return names;
 }
 
-// The window's table lists record numbers and counts every text column in
-// one scan: the same answers.
-TEST_F(TableTest, TheTablesListingAgreesWithTheQueries) {
+// Every case through the table in memory, and the unsorted ones through the
+// query that streams over the file as well: the same names, counts and
+// ranges.
+TEST_F(TableTest, TheSharedCasesListSortAndCount) {
+    const TTypeTable table(catalogue_);
     for (const nlohmann::json& test : fixture_.at("cases")) {
         SCOPED_TRACE(test.at("name").get<std::string>());
         std::optional<TTableSort> sort;
@@ -97,23 +80,29 @@ TEST_F(TableTest, TheTablesListingAgreesWithTheQueries) {
                               test.at("sort").value("descending", false)};
         }
         const TTableFilter filter = FilterOf(test.at("filter"));
-        const TTableListing listing = ListTable(catalogue_, filter, sort);
+        const TTableListing listing = table.List(filter, sort);
         EXPECT_EQ(listing.Total, fixture_.at("types").size());
-        std::vector<std::string> names;
-        for (const std::optional<TPanelType>& type : ReadTypesAt(catalogue_, listing.Records)) {
-            ASSERT_TRUE(type);
-            names.push_back(type->Name);
-        }
-        EXPECT_EQ(names, test.at("names").get<std::vector<std::string>>());
-        for (std::size_t column = 1; column < TableColumnCount; ++column) {
-            if (TableColumns[column].Kind == TColumnKind::Text) {
-                EXPECT_EQ(listing.Counts[column], CountValues(catalogue_, filter, column))
-                    << TableColumns[column].Field;
-            }
+        const auto expected = test.at("names").get<std::vector<std::string>>();
+        EXPECT_EQ(NamesOf(table, listing.Records), expected);
+        if (!sort) {
+            TNameList streamed;
+            SearchTable(catalogue_, filter, streamed);
+            EXPECT_EQ(streamed.Names, expected);
         }
     }
-    EXPECT_FALSE(ReadTypesAt(catalogue_, {99}).front());  // past the end
-    const TTableListing all = ListTable(catalogue_, {}, std::nullopt);
+    for (const nlohmann::json& test : fixture_.at("counts")) {
+        SCOPED_TRACE(test.at("name").get<std::string>());
+        std::vector<std::pair<std::string, std::size_t>> counts;
+        const std::size_t column = Column(test.at("field"));
+        const TTableListing listing = table.List(FilterOf(test.at("filter")), std::nullopt,
+                                                 TTypeTable::TColumnSet().set(column));
+        for (const TValueCount& value : table.CountedValues(listing, column)) {
+            counts.emplace_back(value.Value, value.Count);
+        }
+        EXPECT_EQ(counts,
+                  (test.at("counts").get<std::vector<std::pair<std::string, std::size_t>>>()));
+    }
+    const TTableListing all = table.List({}, std::nullopt);
     ASSERT_TRUE(all.Ranges[Column("Width")]);
     EXPECT_EQ(all.Ranges[Column("Width")]->Least, 200);
     EXPECT_EQ(all.Ranges[Column("Width")]->Most, 1480);
@@ -121,9 +110,53 @@ TEST_F(TableTest, TheTablesListingAgreesWithTheQueries) {
     EXPECT_FALSE(all.Ranges[Column("Cover")]);
 }
 
+// The table answers for each record what the file holds: its type, its
+// cells as the sheet shows them, and where a name is.
+TEST_F(TableTest, HoldsEachRecordAsTheFileDoes) {
+    const TTypeTable table(catalogue_);
+    const std::vector<TPanelType> types = testing::TypesOfJson(fixture_.at("types"));
+    ASSERT_EQ(table.Records(), types.size());
+    for (std::size_t record = 0; record < types.size(); ++record) {
+        SCOPED_TRACE(types[record].Name);
+        EXPECT_EQ(table.Type(record), types[record]);
+        const TPropertySheet sheet = PropertySheet(types[record]);
+        for (std::size_t row = 0; row < PropertyCount; ++row) {
+            EXPECT_EQ(table.Cell(record, row + 1), sheet.Values[row]);
+        }
+    }
+    // RH96x40 twice: the first in file order; "rh96X40" with letter case
+    // ignored; X16 once, and no "X1".
+    EXPECT_EQ(table.FindFirst("RH96x40"), 2u);
+    EXPECT_EQ(table.FindIgnoringCase("rh96X40"), std::vector<std::size_t>{2});
+    EXPECT_FALSE(table.FindFirst("rh96X40"));
+    EXPECT_TRUE(table.FindIgnoringCase("X1").empty());
+    const TTypeTable namesOnly(catalogue_, TTypeTable::TParts::Of({0}));
+    EXPECT_EQ(namesOnly.FindFirst("RH96x40"), 2u);
+    EXPECT_EQ(namesOnly.FindIgnoringCase("rh96X40"), std::vector<std::size_t>{2});
+
+    EXPECT_FALSE(table.Stale());
+    std::vector<TPanelType> reversed(types.rbegin(), types.rend());
+    WriteCatalogue(file_, reversed);
+    EXPECT_TRUE(table.Stale());
+}
+
+// How many types hold each value of any column, the names' and the
+// numbers' too, as facets --field counts them.
+TEST_F(TableTest, CountsTheValuesOfAnyColumn) {
+    const TTypeTable table(catalogue_);
+    const std::vector<TValueCount> names = table.ValueCounts(0);
+    ASSERT_EQ(names.size(), 8u);
+    EXPECT_EQ(names[0], (TValueCount{"C80x10", 1}));
+    EXPECT_EQ(names[5], (TValueCount{"RH96x40", 2}));
+    const std::vector<TValueCount> distances = table.ValueCounts(Column("PointsDistance"));
+    ASSERT_FALSE(distances.empty());
+    EXPECT_EQ(distances.front().Value, "7,62");  // numbers numerically, then the texts
+    EXPECT_EQ(distances.back().Value, "n/a");
+}
+
 // The table in memory holds a column's values in as few bytes as they need:
 // past 256 and 65,536 values of a column, every record's still its own.
-TEST(TableIndexTest, ManyValuesOfAColumnSortAndFilterAsFew) {
+TEST(TypeTableTest, ManyValuesOfAColumnSortAndFilterAsFew) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
     constexpr int Count = 70'000;
@@ -137,7 +170,7 @@ TEST(TableIndexTest, ManyValuesOfAColumnSortAndFilterAsFew) {
         }
         out.Commit();
     }
-    const TTableIndex index(TCatalogue{file});
+    const TTypeTable index(TCatalogue{file});
     ASSERT_EQ(index.Records(), static_cast<std::size_t>(Count));
     TTableFilter filter;
     filter.Columns[Column("Width")].From = Count - 5;
@@ -157,9 +190,9 @@ TEST(TableIndexTest, ManyValuesOfAColumnSortAndFilterAsFew) {
 
 // The table in memory orders names by their natural keys' first bytes, and
 // knows a value by the bytes it is read from: names alike that far, and
-// values whose bytes differ but read the same, list and count as the scan
-// lists and counts them.
-TEST(TableIndexTest, NamesAndValuesAlikeListAsTheScanListsThem) {
+// values whose bytes differ but read the same, list and count as natural
+// order and their texts say.
+TEST(TypeTableTest, NamesAndValuesAlikeListInNaturalOrder) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
     // Digits make a key three bytes each: these keys are 61 bytes long and
@@ -188,51 +221,64 @@ TEST(TableIndexTest, NamesAndValuesAlikeListAsTheScanListsThem) {
         }
         out.Commit();
     }
-    const TCatalogue catalogue{file};
-    const TTableIndex index(catalogue);
+    const TTypeTable table(TCatalogue{file});
     for (const bool descending : {false, true}) {
         SCOPED_TRACE(descending ? "descending" : "ascending");
-        const TTableListing listing = index.List({}, TTableSort{0, descending});
-        std::vector<std::string> listed;
-        for (const std::size_t record : listing.Records) {
-            listed.push_back(names[record]);
+        // Natural order, ties in file order either way.
+        std::vector<std::size_t> expected(names.size());
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            expected[index] = index;
         }
-        EXPECT_EQ(listed, SortedTableNames(catalogue, {}, {}, TTableSort{0, descending}));
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](std::size_t left, std::size_t right) {
+                             const int order = CompareNaturally(names[left], names[right]);
+                             return descending ? order > 0 : order < 0;
+                         });
+        const TTableListing listing = table.List({}, TTableSort{0, descending});
+        EXPECT_EQ(std::vector<std::size_t>(listing.Records.begin(), listing.Records.end()),
+                  expected);
     }
-    const TTableListing all = index.List({}, std::nullopt);
-    const std::size_t cover = Column("Cover");
-    EXPECT_EQ(all.Counts[cover], CountValues(catalogue, {}, cover));
-    ASSERT_EQ(all.Counts[cover].size(), 1u);
-    EXPECT_EQ(all.Counts[cover].front().Count, names.size());
+    const TTableListing all = table.List({}, std::nullopt);
+    const std::vector<TValueCount> covers = table.CountedValues(all, Column("Cover"));
+    ASSERT_EQ(covers.size(), 1u);
+    EXPECT_EQ(covers.front().Count, names.size());
 }
 
 TEST_F(TableTest, TheWindowsCriteriaCombineWithTheFilters) {
-    TNameList names;
     TTableFilter filter;
+    filter.Criteria = {"R", "HIGH", 0, 0};
     filter.Columns[Column("Weight")].From = 6;
-    SearchTable(catalogue_, {"R", "HIGH", 0, 0}, filter, names);
-    EXPECT_EQ(names.Names, (std::vector<std::string>{"RH96x40", "RH112x50"}));
+    TNameList names;
+    SearchTable(catalogue_, filter, names);
+    const std::vector<std::string> expected{"RH96x40", "RH112x50"};
+    EXPECT_EQ(names.Names, expected);
+    const TTypeTable table(catalogue_);
+    EXPECT_EQ(NamesOf(table, table.List(filter, TTableSort{Column("Weight"), false}).Records),
+              (std::vector<std::string>{"RH96x40", "RH112x50"}));
+    filter.Criteria.XPointsFilter = 112;
+    EXPECT_EQ(NamesOf(table, table.List(filter, std::nullopt).Records),
+              std::vector<std::string>{"RH112x50"});
 }
 
-TEST(TableColumnsTest, AreTheSheetsRowsAsItShowsThem) {
-    ASSERT_EQ(TableColumns.size(), 19u);
-    EXPECT_EQ(TableColumns[0].Heading, "Name");
-    EXPECT_EQ(TableColumns[Column("Width")].Heading, "Width");
-    EXPECT_EQ(TableColumns[Column("ledpoint")].Heading, "LED / Point [R-G-B]");
-    EXPECT_EQ(TableColumns[Column("PointsDistance")].Kind, TColumnKind::Number);
-    EXPECT_EQ(TableColumns[Column("Environment")].Kind, TColumnKind::Text);
-    EXPECT_FALSE(ColumnOfField("Colour"));
-    int numbers = 0;
-    for (const TTableColumn& column : TableColumns) {
-        numbers += column.Kind == TColumnKind::Number ? 1 : 0;
+TEST(PropertiesTest, NameEachPropertyOnceAsTheSheetShowsIt) {
+    EXPECT_EQ(Properties[0].Heading, "Name");
+    EXPECT_EQ(Properties[Column("Width")].Heading, "Width");
+    EXPECT_EQ(SheetHeading(SheetRowOf("LEDPoint")), "LED / Point [R-G-B]:");
+    EXPECT_EQ(Properties[Column("PointsDistance")].Kind, TPropertyKind::Number);
+    EXPECT_EQ(Properties[Column("Environment")].Kind, TPropertyKind::Text);
+    EXPECT_FALSE(PropertyNamed("Colour"));
+    EXPECT_EQ(PropertyNamed("ledpoint"), PropertyOf("LEDPoint"));
+    // The record's fields in the order of their places, as dump writes them.
+    ASSERT_EQ(RecordFields.size(), 17u);
+    EXPECT_STREQ(RecordFields[0].Layout.FieldName, "Name");
+    EXPECT_STREQ(RecordFields[16].Layout.FieldName, "PointsDistance");
+    for (std::size_t field = 1; field < RecordFields.size(); ++field) {
+        EXPECT_LT(RecordFields[field - 1].Layout.Offset, RecordFields[field].Layout.Offset);
     }
-    EXPECT_EQ(numbers, 10);  // the nine stored numbers and Points Distance
-
-    TTableRow row;
-    FillTableRow(testing::MakeType("C112x40"), row);
-    EXPECT_EQ(row.Cell(Column("Width")), row.Values[Column("Width")] + " mm");
-    EXPECT_EQ(row.Cell(Column("BasicColor")), "Red, Green");
-    EXPECT_EQ(row.Cell(Column("Environment")), "exterior");
+    const TPanelType type = testing::MakeType("C112x40");
+    EXPECT_EQ(ValueOf(type, Properties[Column("BasicColor")]), "Red, Green");
+    EXPECT_EQ(ValueOf(type, Properties[Column("Environment")]), "exterior");
+    EXPECT_EQ(CaptionOf("R80"), " R80 ");
 }
 
 TEST(TableOrderTest, NaturalOrderAndDecimals) {

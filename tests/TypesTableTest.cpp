@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QSettings>
 #include <QTableView>
 #include <algorithm>
@@ -133,11 +133,10 @@ TEST_F(TypesTableTest, ListsEveryTypeSortedNaturallyAndNarrowsAsAFilterChanges) 
               "polycarbonate (2)");
 
     // A value checked from the keyboard.
-    auto* environment =
-        qobject_cast<QListWidget*>(Named("Environment", QAccessible::List)->object());
+    auto* environment = qobject_cast<QListView*>(Named("Environment", QAccessible::List)->object());
     ASSERT_NE(environment, nullptr);
     environment->setFocus();
-    environment->setCurrentRow(1);
+    environment->setCurrentIndex(environment->model()->index(1, 0));
     QTest::keyClick(environment->viewport(), Qt::Key_Space);
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(Cell(0, 0), "R80x8I");
@@ -195,7 +194,7 @@ TEST_F(TypesTableTest, SortsOnAnyColumnByHeaderOrKeyboardAndComparesChosenRows) 
         Find(QAccessible::queryAccessibleInterface(comparison), "Comparison", QAccessible::Table);
     ASSERT_NE(compared, nullptr);
     EXPECT_EQ(compared->tableInterface()->columnCount(), 2);
-    EXPECT_EQ(compared->tableInterface()->rowCount(), 18);
+    EXPECT_EQ(compared->tableInterface()->rowCount(), static_cast<int>(TableColumnCount) - 1);
     // The rows that differ are marked in their headings, not by colour alone.
     QStringList headings;
     for (int index = 0; index < compared->childCount(); ++index) {
@@ -203,7 +202,7 @@ TEST_F(TypesTableTest, SortsOnAnyColumnByHeaderOrKeyboardAndComparesChosenRows) 
             headings.push_back(compared->child(index)->text(QAccessible::Name));
         }
     }
-    ASSERT_EQ(headings.size(), 18);
+    ASSERT_EQ(headings.size(), static_cast<int>(TableColumnCount) - 1);
     EXPECT_EQ(headings[0].trimmed(), "Environment");  // FI144x16 and R80x8I: both interior
     EXPECT_EQ(headings[1], "\u2260 Width");           // 1480 mm and 840 mm
     const QString width =
@@ -242,19 +241,52 @@ TEST_F(TypesTableTest, SavesTheShownRowsAsCsv) {
     EXPECT_EQ(std::count(spreadsheet.begin(), spreadsheet.end(), '\n'), Rows() + 1);
 }
 
+// The catalogue made again after the rows were listed, the same types in
+// the other order (the file's size the same): the rows saved are those the
+// catalogue holds now, listed again, never another record at a row's place.
+TEST_F(TypesTableTest, SavesTheRowsOfTheCatalogueAsItIsNowWhereItChanged) {
+    Type("Width to", "1000");
+    ASSERT_EQ(Rows(), 6);
+    std::vector<TPanelType> types = TypesOfJson(TableCases().at("types"));
+    std::reverse(types.begin(), types.end());
+    WriteTypes(types);  // before the follower can tell of it
+    const std::string file = directory_.File("shown.csv");
+    table_->SaveShownAsCsv(file, {',', TCsvEncoding::Utf8});
+    std::ifstream in(PathOf(file), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 7u);
+    for (std::size_t row = 1; row < lines.size(); ++row) {
+        SCOPED_TRACE(lines[row]);
+        const std::size_t comma = lines[row].find(',');
+        const std::string name = lines[row].substr(0, comma);
+        const int width = std::stoi(lines[row].substr(comma + 1));
+        EXPECT_LE(width, 1000);
+        const auto type = std::find_if(types.begin(), types.end(),
+                                       [&](const TPanelType& known) { return known.Name == name; });
+        ASSERT_NE(type, types.end());
+        EXPECT_EQ(type->Width, width);
+        EXPECT_EQ(Cell(static_cast<int>(row) - 1, 0).toStdString(),
+                  name);  // as the table shows now
+    }
+}
+
 // The catalogue made again while the table is open: the table lists it as
 // the main window does, its filters offer the values and ranges it holds
 // now, and a value chosen stays chosen, even once no type holds it.
 TEST_F(TypesTableTest, FollowsItsCatalogueKeepingWhatIsChosen) {
-    auto* cover = qobject_cast<QListWidget*>(Named("Cover", QAccessible::List)->object());
+    auto* cover = qobject_cast<QListView*>(Named("Cover", QAccessible::List)->object());
     ASSERT_NE(cover, nullptr);
     const auto polycarbonate = [cover] {
-        const QList<QListWidgetItem*> found =
-            cover->findItems(QStringLiteral("polycarbonate ("), Qt::MatchStartsWith);
-        return found.size() == 1 ? found.front() : nullptr;
+        const QModelIndexList found =
+            cover->model()->match(cover->model()->index(0, 0), Qt::DisplayRole,
+                                  QStringLiteral("polycarbonate ("), -1, Qt::MatchStartsWith);
+        return found.size() == 1 ? found.front() : QModelIndex();
     };
-    ASSERT_NE(polycarbonate(), nullptr);
-    polycarbonate()->setCheckState(Qt::Checked);
+    ASSERT_TRUE(polycarbonate().isValid());
+    cover->model()->setData(polycarbonate(), Qt::Checked, Qt::CheckStateRole);
     EXPECT_TRUE(Says("3 of 9 types"));
 
     std::vector<TPanelType> types = TypesOfJson(TableCases().at("types"));
@@ -269,8 +301,8 @@ TEST_F(TypesTableTest, FollowsItsCatalogueKeepingWhatIsChosen) {
     const QStringList offered = Offered("Cover");
     EXPECT_TRUE(offered.contains("glass (1)")) << offered.join('|').toStdString();
     EXPECT_TRUE(offered.contains("polycarbonate (4)")) << offered.join('|').toStdString();
-    ASSERT_NE(polycarbonate(), nullptr);
-    EXPECT_EQ(polycarbonate()->checkState(), Qt::Checked);
+    ASSERT_TRUE(polycarbonate().isValid());
+    EXPECT_EQ(polycarbonate().data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
     auto* widthTo =
         qobject_cast<QLineEdit*>(Named("Width to", QAccessible::EditableText)->object());
     ASSERT_NE(widthTo, nullptr);

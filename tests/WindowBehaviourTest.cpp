@@ -619,7 +619,7 @@ std::string SheetTextOf(const TPanelType& type) {
     const TPropertySheet sheet = PropertySheet(type);
     std::string text = sheet.Caption + "\n";
     for (std::size_t row = 0; row < PropertyCount; ++row) {
-        text += std::string(SheetRows[row].Heading) + "\t" + sheet.Values[row] + "\n";
+        text += SheetHeading(row) + "\t" + sheet.Values[row] + "\n";
     }
     return text;
 }

@@ -304,7 +304,7 @@ class PageTest(unittest.TestCase):
 
     def heading_of(self, field):
         fields = self.driver.execute_script(
-            "return JSON.parse(document.getElementById('catalogue').textContent).table.fields")
+            "return JSON.parse(document.getElementById('catalogue').textContent).columns.fields")
         headings = [th.text for th in self.driver.find_elements(By.CSS_SELECTOR, "#types-table thead th")]
         return headings[fields.index(field)].rstrip(" \u25b2\u25bc")
 

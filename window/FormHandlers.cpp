@@ -17,7 +17,7 @@
 namespace katalog::window {
 namespace {
 
-std::int32_t DecimalValue(const std::string& text) {
+std::int32_t IntegerValue(const std::string& text) {
     std::int32_t value = 0;
     const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result != std::errc{} || end != text.data() + text.size()) {
@@ -215,7 +215,7 @@ void TSelectPanelModelForm::XPointsRadioGroupClick() {
 void TSelectPanelModelForm::YPointsComboBoxChange() {
     EmptyTheList();
     const std::string text = YPointsComboBox.Text();
-    SearchCriteria.YPointsFilter = text.empty() ? 0 : DecimalValue(text);
+    SearchCriteria.YPointsFilter = text.empty() ? 0 : IntegerValue(text);
     Refresh();
 }
 

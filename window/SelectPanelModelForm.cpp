@@ -130,8 +130,8 @@ void TSelectPanelModelForm::CreatePropertyFields() {
     for (int column = 0; column < 2; ++column) {
         for (std::size_t index = 0; index < PropertyCount; ++index) {
             if (SheetPlaces[index].Column == column) {
-                headings[index] = NewLabel(group, Latin1(SheetRows[index].Heading),
-                                           SheetPlaces[index].HeadingName);
+                headings[index] =
+                    NewLabel(group, Latin1(SheetHeading(index)), SheetPlaces[index].HeadingName);
             }
         }
         for (std::size_t index = 0; index < PropertyCount; ++index) {

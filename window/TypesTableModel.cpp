@@ -1,35 +1,25 @@
 #include "TypesTableModel.h"
 
 #include <QString>
-#include <algorithm>
-#include <exception>
 #include <utility>
 
 namespace katalog::window {
 namespace {
 
-QString Utf8(const std::string& text) {
+QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
 
-TTypesTableModel::TTypesTableModel(const TCatalogue& catalogue, QObject* parent)
-    : QAbstractTableModel(parent), catalogue_(catalogue) {}
-
-void TTypesTableModel::Show(TTableListing listing) {
+void TTypesTableModel::Show(std::shared_ptr<const TTypeTable> table, TTableListing listing) {
     // The old rows go and the new come, rather than a reset: a screen
     // reader's view of the table (Qt 6.4's) forgets the cells of rows
     // removed, and would keep those of a reset model.
-    if (!listing_.Records.empty()) {
-        beginRemoveRows({}, 0, rowCount() - 1);
-        listing_.Records.clear();
-        page_ = -1;
-        rows_.clear();
-        endRemoveRows();
-    }
+    Clear();
     std::vector<std::uint32_t> records = std::move(listing.Records);
     listing_ = std::move(listing);
+    table_ = std::move(table);
     if (!records.empty()) {
         beginInsertRows({}, 0, static_cast<int>(records.size()) - 1);
         listing_.Records = std::move(records);
@@ -37,35 +27,14 @@ void TTypesTableModel::Show(TTableListing listing) {
     }
 }
 
-void TTypesTableModel::ReadPage(int page) const {
-    if (page == page_) {
-        return;
+void TTypesTableModel::Clear() {
+    if (!listing_.Records.empty()) {
+        beginRemoveRows({}, 0, rowCount() - 1);
+        listing_.Records.clear();
+        endRemoveRows();
     }
-    const std::size_t first = static_cast<std::size_t>(page) * PageRows;
-    const std::size_t last = std::min(listing_.Records.size(), first + PageRows);
-    const std::vector<std::uint32_t> records(listing_.Records.begin() + first,
-                                             listing_.Records.begin() + last);
-    rows_.assign(records.size(), std::nullopt);
-    page_ = page;
-    try {
-        const std::vector<std::optional<TPanelType>> types = ReadTypesAt(catalogue_, records);
-        for (std::size_t index = 0; index < types.size(); ++index) {
-            if (types[index]) {
-                FillTableRow(*types[index], rows_[index].emplace());
-            }
-        }
-    } catch (const std::exception&) {
-        // A file that can no longer be read shows empty rows; the next
-        // listing says why.
-    }
-}
-
-std::optional<TTableRow> TTypesTableModel::RowAt(int row) const {
-    if (row < 0 || row >= rowCount()) {
-        return std::nullopt;
-    }
-    ReadPage(row / PageRows);
-    return rows_[static_cast<std::size_t>(row % PageRows)];
+    listing_ = {};
+    table_.reset();
 }
 
 int TTypesTableModel::rowCount(const QModelIndex& parent) const {
@@ -82,15 +51,14 @@ QVariant TTypesTableModel::data(const QModelIndex& index, int role) const {
     }
     const auto column = static_cast<std::size_t>(index.column());
     if (role == Qt::TextAlignmentRole) {
-        return TableColumns[column].Kind == TColumnKind::Number
+        return Properties[column].Kind == TPropertyKind::Number
                    ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
         return {};
     }
-    const std::optional<TTableRow> row = RowAt(index.row());
-    return row ? Utf8(row->Cell(column)) : QString();
+    return Utf8(table_->Cell(RecordAt(index.row()), column));
 }
 
 QVariant TTypesTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -98,8 +66,7 @@ QVariant TTypesTableModel::headerData(int section, Qt::Orientation orientation, 
         section >= static_cast<int>(TableColumnCount) || role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    const std::string_view heading = TableColumns[static_cast<std::size_t>(section)].Heading;
-    return QString::fromUtf8(heading.data(), static_cast<qsizetype>(heading.size()));
+    return Utf8(Properties[static_cast<std::size_t>(section)].Heading);
 }
 
 void TTypesTableModel::sort(int column, Qt::SortOrder order) {

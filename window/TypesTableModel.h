@@ -1,12 +1,12 @@
-// The table of types as a model for a view: a row per record the table's
-// listing shows, a column per property. It holds the records' numbers only
-// and reads the rows a view asks for from the file, a page at a time.
+// The table of types as a model for a view: a row per record a listing of
+// the table in memory shows, a column per property. Its rows and their
+// cells come from the one table it holds with the listing, so that what a
+// view shows, compares and saves are the same rows.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <functional>
-#include <optional>
-#include <vector>
+#include <memory>
 
 #include "TypeTable.h"
 
@@ -14,13 +14,17 @@ namespace katalog::window {
 
 class TTypesTableModel : public QAbstractTableModel {
 public:
-    TTypesTableModel(const TCatalogue& catalogue, QObject* parent);
+    using QAbstractTableModel::QAbstractTableModel;
 
-    // What the table shows from now on.
-    void Show(TTableListing listing);
+    // What the table shows from now on: a listing of the table given.
+    void Show(std::shared_ptr<const TTypeTable> table, TTableListing listing);
+    // No rows, and the table they came from let go.
+    void Clear();
+    // The table the rows come from; none before the first listing.
+    const TTypeTable* Table() const { return table_.get(); }
     const TTableListing& Listing() const { return listing_; }
-    // The row's record as the file holds it now; none where it is gone.
-    std::optional<TTableRow> RowAt(int row) const;
+    // The record a row shows.
+    std::size_t RecordAt(int row) const { return listing_.Records[static_cast<std::size_t>(row)]; }
 
     // A view's header asks for an order: the window lists again in it.
     std::function<void(int column, Qt::SortOrder order)> OnSort;
@@ -32,13 +36,8 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
 private:
-    static constexpr int PageRows = 64;
-    void ReadPage(int page) const;
-
-    const TCatalogue& catalogue_;
+    std::shared_ptr<const TTypeTable> table_;
     TTableListing listing_;
-    mutable int page_ = -1;
-    mutable std::vector<std::optional<TTableRow>> rows_;
 };
 
 }  // namespace katalog::window

@@ -1,28 +1,26 @@
 // "Table of types": every type of the catalogue in a table beside the main
 // window, a filter on every property with the values that exist and their
 // counts, sorting on any column, and chosen types compared side by side.
+// It reads the catalogue into memory as it opens, and again where the file
+// changed.
 #pragma once
 
 #include <QWidget>
-#include <array>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "CsvWriting.h"
-#include "TableIndex.h"
 #include "TypeTable.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QTableView;
 
 namespace katalog::window {
 
+class TTableFilters;
 class TTypesTableModel;
 
 class TTypesTableWindow : public QWidget {
@@ -40,7 +38,8 @@ public:
     // The chosen rows side by side, in a window of their own.
     void CompareChosen();
     // The rows shown, in the order shown, written to the file as ktl dump
-    // writes them, whole or not at all.
+    // writes them, whole or not at all: listed again first where the
+    // catalogue changed since they were.
     void SaveShownAsCsv(const std::string& file, const TCsvStyle& style);
 
     TTypesTableModel& Model() const { return *model_; }
@@ -50,36 +49,26 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct TNumberFilter {
-        QLineEdit* From = nullptr;
-        QLineEdit* To = nullptr;
-    };
-    QWidget* MakeFilters();
-    TTableFilter FilterOfControls() const;
-    // The values and ranges the filters offer, from a listing of them all;
-    // the values chosen stay chosen.
-    void OfferValues(const TTableListing& all);
+    QWidget* MakeSortBar();
+    QLayout* MakeActions();
+    void RestoreLayout();
+    void ConnectSorting();
+    TTableSort Sort() const;
     // Where the file's state has changed since it was read: read again,
     // and the filters offer what it holds now.
     void ReadAgainIfChanged();
-    void ShowCounts();
-    void ClearAll();
+    void List();
     void AskAndSaveShownAsCsv();
     void Guarded(const std::function<void()>& action) noexcept;
 
-    const TCatalogue& catalogue_;
+    const TCatalogue& catalogue_;              // the main window's, which may be another one later
+    std::shared_ptr<const TTypeTable> types_;  // the catalogue in memory, as last read
     TTypesTableModel* model_;
     QTableView* table_;
-    QLabel* shown_;
-    QComboBox* sortBy_;
-    QCheckBox* descending_;
-    QLineEdit* findType_;
-    std::array<TNumberFilter, TableColumnCount> numbers_{};
-    std::array<QListWidget*, TableColumnCount> texts_{};
-    // The catalogue in memory, as it was when it was last read, and its
-    // file's state then.
-    std::optional<TTableIndex> index_;
-    TCatalogueState indexState_;
+    TTableFilters* filters_;
+    QLabel* shown_ = nullptr;
+    QComboBox* sortBy_ = nullptr;
+    QCheckBox* descending_ = nullptr;
     bool updating_ = false;
 };
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ktl {
+namespace katalog {
 
 class TOpenTable {
 public:
@@ -84,4 +84,4 @@ private:
     std::size_t used_ = 0;
 };
 
-}  // namespace ktl
+}  // namespace katalog

@@ -1,0 +1,35 @@
+// Natural order, as the table sorts names and texts: runs of digits
+// compare as the numbers they write, the other characters with letter case
+// ignored (C80x10 before C112x40).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace katalog {
+
+// Negative, 0 or positive.
+int CompareNaturally(std::string_view left, std::string_view right);
+
+// The bytes whose order is the natural order of the text: compared as
+// bytes, two keys order as CompareNaturally orders their texts.
+std::string NaturalKey(std::string_view text);
+// The same key's first room bytes into into; how long the whole key is.
+std::size_t NaturalKeyInto(std::string_view text, char* into, std::size_t room);
+
+// The items 0 to count - 1 in the natural order of their texts, on all
+// cores, and at each place whether its text sorts as equal to the one
+// before; among equals, in their own order. textOf(i) is item i's text,
+// asked from any thread.
+struct TNaturalOrder {
+    std::vector<std::uint32_t> Order;
+    std::vector<bool> Ties;
+};
+TNaturalOrder OrderNaturally(std::size_t count,
+                             const std::function<std::string_view(std::size_t)>& textOf);
+
+}  // namespace katalog

@@ -1,0 +1,267 @@
+#include "TableQuery.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+#include "Letters.h"
+#include "Record.h"
+#include "Scan.h"
+
+namespace katalog {
+namespace {
+
+// Whether the text, its letter case folded, is the folded value: without
+// making the folded text where the text is ASCII.
+bool EqualsFolded(std::string_view text, std::string_view folded) {
+    if (text.size() == folded.size() &&
+        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+        return EqualIgnoringAsciiCase(text, folded);
+    }
+    return FoldedCase(text) == folded;
+}
+
+bool AnyEqualsFolded(const std::vector<std::string>& values, std::string_view text) {
+    return std::any_of(values.begin(), values.end(),
+                       [text](const std::string& value) { return EqualsFolded(text, value); });
+}
+
+bool PassesBounds(const TColumnFilter& filter, std::optional<double> number) {
+    if (!filter.From && !filter.To && filter.NotNumbers.empty()) {
+        return true;
+    }
+    if (!number) {
+        // No bound holds a text that is no number; such a text is no
+        // number it must not be.
+        return !filter.From && !filter.To;
+    }
+    if (filter.From &&
+        (filter.FromExcluded ? !(*number > *filter.From) : !(*number >= *filter.From))) {
+        return false;
+    }
+    if (filter.To && (filter.ToExcluded ? !(*number < *filter.To) : !(*number <= *filter.To))) {
+        return false;
+    }
+    return std::find(filter.NotNumbers.begin(), filter.NotNumbers.end(), *number) ==
+           filter.NotNumbers.end();
+}
+
+}  // namespace
+
+std::optional<double> DecimalOf(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    if (text.empty() || text.size() > 64) {
+        return std::nullopt;
+    }
+    char point[64];
+    std::replace_copy(text.begin(), text.end(), point, ',', '.');
+    double value = 0;
+    const char* end = point + text.size();
+    const auto [stop, error] = std::from_chars(point, end, value);
+    // "inf" and "nan" read as numbers, but no panel is so far apart.
+    if (error != std::errc{} || stop != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool TColumnFilter::Empty() const {
+    return !From && !To && NotNumbers.empty() && AnyOf.empty() && NoneOf.empty() &&
+           Contains.empty();
+}
+
+bool TTableFilter::Empty() const {
+    return Criteria == SearchCriteria{} &&
+           std::all_of(Columns.begin(), Columns.end(),
+                       [](const TColumnFilter& filter) { return filter.Empty(); });
+}
+
+bool PassesColumn(const TColumnFilter& filter, std::size_t column, std::string_view value,
+                  std::optional<double> number) {
+    if (filter.Empty()) {
+        return true;
+    }
+    if (Properties[column].Kind == TPropertyKind::Number && !PassesBounds(filter, number)) {
+        return false;
+    }
+    if (!filter.AnyOf.empty() && !AnyEqualsFolded(filter.AnyOf, value)) {
+        return false;
+    }
+    if (AnyEqualsFolded(filter.NoneOf, value)) {
+        return false;
+    }
+    if (filter.Contains.empty()) {
+        return true;
+    }
+    const std::string folded = FoldedCase(value);
+    return std::all_of(
+        filter.Contains.begin(), filter.Contains.end(),
+        [&](const std::string& part) { return folded.find(part) != std::string::npos; });
+}
+
+void ReadColumn(const unsigned char* record, std::size_t column, std::string_view name,
+                std::string& text, std::optional<double>& number) {
+    const TProperty& property = Properties[column];
+    switch (property.Origin) {
+        case TPropertyOrigin::StoredText:
+        case TPropertyOrigin::StoredDecimal:
+            DecodeText(record, property.Place, text);
+            break;
+        case TPropertyOrigin::StoredInteger: {
+            const std::int32_t integer = DecodeInteger(record, property.Place);
+            char digits[16];
+            const auto [end, error] = std::to_chars(digits, digits + sizeof digits, integer);
+            text.assign(digits, end);
+            number = integer;
+            return;
+        }
+        case TPropertyOrigin::FromName:
+            text = property.OfName(name);
+            break;
+        case TPropertyOrigin::Derived: {
+            // Only the fields it is made from.
+            TPanelType type;
+            type.Name = name;
+            for (const TFieldBinding& field : RecordFields) {
+                if (std::find(property.MadeFrom.begin(), property.MadeFrom.end(),
+                              field.Layout.FieldName) == property.MadeFrom.end()) {
+                    continue;
+                }
+                if (field.Text != nullptr) {
+                    DecodeText(record, field.Layout, type.*field.Text);
+                } else {
+                    type.*field.Integer = DecodeInteger(record, field.Layout);
+                }
+            }
+            text.clear();
+            property.Derive(type, text);
+            break;
+        }
+    }
+    number = property.Kind == TPropertyKind::Number ? DecimalOf(text) : std::nullopt;
+}
+
+std::string_view ColumnBytes(const unsigned char* record, std::size_t column, std::string_view name,
+                             std::string& scratch) {
+    const TProperty& property = Properties[column];
+    const auto bytesOf = [record](const TFieldLayout& place) -> std::string_view {
+        const auto* bytes = reinterpret_cast<const char*>(record + place.Offset);
+        if (place.Kind == TFieldKind::Integer) {
+            return {bytes, place.Width};
+        }
+        return {bytes + 1, TextLength(record, place)};
+    };
+    switch (property.Origin) {
+        case TPropertyOrigin::FromName:
+            return property.OfName(name);
+        case TPropertyOrigin::Derived:
+            // Each field's bytes after its length, so that no two differ
+            // only in where one ends.
+            scratch.clear();
+            for (const TFieldBinding& field : RecordFields) {
+                if (std::find(property.MadeFrom.begin(), property.MadeFrom.end(),
+                              field.Layout.FieldName) != property.MadeFrom.end()) {
+                    const std::string_view bytes = bytesOf(field.Layout);
+                    scratch += static_cast<char>(bytes.size());
+                    scratch += bytes;
+                }
+            }
+            return scratch;
+        default:
+            return bytesOf(property.Place);
+    }
+}
+
+namespace {
+
+// The columns of a record a query looks at, read straight from its bytes
+// and tested as they are read, the cheapest first: a scan of a million
+// records decodes only what its filters need, and mostly stops at the
+// first filter a record fails.
+class TColumnReader {
+public:
+    explicit TColumnReader(const TTableFilter& filter)
+        : filter_(filter), all_(filter.Criteria == SearchCriteria{}) {
+        for (std::size_t column = 1; column < TableColumnCount; ++column) {
+            if (!filter.Columns[column].Empty()) {
+                filtered_.push_back(column);
+            }
+        }
+        // Stored integers first: nothing to decode.
+        std::stable_sort(filtered_.begin(), filtered_.end(),
+                         [](std::size_t left, std::size_t right) {
+                             return Properties[left].Origin == TPropertyOrigin::StoredInteger &&
+                                    Properties[right].Origin != TPropertyOrigin::StoredInteger;
+                         });
+        nameFiltered_ = !filter.Columns[0].Empty();
+    }
+
+    // Whether the record meets the criteria and passes the filters; name
+    // then holds its name.
+    bool Passes(const unsigned char* record, std::string& name, std::string& text) const {
+        DecodeText(record, layout::Name, name);
+        if (!all_ && !MeetsCriteria(filter_.Criteria, name, DecodeInteger(record, layout::XPoints),
+                                    DecodeInteger(record, layout::YPoints))) {
+            return false;
+        }
+        if (nameFiltered_ && !PassesColumn(filter_.Columns[0], 0, name, std::nullopt)) {
+            return false;
+        }
+        for (const std::size_t column : filtered_) {
+            const TColumnFilter& filter = filter_.Columns[column];
+            std::optional<double> number;
+            // A stored integer needs its text only to look into it.
+            if (Properties[column].Origin == TPropertyOrigin::StoredInteger &&
+                filter.AnyOf.empty() && filter.NoneOf.empty() && filter.Contains.empty()) {
+                number = DecodeInteger(record, Properties[column].Place);
+                if (!PassesColumn(filter, column, {}, number)) {
+                    return false;
+                }
+                continue;
+            }
+            ReadColumn(record, column, name, text, number);
+            if (!PassesColumn(filter, column, text, number)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    const TTableFilter& filter_;
+    bool all_;
+    bool nameFiltered_ = false;
+    std::vector<std::size_t> filtered_;
+};
+
+}  // namespace
+
+void SearchTable(const TCatalogue& catalogue, const TTableFilter& filter, TNameSink& sink) {
+    struct TBlock {
+        const TColumnReader& Reader;
+        std::unique_ptr<TNameBlock> Names;
+        std::string Name;
+        std::string Text;
+        void Record(const unsigned char* record) {
+            if (Reader.Passes(record, Name, Text)) {
+                Names->Add(Name);
+            }
+        }
+    };
+    const TColumnReader reader(filter);
+    ScanCatalogue(
+        catalogue,
+        [&] {
+            return TBlock{reader, sink.NewBlock(), {}, {}};
+        },
+        [](TBlock& block) { return block.Names->Deliver(); },
+        [&sink](std::size_t records) { sink.Begin(records); });
+}
+
+}  // namespace katalog

@@ -1,0 +1,258 @@
+#include "ComparisonDialog.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "Controls.h"
+#include "DataSheet.h"
+#include "Places.h"
+#include "Texts.h"
+
+namespace katalog::window {
+namespace {
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A value longer than this many pixels wraps within its cell.
+constexpr int WidestColumn = 240;
+
+}  // namespace
+
+QString TComparedTypes::Title() const { return Names.join(QStringLiteral(" \u2013 ")); }
+
+TComparedTypes CompareTypes(const TTypeTable& table, const std::vector<std::size_t>& records) {
+    TComparedTypes types;
+    for (const std::size_t record : records) {
+        types.Names.push_back(Utf8(table.Name(record)));
+    }
+    for (std::size_t column = 1; column < TableColumnCount; ++column) {
+        types.Headings.push_back(Utf8(Properties[column].Heading));
+        QStringList cells;
+        bool differs = false;
+        for (const std::size_t record : records) {
+            cells.push_back(Utf8(table.Cell(record, column)));
+            differs =
+                differs || table.Value(record, column) != table.Value(records.front(), column);
+        }
+        types.Cells.push_back(cells);
+        types.Differs.push_back(differs);
+    }
+    return types;
+}
+
+TComparisonDialog::TComparisonDialog(TComparedTypes types, QWidget* parent)
+    : QDialog(parent), types_(std::move(types)) {
+    setWindowTitle(QStringLiteral("Comparison"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setSizeGripEnabled(true);
+    const int rows = static_cast<int>(types_.Headings.size());
+    table_ = new QTableWidget(rows, static_cast<int>(types_.Names.size()), this);
+    table_->setAccessibleName(QStringLiteral("Comparison"));
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setWordWrap(true);
+    table_->setHorizontalHeaderLabels(types_.Names);
+    QStringList headings;
+    for (int row = 0; row < rows; ++row) {
+        const bool differ = types_.Differs[static_cast<std::size_t>(row)];
+        headings.push_back((differ ? QStringLiteral("\u2260 ") : QStringLiteral("   ")) +
+                           types_.Headings[row]);
+        for (int type = 0; type < types_.Names.size(); ++type) {
+            auto* item = new QTableWidgetItem(types_.Cells[static_cast<std::size_t>(row)][type]);
+            QFont font = item->font();
+            font.setBold(differ);
+            item->setFont(font);
+            table_->setItem(row, type, item);
+        }
+    }
+    table_->setVerticalHeaderLabels(headings);
+    table_->resizeColumnsToContents();
+    for (int type = 0; type < table_->columnCount(); ++type) {
+        table_->setColumnWidth(type, std::min(WidestColumn, table_->columnWidth(type)));
+    }
+    table_->resizeRowsToContents();
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Copy"), this,
+                       [this] { QGuiApplication::clipboard()->setText(Text()); });
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Print\u2026"), this, [this] { Print(); });
+        menu.addAction(QStringLiteral("Save as PDF\u2026"), this, [this] { AskAndSaveAsPdf(); });
+        menu.exec(table_->viewport()->mapToGlobal(at));
+    });
+    auto* copy = new QShortcut(QKeySequence::Copy, table_);
+    connect(copy, &QShortcut::activated, this,
+            [this] { QGuiApplication::clipboard()->setText(Text()); });
+    differingOnly_ = new QCheckBox(QStringLiteral("Only the rows that &differ"), this);
+    connect(differingOnly_, &QCheckBox::toggled, this,
+            [this](bool only) { ShowDifferingOnly(only); });
+    auto* print = new QPushButton(QStringLiteral("&Print\u2026"), this);
+    auto* pdf = new QPushButton(QStringLiteral("Save as P&DF\u2026"), this);
+    connect(print, &QPushButton::clicked, this, [this] { Print(); });
+    connect(pdf, &QPushButton::clicked, this, [this] { AskAndSaveAsPdf(); });
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(differingOnly_);
+    bar->addStretch();
+    bar->addWidget(print);
+    bar->addWidget(pdf);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table_);
+    layout->addLayout(bar);
+    // As large as its rows and columns, within the screen; else as the
+    // user left it last.
+    const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
+    const int width = table_->verticalHeader()->width() + table_->horizontalHeader()->length() + 60;
+    const int height =
+        table_->horizontalHeader()->height() + table_->verticalHeader()->length() + 90;
+    resize(screen.isEmpty() ? width : std::min(width, screen.width() - 40),
+           screen.isEmpty() ? height : std::min(height, screen.height() - 60));
+    restoreGeometry(ProgramSettings().value(QStringLiteral("comparison/geometry")).toByteArray());
+}
+
+void TComparisonDialog::done(int result) {
+    ProgramSettings().setValue(QStringLiteral("comparison/geometry"), saveGeometry());
+    QDialog::done(result);
+}
+
+void TComparisonDialog::ShowDifferingOnly(bool only) {
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        table_->setRowHidden(row, only && !types_.Differs[static_cast<std::size_t>(row)]);
+    }
+}
+
+QString TComparisonDialog::Text() const {
+    QString text = QStringLiteral("Property");
+    for (const QString& name : types_.Names) {
+        text += '\t' + name;
+    }
+    text += '\n';
+    for (std::size_t row = 0; row < types_.Headings.size(); ++row) {
+        text += (types_.Differs[row] ? QStringLiteral("* ") : QString()) + types_.Headings[row];
+        for (const QString& cell : types_.Cells[row]) {
+            text += '\t' + cell;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+QString TComparisonDialog::Html() const {
+    QString html = QStringLiteral("<h1>%1</h1>").arg(types_.Title().toHtmlEscaped());
+    html +=
+        QStringLiteral("<table border='1' cellspacing='0' cellpadding='3'><tr><th>Property</th>");
+    for (const QString& name : types_.Names) {
+        html += "<th>" + name.toHtmlEscaped() + "</th>";
+    }
+    html += "</tr>";
+    for (std::size_t row = 0; row < types_.Headings.size(); ++row) {
+        if (differingOnly_->isChecked() && !types_.Differs[row]) {
+            continue;
+        }
+        const bool differ = types_.Differs[row];
+        const auto bold = [differ](const QString& text) {
+            return differ ? "<b>" + text.toHtmlEscaped() + "</b>" : text.toHtmlEscaped();
+        };
+        html += "<tr><td>" + (differ ? QStringLiteral("\u2260 ") : QString()) +
+                bold(types_.Headings[row]) + "</td>";
+        for (const QString& cell : types_.Cells[row]) {
+            html += "<td>" + bold(cell) + "</td>";
+        }
+        html += "</tr>";
+    }
+    html += "</table><h2>" + Utf8(texts::MakerHeading).toHtmlEscaped() + "</h2>";
+    for (const std::string_view line :
+         {texts::MakerAddress, texts::MakerTelephone, texts::MakerWeb, texts::MakerEMail}) {
+        html += "<p>" + Utf8(line).toHtmlEscaped() + "</p>";
+    }
+    return html;
+}
+
+// Landscape; up to six types fit one page.
+void TComparisonDialog::PrintTo(QPagedPaintDevice& device) const {
+    device.setPageOrientation(QPageLayout::Landscape);
+    device.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&device);
+    document.setHtml(Html());
+    const QRect page = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    document.setPageSize(page.size());
+    QPainter painter(&device);
+    document.drawContents(&painter, QRectF(QPointF(0, 0), page.size()));
+}
+
+void TComparisonDialog::Print() {
+    QPrinter printer;
+    printer.setPageSize(LocalPageSize());
+    printer.setDocName(types_.Title());
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    QPainter probe;
+    if (!probe.begin(&printer)) {
+        ShowMessageBox(this, QStringLiteral("Katalog panelov"),
+                       QStringLiteral("The comparison could not be printed."));
+        return;
+    }
+    probe.end();
+    PrintTo(printer);
+}
+
+bool TComparisonDialog::SaveAsPdf(const QString& file, QString& reason) const {
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        reason = out.errorString();
+        return false;
+    }
+    {
+        QPdfWriter writer(&out);
+        writer.setTitle(types_.Title());
+        writer.setCreator(QStringLiteral("Katalog panelov"));
+        writer.setPageSize(LocalPageSize());
+        writer.setResolution(300);
+        PrintTo(writer);
+    }  // the PDF is finished as its writer goes
+    out.close();
+    if (out.error() != QFileDevice::NoError) {
+        reason = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TComparisonDialog::AskAndSaveAsPdf() {
+    const QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save as PDF"), InDocuments(types_.Title() + QStringLiteral(".pdf")),
+        QStringLiteral("PDF (*.pdf)"));
+    if (file.isEmpty()) {
+        return;
+    }
+    QString reason;
+    if (!SaveAsPdf(file, reason)) {
+        ShowMessageBox(this, QStringLiteral("Katalog panelov"),
+                       file + QStringLiteral(": ") + reason);
+    }
+}
+
+}  // namespace katalog::window

@@ -1,0 +1,65 @@
+// A text column's values as a filter offers them: each value once, in the
+// column's order, with how many types it would list with the other filters
+// as they are, and a box to choose it by. A model over the table in memory,
+// so that a column of a hundred thousand values costs a list's rows on
+// screen, not a widget each.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TypeTable.h"
+
+namespace katalog::window {
+
+class TValueListModel : public QAbstractListModel {
+public:
+    TValueListModel(std::size_t column, QObject* parent);
+
+    // The values the table holds, in the column's order; a value chosen
+    // that it no longer holds stays, chosen, after them, so that the
+    // filter is the same.
+    void Offer(const TTypeTable& table);
+    // How many types each value would list, by its place in the table.
+    void ShowCounts(const std::vector<std::uint32_t>& counts);
+    // The values chosen, as the table holds them.
+    std::vector<std::string> Chosen() const;
+    // Every box unchosen, telling of none.
+    void ClearChoices();
+    // Told after the user chose a value or took one back.
+    std::function<void()> OnChosen;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    struct TItem {
+        std::string Value;
+        std::uint32_t Place = NotHeld;  // in the table, or NotHeld
+        bool Chosen = false;
+    };
+    static constexpr std::uint32_t NotHeld = UINT32_MAX;
+
+    std::size_t column_;
+    std::vector<TItem> items_;
+    std::vector<std::uint32_t> counts_;
+};
+
+// Draws a value's box and text, and takes a click anywhere on them as a
+// click on the box, as a check box's label does.
+class TWholeItemCheckDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+};
+
+}  // namespace katalog::window
