@@ -63,8 +63,8 @@ private:
     class TBlock : public katalog::TNameBlock {
     public:
         explicit TBlock(std::size_t& total) : total_(total) {}
-        void Add(std::string_view name) override { names_ += name.size() > 0; }
-        bool Deliver() override {
+        void Add(std::string_view name, std::size_t) override { names_ += name.size() > 0; }
+        bool Deliver(std::size_t) override {
             total_ += names_;
             names_ = 0;
             return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -29,7 +30,8 @@ void TNameBatch::CheckRoom(std::size_t more) const {
     }
 }
 
-TNameBatch::TEntry TNameBatch::EntryOf(std::string_view name, std::size_t offset) {
+TNameBatch::TEntry TNameBatch::EntryOf(std::string_view name, std::size_t offset,
+                                       std::uint32_t record) {
     // The key holds the first bytes folded as LessIgnoringCase folds them,
     // up to the first byte beyond ASCII, where the comparison of the names
     // decides instead; a short name of ASCII alone is padded with zeros,
@@ -38,6 +40,7 @@ TNameBatch::TEntry TNameBatch::EntryOf(std::string_view name, std::size_t offset
     std::memcpy(padded, name.data(), std::min(name.size(), KeyBytes));
     TEntry entry{{BigEndianWord(padded), BigEndianWord(padded + 8)},
                  static_cast<std::uint32_t>(offset),
+                 record,
                  static_cast<std::uint16_t>(name.size()),
                  KeyBytes};
     constexpr std::uint64_t HighBits = 0x8080808080808080u;
@@ -58,10 +61,10 @@ TNameBatch::TEntry TNameBatch::EntryOf(std::string_view name, std::size_t offset
     return entry;
 }
 
-void TNameBatch::Add(std::string_view name) {
+void TNameBatch::Add(std::string_view name, std::uint32_t record) {
     name = name.substr(0, 0xFFFF);
     CheckRoom(name.size());
-    const TEntry entry = EntryOf(name, text_.size());
+    const TEntry entry = EntryOf(name, text_.size(), record);
     text_.append(name);
     try {
         entries_.push_back(entry);
@@ -71,7 +74,7 @@ void TNameBatch::Add(std::string_view name) {
     }
 }
 
-void TNameBatch::Add(const TNameBatch& names) {
+void TNameBatch::Add(const TNameBatch& names, std::uint32_t recordsBefore) {
     // Room first, so that nothing after it fails.
     ReserveMore(names.entries_.size(), names.text_.size());
     const auto shift = static_cast<std::uint32_t>(text_.size());
@@ -80,6 +83,9 @@ void TNameBatch::Add(const TNameBatch& names) {
     entries_.insert(entries_.end(), names.entries_.begin(), names.entries_.end());
     for (std::size_t index = first; index < entries_.size(); ++index) {
         entries_[index].Offset += shift;
+        if (entries_[index].Record != NoRecord) {
+            entries_[index].Record += recordsBefore;
+        }
     }
 }
 
@@ -141,12 +147,38 @@ std::size_t TNameBatch::PlaceOf(std::string_view name) const {
     return static_cast<std::size_t>(place - entries_.begin());
 }
 
-void TNameBatch::InsertAt(std::size_t place, std::string_view name) {
+void TNameBatch::InsertAt(std::size_t place, std::string_view name, std::uint32_t record) {
     name = name.substr(0, 0xFFFF);
     ReserveMore(1, name.size());
-    const TEntry entry = EntryOf(name, text_.size());
+    const TEntry entry = EntryOf(name, text_.size(), record);
     text_.append(name);
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(place), entry);
+}
+
+void TLeftOutNames::Reserve(std::size_t names) {
+    // Sixteen bits a name: one in sixteen set, at most.
+    std::size_t words = 1024;
+    while (words * 64 < 16 * names) {
+        words *= 2;
+    }
+    bits_.assign(words, 0);
+}
+
+std::uint64_t TLeftOutNames::HashOf(std::string_view name) {
+    return std::hash<std::string_view>{}(name);
+}
+
+void TLeftOutNames::Add(std::uint64_t hash) {
+    const std::size_t bit = hash & (bits_.size() * 64 - 1);
+    bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
+bool TLeftOutNames::MayHold(std::string_view name) const {
+    if (bits_.empty()) {
+        return false;
+    }
+    const std::size_t bit = HashOf(name) & (bits_.size() * 64 - 1);
+    return (bits_[bit / 64] >> (bit % 64) & 1) != 0;
 }
 
 }  // namespace katalog

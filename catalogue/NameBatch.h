@@ -1,7 +1,8 @@
 // Type names gathered for a sorted list, as the window lists them and the
-// web page does: UTF-8 in one block of text, each name with a key that
-// settles most comparisons of the sort, so that a large catalogue costs
-// little memory and sorts fast on all cores.
+// web page does: UTF-8 in one block of text, each name with the number of
+// the record it was listed from and a key that settles most comparisons of
+// the sort, so that a large catalogue costs little memory and sorts fast
+// on all cores.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "LargeAllocator.h"
 #include "Letters.h"
@@ -23,10 +25,13 @@ public:
     TNameBatch() = default;
     explicit TNameBatch(std::size_t textLimit) : textLimit_(textLimit) {}
 
-    void Add(std::string_view name);
-    // Adds every name of another batch, after those here; all of them, or
-    // where that fails, none.
-    void Add(const TNameBatch& names);
+    // A record's number where a name has none ("(none)", which names no type).
+    static constexpr std::uint32_t NoRecord = 0xFFFFFFFFu;
+
+    void Add(std::string_view name, std::uint32_t record = NoRecord);
+    // Adds every name of another batch, after those here, their records'
+    // numbers after recordsBefore; all of them, or where that fails, none.
+    void Add(const TNameBatch& names, std::uint32_t recordsBefore = 0);
     // Empties the batch, keeping its memory.
     void Clear();
     // Room for this many names without moving, most of them of ASCII.
@@ -37,6 +42,8 @@ public:
 
     std::size_t Count() const { return entries_.size(); }
     std::string_view View(std::size_t index) const { return ViewOf(entries_[index]); }
+    // The number of the record the name at index was listed from.
+    std::uint32_t RecordOf(std::size_t index) const { return entries_[index].Record; }
     // Where the name at index begins in the text: the names are in the order
     // they were added in by this.
     std::size_t TextOffset(std::size_t index) const { return entries_[index].Offset; }
@@ -59,7 +66,7 @@ public:
     // Where a name would go in the sorted names: after those equal to it.
     std::size_t PlaceOf(std::string_view name) const;
     // Puts the name at place in the names.
-    void InsertAt(std::size_t place, std::string_view name);
+    void InsertAt(std::size_t place, std::string_view name, std::uint32_t record = NoRecord);
 
 private:
     // The first sixteen bytes folded to lower case, big-endian in two halves.
@@ -67,10 +74,11 @@ private:
     struct TEntry {
         std::uint64_t Key[2];
         std::uint32_t Offset;  // in the text; also the order of arrival
+        std::uint32_t Record;
         std::uint16_t Length;
         std::uint8_t KeyLength;  // how many leading bytes of the key are ASCII
     };
-    static TEntry EntryOf(std::string_view name, std::size_t offset);
+    static TEntry EntryOf(std::string_view name, std::size_t offset, std::uint32_t record);
     void CheckRoom(std::size_t more) const;
     std::string_view ViewOf(const TEntry& entry) const {
         return {text_.data() + entry.Offset, entry.Length};
@@ -94,6 +102,25 @@ private:
     std::size_t textLimit_ = DefaultTextLimit;
     TLargeString text_;
     TLargeVector<TEntry> entries_;
+};
+
+// The names of the records a listing left out where their points alone
+// may have left them out, as a filter of their hashes: "no" is sure, "yes"
+// may be wrong, a few times in a hundred. A listing by points across or
+// down can then tell whether a name it lists may stand earlier in the file,
+// unlisted.
+class TLeftOutNames {
+public:
+    // Room to tell so many names apart.
+    void Reserve(std::size_t names);
+    void Add(std::uint64_t hash);
+    bool MayHold(std::string_view name) const;
+    bool Empty() const { return bits_.empty(); }
+    void Clear() { bits_.clear(); }
+    static std::uint64_t HashOf(std::string_view name);
+
+private:
+    std::vector<std::uint64_t> bits_;
 };
 
 }  // namespace katalog

@@ -22,8 +22,9 @@ std::size_t ScanReadersAtFirst() { return std::min<std::size_t>(ScanReaders(), 6
 
 namespace {
 
-// The pool of ParallelFor: started as they are first needed, and
-// kept, waiting, until the program ends. Each call puts a batch of works
+// The pool of ParallelFor: a thread for each worker but the caller's,
+// started as they are first needed, and kept, waiting, until the program
+// ends. Each call puts a batch of works
 // in the queue; a thread takes the next work of the first batch that has
 // one left.
 class TWorkerThreads {
@@ -90,9 +91,9 @@ private:
     }
 
     // Under the lock: threads enough for so many works at once, as far as
-    // they can be had.
+    // they can be had, and no more than the workers beside the caller.
     void Start(std::size_t wanted) {
-        while (threads_.size() < std::min(wanted, MostThreads)) {
+        while (threads_.size() < std::min(wanted, Workers() - 1)) {
             try {
                 threads_.emplace_back([this] { Serve(); });
             } catch (const std::exception&) {
@@ -116,7 +117,6 @@ private:
         }
     }
 
-    static constexpr std::size_t MostThreads = 256;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::vector<TBatch*> batches_;  // with works not yet begun, in the order of the calls

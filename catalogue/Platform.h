@@ -156,4 +156,11 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // where the process is confined to some (a container, taskset, start /affinity).
 unsigned Cores();
 
+// Where the process's address space is capped (ulimit -v), the memory
+// allocator is kept to as few arenas of its own as fit in it: glibc's
+// reserve 64 MiB each, and under a small cap every thread's fails, falls
+// back and fails again, a thousand times slower. To be called before any
+// thread starts.
+void FitMemoryToItsCap();
+
 }  // namespace katalog::platform

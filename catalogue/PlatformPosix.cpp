@@ -3,8 +3,12 @@
 #include <iconv.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -265,6 +269,18 @@ unsigned Cores() {
     }
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void FitMemoryToItsCap() {
+#if defined(__GLIBC__)
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return;
+    }
+    // An arena for each 256 MiB of the cap, a quarter in reserves.
+    constexpr rlim_t Arena = rlim_t{256} << 20;
+    ::mallopt(M_ARENA_MAX, static_cast<int>(std::clamp<rlim_t>(limit.rlim_cur / Arena, 1, 8)));
+#endif
 }
 
 }  // namespace katalog::platform

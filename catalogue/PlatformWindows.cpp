@@ -373,6 +373,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     return arguments;
 }
 
+// Windows' heap reserves as it goes: nothing to fit.
+void FitMemoryToItsCap() {}
+
 unsigned Cores() {
     DWORD_PTR process = 0;
     DWORD_PTR system = 0;

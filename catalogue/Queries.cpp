@@ -141,8 +141,8 @@ void AddInto(std::array<std::size_t, Count>& total, const std::array<std::size_t
 class TNameListBlock : public TNameBlock {
 public:
     explicit TNameListBlock(std::vector<std::string>& into) : into_(into) {}
-    void Add(std::string_view name) override { names_.emplace_back(name); }
-    bool Deliver() override {
+    void Add(std::string_view name, std::size_t) override { names_.emplace_back(name); }
+    bool Deliver(std::size_t) override {
         into_.insert(into_.end(), std::make_move_iterator(names_.begin()),
                      std::make_move_iterator(names_.end()));
         names_.clear();
@@ -171,22 +171,40 @@ void LoadAllTypes(const TCatalogue& catalogue, TNameSink& sink) {
 void SearchTypes(const TCatalogue& catalogue, const SearchCriteria& criteria, TNameSink& sink) {
     struct TBlock {
         const TRecordTest& Test;
+        bool TellLeftOut;
         std::unique_ptr<TNameBlock> Names;
         std::string Name;  // the decoding space
+        std::size_t Records = 0;
         void Record(const unsigned char* record) {
             if (Test.Matches(record, Name)) {
-                Names->Add(Name);
+                Names->Add(Name, Records);
+            } else if (TellLeftOut) {
+                Names->LeftOut(RawName(record));
             }
+            ++Records;
         }
     };
     const TRecordTest test(criteria);
+    const bool byPoints = criteria.XPointsFilter != 0 || criteria.YPointsFilter != 0;
     ScanCatalogue(
         catalogue,
         [&] {
-            return TBlock{test, sink.NewBlock(), {}};
+            return TBlock{test, byPoints, sink.NewBlock(), {}};
         },
-        [](TBlock& block) { return block.Names->Deliver(); },
+        [](TBlock& block) { return block.Names->Deliver(std::exchange(block.Records, 0)); },
         [&sink](std::size_t records) { sink.Begin(records); });
+}
+
+std::optional<TPanelType> ReadTypeAt(const TCatalogue& catalogue, std::size_t record) {
+    CatalogReader reader(RecordSize);
+    reader.Open(catalogue);
+    reader.ReadOnAfter(record);
+    std::optional<TPanelType> type;
+    if (!reader.AtEnd()) {
+        DecodeRecord(reader.ReadNextRecord(), type.emplace());
+    }
+    reader.Close();
+    return type;
 }
 
 std::optional<TPanelType> FindFirstType(const TCatalogue& catalogue, std::string_view name) {

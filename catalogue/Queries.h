@@ -44,10 +44,18 @@ bool MeetsCriteria(const SearchCriteria& criteria, std::string_view name, std::i
 class alignas(64) TNameBlock {
 public:
     virtual ~TNameBlock() = default;
-    virtual void Add(std::string_view name) = 0;
+    // The name of the block's record of this number, counted from the
+    // block's first record.
+    virtual void Add(std::string_view name, std::size_t record) = 0;
+    // A record the query left out where its points alone may have left it
+    // out (the criteria's points across or down are set), by its stored
+    // name: for a sink that must know whether a name it lists stands
+    // earlier too, unlisted.
+    virtual void LeftOut(std::string_view storedName) { (void)storedName; }
     // The names added since the last delivery, which come next in file
-    // order; the block is empty after it. False ends the query there.
-    virtual bool Deliver() = 0;
+    // order, from so many records; the block is empty after it. False ends
+    // the query there.
+    virtual bool Deliver(std::size_t records) = 0;
 };
 
 // Receives the names a query lists, through blocks of its own making.
@@ -78,6 +86,8 @@ void SearchTypes(const TCatalogue& catalogue, const SearchCriteria& criteria, TN
 
 // The first record, in file order, whose Name equals name exactly.
 std::optional<TPanelType> FindFirstType(const TCatalogue& catalogue, std::string_view name);
+// The record of this number, as the file holds it now; none past its end.
+std::optional<TPanelType> ReadTypeAt(const TCatalogue& catalogue, std::size_t record);
 
 // True when the catalogue holds a whole record.
 bool HoldsAnyRecord(const TCatalogue& catalogue);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "Letters.h"
 #include "Record.h"
@@ -248,10 +249,12 @@ void SearchTable(const TCatalogue& catalogue, const TTableFilter& filter, TNameS
         std::unique_ptr<TNameBlock> Names;
         std::string Name;
         std::string Text;
+        std::size_t Records = 0;
         void Record(const unsigned char* record) {
             if (Reader.Passes(record, Name, Text)) {
-                Names->Add(Name);
+                Names->Add(Name, Records);
             }
+            ++Records;
         }
     };
     const TColumnReader reader(filter);
@@ -260,7 +263,7 @@ void SearchTable(const TCatalogue& catalogue, const TTableFilter& filter, TNameS
         [&] {
             return TBlock{reader, sink.NewBlock(), {}, {}};
         },
-        [](TBlock& block) { return block.Names->Deliver(); },
+        [](TBlock& block) { return block.Names->Deliver(std::exchange(block.Records, 0)); },
         [&sink](std::size_t records) { sink.Begin(records); });
 }
 

@@ -65,8 +65,8 @@ private:
     class TBlock : public katalog::TNameBlock {
     public:
         explicit TBlock(TNameOutput& output) : output_(output) {}
-        void Add(std::string_view name) override { output_.Append(text_, name); }
-        bool Deliver() override {
+        void Add(std::string_view name, std::size_t) override { output_.Append(text_, name); }
+        bool Deliver(std::size_t) override {
             output_.Write(text_);
             text_.clear();
             return true;

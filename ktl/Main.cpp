@@ -212,6 +212,7 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    katalog::platform::FitMemoryToItsCap();
     ktl::PrepareStandardStreams();
     std::ios::sync_with_stdio(false);
     try {

@@ -241,8 +241,8 @@ TEST(CatalogReaderTest, EveryScanClosesTheFileOnEveryPath) {
     public:
         std::unique_ptr<TNameBlock> NewBlock() override {
             struct TBlock : TNameBlock {
-                void Add(std::string_view) override {}
-                bool Deliver() override { throw std::runtime_error("sink failed"); }
+                void Add(std::string_view, std::size_t) override {}
+                bool Deliver(std::size_t) override { throw std::runtime_error("sink failed"); }
             };
             return std::make_unique<TBlock>();
         }

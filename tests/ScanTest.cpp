@@ -33,6 +33,7 @@
 #include "Queries.h"
 #include "Record.h"
 #include "Scan.h"
+#include "TypeTable.h"
 
 namespace katalog {
 namespace {
@@ -43,6 +44,7 @@ using testing::OpenDescriptorCount;
 using testing::RecordsOf;
 using testing::TemporaryDirectory;
 using testing::TFailingCalls;
+using testing::ThreadCount;
 
 constexpr std::size_t PerBlock = CatalogReader::DefaultBlockSize / RecordSize;
 // Blocks enough for a scan that is shared out among workers.
@@ -445,6 +447,29 @@ TEST(ParallelTest, ParallelForRunsEveryIndexOnceAndPassesTheFirstFailureOn) {
                              }),
                  std::runtime_error);
     EXPECT_EQ(ran, 8);  // the others ran to their end all the same
+}
+
+// However many tasks a call has, and however many calls there are, the
+// pool keeps a thread for each worker but the caller's: the process runs
+// no more after a listing of the table than before, beside those.
+TEST(ParallelTest, ThePoolKeepsAThreadAWorker) {
+    std::atomic<int> ran{0};
+    ParallelFor(4 * Workers() + 40, [&ran](std::size_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++ran;
+    });
+    EXPECT_EQ(ran, static_cast<int>(4 * Workers() + 40));
+    TemporaryDirectory directory;
+    std::vector<TPanelType> types;
+    for (int index = 0; index < 40'000; ++index) {
+        types.push_back(MakeType("R" + std::to_string(index), 80 + index % 4, 16));
+    }
+    WriteCatalogue(directory.File("Types.ktl"), types);
+    const TTypeTable table(TCatalogue{directory.File("Types.ktl")});
+    EXPECT_EQ(table.List({}, TTableSort{1, true}).Records.size(), types.size());
+    // The main thread and the pool's; a few more the system or a sanitizer
+    // may run of its own.
+    EXPECT_LE(ThreadCount(), Workers() + 3);
 }
 
 TEST(ParallelTest, RangesCoverEveryIndexOnceAndReduceInTheirOrder) {

@@ -10,6 +10,8 @@ namespace katalog::testing {
 
 // Descriptors (on Windows, handles) the process holds open now.
 std::size_t OpenDescriptorCount();
+// The threads the process runs now.
+std::size_t ThreadCount();
 
 struct TOutcome {
     int Status = -1;

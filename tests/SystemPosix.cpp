@@ -37,6 +37,15 @@ std::size_t OpenDescriptorCount() {
     return count;
 }
 
+std::size_t ThreadCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
 TOutcome RunProgram(const std::vector<std::string>& arguments, const std::string& directory,
                     const std::string& input) {
     TemporaryDirectory output;

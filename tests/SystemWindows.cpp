@@ -1,5 +1,8 @@
 #include <windows.h>
 
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +56,21 @@ HANDLE InheritableFile(const std::filesystem::path& file, bool write) {
 std::size_t OpenDescriptorCount() {
     DWORD count = 0;
     GetProcessHandleCount(GetCurrentProcess(), &count);
+    return count;
+}
+
+std::size_t ThreadCount() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    std::size_t count = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        count += entry.th32OwnerProcessID == GetCurrentProcessId() ? 1 : 0;
+    }
+    CloseHandle(snapshot);
     return count;
 }
 

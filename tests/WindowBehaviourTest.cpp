@@ -175,6 +175,38 @@ TEST_F(WindowTest, SelectingAnEntryShowsTheFirstRecordOfItsName) {
     EXPECT_EQ(Values()[3], "(none)");
 }
 
+// An entry's sheet is its name's first record in the file, also where the
+// points chosen left that record out of the list; it is read at once, not
+// looked for by a second pass over the file, which would read a block of
+// records after another up to it.
+TEST_F(WindowTest, AnEntryShowsItsNamesFirstRecordEvenWhereThePointsLeftItOut) {
+    std::vector<TPanelType> types;
+    for (int filler = 0; filler < 1000; ++filler) {
+        types.push_back(MakeType("F" + std::to_string(filler), 144, 150));
+    }
+    for (const TPanelType& type : {MakeType("R96", 80, 16), MakeType("C96", 96, 10),
+                                   MakeType("R96", 96, 20), MakeType("R112", 112, 16)}) {
+        types.push_back(type);
+    }
+    WriteTypes(types);
+    Start();
+    ClickXPoints(1);  // 96: the second R96 alone
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"C96", "R96"}));
+    ClickEntry(1);
+    EXPECT_EQ(Values()[SheetRowOf("XPoints")], "80");  // the first R96's
+    ClickAll();
+    const int last = static_cast<int>(Entries().size()) - 1;
+    ClickEntry(last - 2);  // R112
+    {
+        // The second R96: its name's first record read, and nothing more.
+        TFailingCalls failing(TFailingCalls::TCall::ReadAt, 1);
+        ClickEntry(last);
+    }
+    EXPECT_TRUE(messages_.empty()) << messages_.front().Text;
+    EXPECT_EQ(Caption(), " R96 ");
+    EXPECT_EQ(Values()[SheetRowOf("XPoints")], "80");
+}
+
 TEST_F(WindowTest, ChoosingTheSelectedItemAgainChangesNothing) {
     WriteTypes(MixedTypes());
     Start();
@@ -452,10 +484,11 @@ TEST_F(WindowTest, TheWindowFollowsItsCatalogue) {
     EXPECT_EQ(Selected(), 0);
     EXPECT_EQ(Caption(), " CH112 ");
 
-    // Gone: the window stays as it is, and says nothing until asked.
+    // Gone: the window stays as it is, and says nothing until asked; the
+    // follower looks a third of a second after a change.
     const Names before = Entries();
     std::filesystem::remove(Catalogue());
-    QTest::qWait(FollowWait);
+    QTest::qWait(700);
     EXPECT_EQ(Entries(), before);
     EXPECT_EQ(Caption(), " CH112 ");
     EXPECT_TRUE(messages_.empty());
@@ -481,7 +514,7 @@ TEST_F(WindowTest, TheWindowKeepsFollowingWhileRebuildsGoOn) {
     QElapsedTimer clock;
     clock.start();
     int built = 0;
-    while (clock.elapsed() < 2500) {
+    while (clock.elapsed() < 2000) {
         WriteTypes({MakeType("R" + std::to_string(++built))});
         QTest::qWait(100);
         if (clock.elapsed() > 1200) {
@@ -557,7 +590,13 @@ TEST_F(WindowTest, ACatalogueReplacedWhileListingLeavesNoOtherTypesSheet) {
         EXPECT_NE(Caption(), " R1 ");
     }
     // Settled: within a second the list and sheet are the catalogue's.
-    QTest::qWait(1000);
+    (void)QTest::qWaitFor(
+        [&] {
+            const std::vector<std::string> entries = Entries();
+            return entries.size() == 2 && entries.front() != "R1" && Selected() >= 0 &&
+                   Caption() == " " + entries[Selected()] + " ";
+        },
+        1000);
     const std::vector<std::string> settled = Entries();
     ASSERT_EQ(settled.size(), 2u);
     EXPECT_TRUE(settled.front() == "C1" || settled.front() == "F1") << settled.front();

@@ -147,9 +147,10 @@ QString TComparisonDialog::Text() const {
         text += '\t' + name;
     }
     text += '\n';
-    for (std::size_t row = 0; row < types_.Headings.size(); ++row) {
-        text += (types_.Differs[row] ? QStringLiteral("* ") : QString()) + types_.Headings[row];
-        for (const QString& cell : types_.Cells[row]) {
+    for (qsizetype row = 0; row < types_.Headings.size(); ++row) {
+        text += (types_.Differs[static_cast<std::size_t>(row)] ? QStringLiteral("* ") : QString()) +
+                types_.Headings[row];
+        for (const QString& cell : types_.Cells[static_cast<std::size_t>(row)]) {
             text += '\t' + cell;
         }
         text += '\n';
@@ -165,17 +166,17 @@ QString TComparisonDialog::Html() const {
         html += "<th>" + name.toHtmlEscaped() + "</th>";
     }
     html += "</tr>";
-    for (std::size_t row = 0; row < types_.Headings.size(); ++row) {
-        if (differingOnly_->isChecked() && !types_.Differs[row]) {
+    for (qsizetype row = 0; row < types_.Headings.size(); ++row) {
+        const bool differ = types_.Differs[static_cast<std::size_t>(row)];
+        if (differingOnly_->isChecked() && !differ) {
             continue;
         }
-        const bool differ = types_.Differs[row];
         const auto bold = [differ](const QString& text) {
             return differ ? "<b>" + text.toHtmlEscaped() + "</b>" : text.toHtmlEscaped();
         };
         html += "<tr><td>" + (differ ? QStringLiteral("\u2260 ") : QString()) +
                 bold(types_.Headings[row]) + "</td>";
-        for (const QString& cell : types_.Cells[row]) {
+        for (const QString& cell : types_.Cells[static_cast<std::size_t>(row)]) {
             html += "<td>" + bold(cell) + "</td>";
         }
         html += "</tr>";

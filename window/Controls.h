@@ -57,6 +57,9 @@ public:
     std::string Text(int index) const { return std::string(model_.View(index)); }
     // The same without a copy; valid until the list changes.
     std::string_view View(int index) const { return model_.View(index); }
+    // The record of the file the entry was listed from, as numbered when
+    // it was; NoRecord for an entry of none ("(none)").
+    std::uint32_t RecordOf(int index) const { return model_.RecordOf(index); }
     // On an empty list, or past its end, this selects nothing.
     void Select(int index);
     int ItemIndex() const;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Choices.h"
+#include "Letters.h"
 #include "Places.h"
 #include "SelectPanelModelForm.h"
 #include "Start.h"
@@ -43,6 +44,7 @@ void TSelectPanelModelForm::EmptyTheList() { TypesListBox.Clear(); }
 template <typename Listing>
 void TSelectPanelModelForm::AppendListing(Listing listing) {
     TNameBatch names = TypesListBox.NewBatch();
+    listedState_ = StateOf(Catalogue);
     listing_.Into(names);
     try {
         listing(listing_);
@@ -60,10 +62,38 @@ void TSelectPanelModelForm::ListAllTypes() {
     AppendListing([this](TNameSink& names) { LoadAllTypes(Catalogue, names); });
 }
 
-void TSelectPanelModelForm::Refresh() {
+void TSelectPanelModelForm::AppendMatchesAndShowTheFirst() {
     AppendListing([this](TNameSink& names) { SearchTypes(Catalogue, SearchCriteria, names); });
     TypesListBox.Select(0);
     ShowTypeProperties(TypesListBox.ItemIndex());
+}
+
+std::optional<TPanelType> TSelectPanelModelForm::ListedType(int index) {
+    // Equal names stand together, in file order: the first of them that
+    // is the entry's name was listed from its first record. That is the
+    // first in the file unless an earlier one was left out by its points.
+    const std::string_view entry = TypesListBox.View(index);
+    int first = index;
+    for (int before = index - 1; before >= 0; --before) {
+        const std::string_view name = TypesListBox.View(before);
+        if (LessIgnoringCase(name, entry)) {
+            break;
+        }
+        if (name == entry) {
+            first = before;
+        }
+    }
+    const std::uint32_t record = TypesListBox.RecordOf(first);
+    if (record == TNameBatch::NoRecord || listing_.MayBeLeftOut(entry) ||
+        StateOf(Catalogue) != listedState_) {
+        return std::nullopt;
+    }
+    std::optional<TPanelType> type = ReadTypeAt(Catalogue, record);
+    // Read as the file was listed, or not at all.
+    if (!type || type->Name != entry || StateOf(Catalogue) != listedState_) {
+        return std::nullopt;
+    }
+    return type;
 }
 
 void TSelectPanelModelForm::ShowTypeProperties(int index, TStaleEntry stale) {
@@ -84,7 +114,13 @@ void TSelectPanelModelForm::ShowTypeProperties(int index, TStaleEntry stale) {
         return;
     }
     const std::string_view entry = TypesListBox.View(index);
-    if (const std::optional<TPanelType> type = FindFirstType(Catalogue, entry)) {
+    // The entry's record, read at once where the file is as it was listed;
+    // else looked for by its name.
+    std::optional<TPanelType> type = ListedType(index);
+    if (!type) {
+        type = FindFirstType(Catalogue, entry);
+    }
+    if (type) {
         ApplySheet(PropertySheet(*type));
         shownType_ = type->Name;
         return;
@@ -110,8 +146,10 @@ void TSelectPanelModelForm::ListAgainKeepingTheShownType(TStaleEntry stale) {
     // The new listing in full before the old goes, so that a failure leaves
     // the list as it was.
     TNameBatch names;
+    const TCatalogueState state = StateOf(Catalogue);
     listing_.Into(names);
     SearchTypes(Catalogue, SearchCriteria, listing_);
+    listedState_ = state;
     EmptyTheList();
     TypesListBox.AppendAll(std::move(names));
     int index = 0;
@@ -199,7 +237,7 @@ void TSelectPanelModelForm::ColorRadioGroupClick() {
     }
     SearchCriteria.ColorCode = ColorChoices[index].ColorCode;
     SearchCriteria.Brightness = ColorChoices[index].Brightness;
-    Refresh();
+    AppendMatchesAndShowTheFirst();
 }
 
 void TSelectPanelModelForm::XPointsRadioGroupClick() {
@@ -209,14 +247,14 @@ void TSelectPanelModelForm::XPointsRadioGroupClick() {
         return;
     }
     SearchCriteria.XPointsFilter = XPointsChoices[index];
-    Refresh();
+    AppendMatchesAndShowTheFirst();
 }
 
 void TSelectPanelModelForm::YPointsComboBoxChange() {
     EmptyTheList();
     const std::string text = YPointsComboBox.Text();
     SearchCriteria.YPointsFilter = text.empty() ? 0 : IntegerValue(text);
-    Refresh();
+    AppendMatchesAndShowTheFirst();
 }
 
 void TSelectPanelModelForm::AllBitBtnClick() {

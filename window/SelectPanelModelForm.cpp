@@ -129,14 +129,14 @@ void TSelectPanelModelForm::CreatePropertyFields() {
     // Left headings, left values, right headings, right values.
     for (int column = 0; column < 2; ++column) {
         for (std::size_t index = 0; index < PropertyCount; ++index) {
-            if (SheetPlaces[index].Column == column) {
+            if (SheetPlaceOf(index).Column == column) {
                 headings[index] =
-                    NewLabel(group, Latin1(SheetHeading(index)), SheetPlaces[index].HeadingName);
+                    NewLabel(group, Latin1(SheetHeading(index)), SheetPlaceOf(index).HeadingName);
             }
         }
         for (std::size_t index = 0; index < PropertyCount; ++index) {
-            if (SheetPlaces[index].Column == column) {
-                const std::string_view name = SheetPlaces[index].ValueFieldName;
+            if (SheetPlaceOf(index).Column == column) {
+                const std::string_view name = SheetPlaceOf(index).ValueFieldName;
                 values[index] = NewLabel(group, Latin1(name), name);
             }
         }
@@ -287,7 +287,7 @@ void TSelectPanelModelForm::LayOut() {
     placeText(WWWStaticText, 158, 512);
     placeText(EMailStaticText, 325, 512);
     for (std::size_t index = 0; index < PropertyCount; ++index) {
-        const TSheetPlace& place = SheetPlaces[index];
+        const TSheetPlace& place = SheetPlaceOf(index);
         placeText(Headings[index], HeadingLefts[place.Column], place.Top);
         placeText(ValueFields[index], ValueLefts[place.Column], place.Top);
     }

@@ -102,7 +102,12 @@ private:
 
     void EmptyTheList();
     void ListAllTypes();
-    void Refresh();
+    // The shared step that lists what meets the criteria, after the
+    // entries the list holds, then selects and shows the first entry.
+    void AppendMatchesAndShowTheFirst();
+    // The type of list entry index, read from the record it was listed
+    // from; none where that cannot be told without looking for its name.
+    std::optional<TPanelType> ListedType(int index);
     // The sheet of the first record of list entry index; for a stale entry,
     // the list is made again first where asked.
     void ShowTypeProperties(int index, TStaleEntry stale = TStaleEntry::ListAgain);
@@ -141,6 +146,7 @@ private:
     void CentreOnDesktop();
 
     TNameBatchSink listing_;
+    TCatalogueState listedState_;           // the catalogue's as the list was made
     std::optional<std::string> shownType_;  // the type whose sheet is shown
     TCatalogueFollower follower_;
     TTypesTableWindow* typesTable_ = nullptr;

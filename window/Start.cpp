@@ -91,11 +91,19 @@ TCatalogueLocation LocateCatalogue(const std::string& given) {
 }
 
 int RunKatalog(int argc, char** argv, const std::function<void(QWidget&)>& beforeShow) {
+    platform::FitMemoryToItsCap();
     // The arguments as UTF-8, before Qt takes its own out of argv.
     const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
     const std::vector<char*> given(argv, argv + argc);
-    {
-        // Help and version need no display; Qt's options are left to Qt.
+    // Help and version need no display: asked for, they are answered
+    // before Qt starts, Qt's own options left to it. Otherwise the command
+    // line is read once Qt has taken its options.
+    const bool helpOrVersion =
+        std::any_of(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end(),
+                    [](const std::string& argument) {
+                        return argument == "-h" || argument == "--help" || argument == "--version";
+                    });
+    if (helpOrVersion) {
         TOptions early;
         early.Parser.allow_extras();
         if (const std::optional<int> status = Parse(early, arguments)) {
@@ -135,8 +143,7 @@ int RunKatalog(int argc, char** argv, const std::function<void(QWidget&)>& befor
         }
 #endif
         if (options.Path.empty() && options.LastUsed) {
-            if (const std::optional<QString> file =
-                    LastCatalogue() ? LastCatalogue() : SampleCatalogue()) {
+            if (const std::optional<QString> file = LastOrSampleCatalogue()) {
                 options.Path = file->toStdString();
             }
         }

@@ -3,41 +3,72 @@
 #include <QEvent>
 #include <QString>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "CodePage.h"
 #include "Letters.h"
 
 namespace katalog::window {
 
-namespace {
-
 class TNameBatchBlock : public TNameBlock {
 public:
-    explicit TNameBatchBlock(TNameBatch& into) : into_(into) {}
-    void Add(std::string_view name) override { names_.Add(name); }
-    bool Deliver() override {
-        into_.Add(names_);
+    explicit TNameBatchBlock(TNameBatchSink& sink) : sink_(sink) {}
+    void Add(std::string_view name, std::size_t record) override {
+        names_.Add(name, static_cast<std::uint32_t>(record));
+    }
+    void LeftOut(std::string_view storedName) override {
+        // The list holds names decoded: a name beyond ASCII is hashed so.
+        if (std::all_of(storedName.begin(), storedName.end(),
+                        [](char c) { return (c & 0x80) == 0; })) {
+            leftOut_.push_back(TLeftOutNames::HashOf(storedName));
+        } else {
+            std::string decoded;
+            AppendDecodedText(decoded, reinterpret_cast<const unsigned char*>(storedName.data()),
+                              storedName.size());
+            leftOut_.push_back(TLeftOutNames::HashOf(decoded));
+        }
+    }
+    bool Deliver(std::size_t records) override {
+        sink_.into_->Add(names_, static_cast<std::uint32_t>(sink_.recordsBefore_));
+        sink_.recordsBefore_ += records;
         names_.Clear();
+        if (!leftOut_.empty()) {
+            if (sink_.leftOut_.Empty()) {
+                sink_.leftOut_.Reserve(sink_.records_);
+            }
+            for (const std::uint64_t hash : leftOut_) {
+                sink_.leftOut_.Add(hash);
+            }
+            leftOut_.clear();
+        }
         return true;
     }
 
 private:
-    TNameBatch& into_;
+    TNameBatchSink& sink_;
     TNameBatch names_;
+    std::vector<std::uint64_t> leftOut_;
 };
 
-}  // namespace
+void TNameBatchSink::Into(TNameBatch& names) {
+    into_ = &names;
+    records_ = 0;
+    recordsBefore_ = 0;
+    leftOut_.Clear();
+}
 
 void TNameBatchSink::Begin(std::size_t records) {
     // Room for every record of the catalogue as it is now.
     into_->Reserve(records);
+    records_ = records;
 }
 
 std::unique_ptr<TNameBlock> TNameBatchSink::NewBlock() {
-    return std::make_unique<TNameBatchBlock>(*into_);
+    return std::make_unique<TNameBatchBlock>(*this);
 }
 
 int TTypesListModel::rowCount(const QModelIndex& parent) const {
@@ -81,7 +112,7 @@ void TTypesListModel::Append(TNameBatch names) {
         list_.ReserveMore(1, names.View(0).size());
         const std::size_t place = list_.PlaceOf(names.View(0));
         beginInsertRows(QModelIndex(), static_cast<int>(place), static_cast<int>(place));
-        list_.InsertAt(place, names.View(0));
+        list_.InsertAt(place, names.View(0), names.RecordOf(0));
         endInsertRows();
         return;
     }
@@ -123,6 +154,11 @@ std::string_view TTypesListModel::View(int index) const {
         FinishSorting();
     }
     return list_.View(static_cast<std::size_t>(index));
+}
+
+std::uint32_t TTypesListModel::RecordOf(int index) const {
+    View(index);  // in range, and sorted
+    return list_.RecordOf(static_cast<std::size_t>(index));
 }
 
 void TTypesListModel::SortAfterPainting(QWidget* viewport) {

@@ -15,18 +15,26 @@ namespace katalog::window {
 // equal names keep their order.
 using katalog::LessIgnoringCase;
 
-// A listing's names into one batch, each block's names with their keys made
-// on the thread that found them.
+// A listing's names into one batch, each block's names with their keys and
+// their records' numbers made on the thread that found them; and the names
+// it left out by their points alone.
 class TNameBatchSink : public TNameSink {
 public:
     // The batch the next listing's names go to, after those already in it.
-    void Into(TNameBatch& names) { into_ = &names; }
+    void Into(TNameBatch& names);
+    // Whether a name the last listing lists may stand earlier in the file,
+    // left out by its points.
+    bool MayBeLeftOut(std::string_view name) const { return leftOut_.MayHold(name); }
 
     void Begin(std::size_t records) override;
     std::unique_ptr<TNameBlock> NewBlock() override;
 
 private:
+    friend class TNameBatchBlock;
     TNameBatch* into_ = nullptr;
+    std::size_t records_ = 0;        // the catalogue's as the listing began
+    std::size_t recordsBefore_ = 0;  // delivered so far
+    TLeftOutNames leftOut_;
 };
 
 class TTypesListModel : public QAbstractListModel {
@@ -49,6 +57,8 @@ public:
     void Append(TNameBatch names);
     int Count() const { return static_cast<int>(list_.Count()); }
     std::string_view View(int index) const;
+    // The record the entry was listed from.
+    std::uint32_t RecordOf(int index) const;
     // An empty batch in the memory the list last let go of, so that a
     // large listing made again touches no new memory.
     TNameBatch NewBatch();
