@@ -71,6 +71,43 @@ void TReadAhead::Run(std::stop_token stop) {
     }
 }
 
+TReadAhead::TBlockRead TReadAhead::ReadAndLook(std::size_t block, unsigned char* bytes) {
+    // A whole block, or what there is before the end.
+    TBlockRead read;
+    const unsigned long long offset = start_ + static_cast<unsigned long long>(block) * blockSize_;
+    const auto readStart = std::chrono::steady_clock::now();
+    while (read.Size < blockSize_) {
+        const long long count = platform::ReadAt(file_, offset + read.Size, bytes + read.Size,
+                                                 blockSize_ - read.Size, read.Reason);
+        if (count < 0) {
+            read.Failed = true;
+            break;
+        }
+        if (count == 0) {
+            break;
+        }
+        read.Size += static_cast<std::size_t>(count);
+    }
+    const auto lookStart = std::chrono::steady_clock::now();
+    if (!read.Failed && read.Size > 0 && gather_) {
+        try {
+            gather_(block % Slots(), bytes, read.Size);
+        } catch (const std::bad_alloc&) {
+            read.Failed = true;
+            read.Reason = NoMemory;
+        } catch (const std::exception& failure) {
+            read.Failed = true;
+            read.Reason = failure.what();
+        } catch (...) {
+            read.Failed = true;
+            read.Reason = "the block could not be looked at";
+        }
+    }
+    read.ReadTime = lookStart - readStart;
+    read.LookTime = std::chrono::steady_clock::now() - lookStart;
+    return read;
+}
+
 void TReadAhead::RunBlocks(std::stop_token stop, std::size_t& block) {
     for (;;) {
         TBytes bytes;
@@ -90,68 +127,37 @@ void TReadAhead::RunBlocks(std::stop_token stop, std::size_t& block) {
             // What Slots() promises: this block's slot is no block's in hand.
             outOfStep = block >= nextToTake_ + buffers_;
         }
-        // A whole block, or what there is before the end.
-        const unsigned long long offset =
-            start_ + static_cast<unsigned long long>(block) * blockSize_;
-        std::size_t size = 0;
-        std::string reason;
-        bool failed = outOfStep;
+        TBlockRead read;
         if (outOfStep) {
-            reason = "blocks read ahead out of step";
+            read.Failed = true;
+            read.Reason = "blocks read ahead out of step";
+        } else {
+            read = ReadAndLook(block, bytes.get());
         }
-        const auto readStart = std::chrono::steady_clock::now();
-        while (!failed && size < blockSize_) {
-            const long long count = platform::ReadAt(file_, offset + size, bytes.get() + size,
-                                                     blockSize_ - size, reason);
-            if (count < 0) {
-                failed = true;
-                break;
-            }
-            if (count == 0) {
-                break;
-            }
-            size += static_cast<std::size_t>(count);
-        }
-        const auto lookStart = std::chrono::steady_clock::now();
-        if (!failed && size > 0 && gather_) {
-            try {
-                gather_(block % Slots(), bytes.get(), size);
-            } catch (const std::bad_alloc&) {
-                failed = true;
-                reason = NoMemory;
-            } catch (const std::exception& failure) {
-                failed = true;
-                reason = failure.what();
-            } catch (...) {
-                failed = true;
-                reason = "the block could not be looked at";
-            }
-        }
-        const auto lookEnd = std::chrono::steady_clock::now();
         std::lock_guard lock(mutex_);
         // Where the scan waits for the workers and looking at the blocks
         // takes them longer than reading: the work wants the cores more
         // than the memory, and gets another worker.
-        readTime_ += lookStart - readStart;
-        lookTime_ += lookEnd - lookStart;
+        readTime_ += read.ReadTime;
+        lookTime_ += read.LookTime;
         if (scanWaited_ && lookTime_ > 2 * readTime_ && threads_.size() < workers_.Most &&
             !stopping_) {
             scanWaited_ = false;
             AddWorker();
         }
-        bool ended = failed;
-        if (failed) {
+        bool ended = read.Failed;
+        if (read.Failed) {
             if (block < failedBlock_) {
                 failedBlock_ = block;
-                reason_ = std::move(reason);
+                reason_ = std::move(read.Reason);
             }
             free_.push_back(std::move(bytes));
         } else {
-            if (size < blockSize_ && block < lastBlock_) {
+            if (read.Size < blockSize_ && block < lastBlock_) {
                 lastBlock_ = block;
                 ended = true;
             }
-            filled_.emplace(block, TBlock{std::move(bytes), size});
+            filled_.emplace(block, TBlock{std::move(bytes), read.Size});
         }
         Changed(ended ? TChange::Ended : TChange::Filled);
     }

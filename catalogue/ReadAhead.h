@@ -84,6 +84,15 @@ private:
     void Run(std::stop_token stop);
     // Run's reading, block after block; the block in hand, NoBlock between.
     void RunBlocks(std::stop_token stop, std::size_t& block);
+    // One block read into bytes and given to the gather, and how long each took.
+    struct TBlockRead {
+        std::size_t Size = 0;
+        bool Failed = false;
+        std::string Reason;
+        std::chrono::steady_clock::duration ReadTime{};
+        std::chrono::steady_clock::duration LookTime{};
+    };
+    TBlockRead ReadAndLook(std::size_t block, unsigned char* bytes);
     // Under the lock: one more worker, where a thread can be had.
     void AddWorker();
     // What changed: a block read, a block's memory given back, or the

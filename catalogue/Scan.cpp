@@ -26,70 +26,74 @@ void GatherHere(const CatalogReader& reader, TBlockWork& work, const unsigned ch
     }
 }
 
+// The blocks read ahead, taken in file order; false where take ended the
+// scan. Readers that look at the blocks they read, more of them where
+// looking takes long. A single reader, on one core, does better to read
+// alone while this thread looks. Three blocks a reader, and sixteen at
+// least, keep them working while the scan waits for a slow block, and keep
+// the scan working while a reader that slept is woken: on a virtual
+// machine that takes a millisecond or more, in which the readers, with
+// fewer blocks, used them all up and slept in their turn.
+bool TakeReadAhead(CatalogReader& reader, TBlockWork& work, std::size_t records,
+                   std::size_t& taken) {
+    constexpr std::size_t BlockSize = CatalogReader::DefaultBlockSize;
+    const std::size_t readers = ScanReaders();
+    const bool readersLook = readers >= 2;
+    TReadAhead::TBlockGather gather;
+    if (readersLook) {
+        gather = [&work](std::size_t slot, const unsigned char* bytes, std::size_t size) {
+            // A block that ends the file may end in a fragment, left for the scan.
+            if (size >= RecordSize) {
+                work.Gather(bytes, size / RecordSize, slot);
+            }
+        };
+    }
+    TReadAhead ahead(reader.File(), 0, BlockSize,
+                     TReadAhead::TWorkers{readersLook ? ScanReadersAtFirst() : 1, readers},
+                     std::clamp<std::size_t>(3 * readers, 16, 48), std::move(gather));
+    work.Begin(readersLook ? ahead.Slots() : 1, records);
+    // No reader could start (the system is out of threads): the caller
+    // reads alone.
+    if (!ahead.Start()) {
+        return true;
+    }
+    TReadAhead::TBytes block = std::make_unique_for_overwrite<unsigned char[]>(BlockSize);
+    for (;;) {
+        std::size_t size = 0;
+        std::string reason;
+        const TReadAhead::TResult result = ahead.Next(block, size, reason);
+        if (result == TReadAhead::TResult::Failed) {
+            throw TCatalogueError(reader.FileName(), reason);
+        }
+        const std::size_t count = size / RecordSize;
+        if (result == TReadAhead::TResult::End || count == 0) {
+            return true;
+        }
+        if (!readersLook) {
+            GatherHere(reader, work, block.get(), count);
+        }
+        taken += count;
+        if (!work.Deliver(readersLook ? ahead.SlotOfLastTaken() : 0)) {
+            return false;
+        }
+    }
+}
+
 }  // namespace
 
 TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
     CatalogReader reader;
     reader.Open(catalogue);
     const std::size_t records = reader.RecordsAtOpen();
-    constexpr std::size_t BlockSize = CatalogReader::DefaultBlockSize;
-    if (records < ScanReadAheadFromBlocks * (BlockSize / RecordSize)) {
+    if (records < ScanReadAheadFromBlocks * (CatalogReader::DefaultBlockSize / RecordSize)) {
         work.Begin(1, records);
     } else {
-        // Readers that look at the blocks they read, more of them where
-        // looking takes long. A single reader, on one core, does better to
-        // read alone while this thread looks. Three blocks a
-        // reader, and sixteen at least, keep them working while the scan
-        // waits for a slow block, and keep the scan working while a reader
-        // that slept is woken: on a virtual machine that takes a
-        // millisecond or more, in which the readers, with fewer blocks,
-        // used them all up and slept in their turn.
-        const std::size_t readers = ScanReaders();
-        const bool readersLook = readers >= 2;
-        TReadAhead::TBlockGather gather;
-        if (readersLook) {
-            gather = [&work](std::size_t slot, const unsigned char* bytes, std::size_t size) {
-                // A block that ends the file may end in a fragment, left for the scan.
-                if (size >= RecordSize) {
-                    work.Gather(bytes, size / RecordSize, slot);
-                }
-            };
-        }
-        std::optional<TReadAhead> ahead;
-        ahead.emplace(reader.File(), 0, BlockSize,
-                      TReadAhead::TWorkers{readersLook ? ScanReadersAtFirst() : 1, readers},
-                      std::clamp<std::size_t>(3 * readers, 16, 48), std::move(gather));
-        work.Begin(readersLook ? ahead->Slots() : 1, records);
-        // No reader could start (the system is out of threads): this
-        // thread reads alone, below.
-        const bool started = ahead->Start();
-        TReadAhead::TBytes block = std::make_unique_for_overwrite<unsigned char[]>(BlockSize);
         std::size_t taken = 0;
-        for (; started;) {
-            std::size_t size = 0;
-            std::string reason;
-            const TReadAhead::TResult result = ahead->Next(block, size, reason);
-            if (result == TReadAhead::TResult::Failed) {
-                throw TCatalogueError(reader.FileName(), reason);
-            }
-            if (result == TReadAhead::TResult::End) {
-                break;
-            }
-            const std::size_t count = size / RecordSize;
-            if (count == 0) {
-                break;
-            }
-            if (!readersLook) {
-                GatherHere(reader, work, block.get(), count);
-            }
-            taken += count;
-            if (!work.Deliver(readersLook ? ahead->SlotOfLastTaken() : 0)) {
-                return {taken, 0};
-            }
+        if (!TakeReadAhead(reader, work, records, taken)) {
+            return {taken, 0};
         }
         // What the file holds now is read from just after the last whole
         // record, on this thread: a file that grew is read to its new end.
-        ahead.reset();
         reader.ReadOnAfter(taken);
         work.Renew(0);
     }

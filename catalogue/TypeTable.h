@@ -150,6 +150,7 @@ private:
     };
 
     friend struct TTypeTableWork;
+    friend class TTableListingWork;
 
     std::string_view NameOf(std::size_t record) const {
         const std::size_t begin = NameStart(record);

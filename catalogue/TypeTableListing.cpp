@@ -2,6 +2,7 @@
 // column's order, with the counts of each text column's values; and the
 // records of a name.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <stdexcept>
@@ -121,125 +122,177 @@ std::vector<std::uint32_t> TTypeTable::SortedRecords(const TTableSort& sort) con
                        [&](std::size_t record) { return placeOf(rankOf(record)); });
 }
 
-TTableListing TTypeTable::List(const TTableFilter& filter, const std::optional<TTableSort>& sort,
-                               const std::optional<TColumnSet>& counted) const {
-    TTableListing listing;
-    listing.Total = records_;
-    listing.Ranges = ranges_;
-    // Each filtered column's values, passing or not, once each; the
-    // criteria's points across and down as filters of their columns.
+// One listing of the table: the records in file order, in ranges on all
+// cores, which pass and, unsorted, the passing records themselves; sorted,
+// a second round over ranges of the order takes the passing records in it.
+// Each round reads its records' places one after another. A record counts
+// for a text column where no filter fails it, or only that column's own.
+class TTableListingWork {
+public:
+    TTableListingWork(const TTypeTable& table, const TTableFilter& filter,
+                      const std::optional<TTableSort>& sort,
+                      const std::optional<TTypeTable::TColumnSet>& counted)
+        : table_(table),
+          filter_(filter),
+          sorted_(sort.has_value()),
+          ranges_(std::max<std::size_t>(1, std::min(Workers() * 4, table.records_ >> 14))) {
+        MakeFilters();
+        MakeCounts(counted);
+        // The names' own order is read where it is kept, not copied.
+        const bool byName =
+            sort && sort->Column == 0 && !sort->Descending && table.parts_.NameOrder;
+        if (sort && !byName) {
+            sortedRecords_ = table.SortedRecords(*sort);
+        }
+        order_ = byName ? &table.nameOrder_ : &sortedRecords_;
+    }
+
+    TTableListing List() {
+        TTableListing listing;
+        listing.Total = table_.records_;
+        listing.Ranges = table_.ranges_;
+        parts_.resize(ranges_);
+        passing_.assign(sorted_ ? table_.records_ : 0, 0);
+        ParallelFor(ranges_, [this](std::size_t range) { PassInFileOrder(range); });
+        if (sorted_) {
+            ParallelFor(ranges_, [this](std::size_t range) { TakeInOrder(range); });
+        }
+        // Joined: each range's records copied to their place at once.
+        std::vector<std::size_t> starts(ranges_ + 1, 0);
+        for (std::size_t range = 0; range < ranges_; ++range) {
+            starts[range + 1] = starts[range] + parts_[range].size();
+        }
+        listing.Records.resize(starts[ranges_]);
+        ParallelFor(ranges_, [&](std::size_t range) {
+            std::copy(parts_[range].begin(), parts_[range].end(),
+                      listing.Records.begin() + static_cast<std::ptrdiff_t>(starts[range]));
+            std::vector<std::uint32_t>().swap(parts_[range]);
+        });
+        for (const TColumnCounts& column : counts_) {
+            listing.Counts[column.Column()] = column.Total();
+        }
+        return listing;
+    }
+
+private:
     struct TActive {
         std::size_t Column;
-        std::vector<std::uint8_t> Passes;
+        std::vector<std::uint8_t> Passes;  // of each value
     };
-    std::vector<TActive> active;
-    const SearchCriteria& criteria = filter.Criteria;
-    for (std::size_t column = 1; column < TableColumnCount; ++column) {
-        const std::int32_t point = column == PropertyOf("XPoints")   ? criteria.XPointsFilter
-                                   : column == PropertyOf("YPoints") ? criteria.YPointsFilter
-                                                                     : 0;
-        if (filter.Columns[column].Empty() && point == 0) {
-            continue;
-        }
-        TActive& passes = active.emplace_back(TActive{column, {}});
-        passes.Passes.resize(ValueCount(column));
-        for (std::uint32_t place = 0; place < passes.Passes.size(); ++place) {
-            const std::optional<double> number = ValueNumber(column, place);
-            passes.Passes[place] =
-                PassesColumn(filter.Columns[column], column, ValueText(column, place), number) &&
-                (point == 0 || (number && *number == point));
-        }
-    }
-    // The name: letters looked for in each record's.
-    SearchCriteria letters = criteria;
-    letters.XPointsFilter = letters.YPointsFilter = 0;
-    const bool nameTested = !filter.Columns[0].Empty() || letters != SearchCriteria{};
-    const auto nameFails = [&](std::size_t record) {
-        const std::string_view name = NameOf(record);
-        return !MeetsCriteria(letters, name, 0, 0) ||
-               !PassesColumn(filter.Columns[0], 0, name, std::nullopt);
-    };
-    // The names' own order is read where it is kept, not copied.
-    const bool byName = sort && sort->Column == 0 && !sort->Descending && parts_.NameOrder;
-    const std::vector<std::uint32_t> sorted =
-        sort && !byName ? SortedRecords(*sort) : std::vector<std::uint32_t>();
-    const std::vector<std::uint32_t>& order = byName ? nameOrder_ : sorted;
 
-    const std::size_t ranges = std::max<std::size_t>(1, std::min(Workers() * 4, records_ >> 14));
-    const auto firstOf = [&](std::size_t range) { return records_ * range / ranges; };
-    std::vector<TColumnCounts> columnCounts;
-    std::vector<std::uint8_t> countedAt(TableColumnCount, 0xFF);  // a column's place in counts
-    for (std::size_t column = 1; column < TableColumnCount; ++column) {
-        const bool counts =
-            counted ? counted->test(column) : Properties[column].Kind == TPropertyKind::Text;
-        if (parts_.Holds(column) && counts) {
-            countedAt[column] = static_cast<std::uint8_t>(columnCounts.size());
-            columnCounts.emplace_back(column, ValueCount(column), ranges);
+    // Each filtered column's values, passing or not, once each; the
+    // criteria's points across and down as filters of their columns; the
+    // name's letters looked for in each record's.
+    void MakeFilters() {
+        const SearchCriteria& criteria = filter_.Criteria;
+        for (std::size_t column = 1; column < TableColumnCount; ++column) {
+            const std::int32_t point = column == PropertyOf("XPoints")   ? criteria.XPointsFilter
+                                       : column == PropertyOf("YPoints") ? criteria.YPointsFilter
+                                                                         : 0;
+            if (filter_.Columns[column].Empty() && point == 0) {
+                continue;
+            }
+            TActive& active = active_.emplace_back(TActive{column, {}});
+            active.Passes.resize(table_.ValueCount(column));
+            for (std::uint32_t place = 0; place < active.Passes.size(); ++place) {
+                const std::optional<double> number = table_.ValueNumber(column, place);
+                active.Passes[place] = PassesColumn(filter_.Columns[column], column,
+                                                    table_.ValueText(column, place), number) &&
+                                       (point == 0 || (number && *number == point));
+            }
+        }
+        letters_ = criteria;
+        letters_.XPointsFilter = letters_.YPointsFilter = 0;
+        nameTested_ = !filter_.Columns[0].Empty() || letters_ != SearchCriteria{};
+    }
+
+    void MakeCounts(const std::optional<TTypeTable::TColumnSet>& counted) {
+        for (std::size_t column = 1; column < TableColumnCount; ++column) {
+            const bool counts =
+                counted ? counted->test(column) : Properties[column].Kind == TPropertyKind::Text;
+            if (table_.parts_.Holds(column) && counts) {
+                countedAt_[column] = static_cast<std::uint8_t>(counts_.size());
+                counts_.emplace_back(column, table_.ValueCount(column), ranges_);
+            }
         }
     }
-    // The records in file order, in ranges on all cores: which pass and,
-    // unsorted, the passing records themselves; sorted, a second round over
-    // ranges of the order takes the passing records in it. Each round reads
-    // its records' places one after another. A record counts for a text
-    // column where no filter fails it, or only that column's own.
-    std::vector<std::vector<std::uint32_t>> parts(ranges);
-    std::vector<std::uint8_t> passing(sort ? records_ : 0);
-    ParallelFor(ranges, [&](std::size_t range) {
-        std::vector<std::uint32_t>& part = parts[range];
-        if (!sort) {
-            part.reserve(firstOf(range + 1) - firstOf(range));  // pages only as they are written
+
+    std::size_t FirstOf(std::size_t range) const { return table_.records_ * range / ranges_; }
+
+    bool NameFails(std::size_t record) const {
+        const std::string_view name = table_.NameOf(record);
+        return !MeetsCriteria(letters_, name, 0, 0) ||
+               !PassesColumn(filter_.Columns[0], 0, name, std::nullopt);
+    }
+
+    void PassInFileOrder(std::size_t range) {
+        std::vector<std::uint32_t>& part = parts_[range];
+        if (!sorted_) {
+            part.reserve(FirstOf(range + 1) - FirstOf(range));  // pages only as they are written
         }
-        for (std::size_t record = firstOf(range); record < firstOf(range + 1); ++record) {
-            std::size_t failed = nameTested && nameFails(record) ? 1 : 0;
+        for (std::size_t record = FirstOf(range); record < FirstOf(range + 1); ++record) {
+            std::size_t failed = nameTested_ && NameFails(record) ? 1 : 0;
             std::size_t failedColumn = 0;
-            for (std::size_t index = 0; index < active.size() && failed < 2; ++index) {
-                const TActive& column = active[index];
-                if (column.Passes[columns_[column.Column].Ids[record]] == 0) {
+            for (std::size_t index = 0; index < active_.size() && failed < 2; ++index) {
+                const TActive& column = active_[index];
+                if (column.Passes[table_.columns_[column.Column].Ids[record]] == 0) {
                     ++failed;
                     failedColumn = column.Column;
                 }
             }
             if (failed == 0) {
-                if (sort) {
-                    passing[record] = 1;
+                if (sorted_) {
+                    passing_[record] = 1;
                 } else {
                     part.push_back(static_cast<std::uint32_t>(record));
                 }
-                for (TColumnCounts& column : columnCounts) {
-                    column.Add(range, columns_[column.Column()].Ids[record]);
+                for (TColumnCounts& column : counts_) {
+                    column.Add(range, table_.columns_[column.Column()].Ids[record]);
                 }
-            } else if (failed == 1 && countedAt[failedColumn] != 0xFF) {
-                columnCounts[countedAt[failedColumn]].Add(range,
-                                                          columns_[failedColumn].Ids[record]);
+            } else if (failed == 1 && countedAt_[failedColumn] != NotCounted) {
+                counts_[countedAt_[failedColumn]].Add(range,
+                                                      table_.columns_[failedColumn].Ids[record]);
             }
         }
-    });
-    if (sort) {
-        ParallelFor(ranges, [&](std::size_t range) {
-            std::vector<std::uint32_t>& taken = parts[range];
-            taken.reserve(firstOf(range + 1) - firstOf(range));
-            for (std::size_t place = firstOf(range); place < firstOf(range + 1); ++place) {
-                if (passing[order[place]] != 0) {
-                    taken.push_back(order[place]);
-                }
+    }
+
+    void TakeInOrder(std::size_t range) {
+        std::vector<std::uint32_t>& taken = parts_[range];
+        taken.reserve(FirstOf(range + 1) - FirstOf(range));
+        const std::vector<std::uint32_t>& order = *order_;
+        for (std::size_t place = FirstOf(range); place < FirstOf(range + 1); ++place) {
+            if (passing_[order[place]] != 0) {
+                taken.push_back(order[place]);
             }
-        });
+        }
     }
-    // Joined: each range's records copied to their place at once.
-    std::vector<std::size_t> starts(ranges + 1, 0);
-    for (std::size_t range = 0; range < ranges; ++range) {
-        starts[range + 1] = starts[range] + parts[range].size();
+
+    static constexpr std::uint8_t NotCounted = 0xFF;
+
+    const TTypeTable& table_;
+    const TTableFilter& filter_;
+    bool sorted_;
+    std::size_t ranges_;
+    std::vector<TActive> active_;
+    SearchCriteria letters_;
+    bool nameTested_ = false;
+    std::vector<TColumnCounts> counts_;
+    std::array<std::uint8_t, TableColumnCount> countedAt_ = MadeNotCounted();
+    std::vector<std::uint32_t> sortedRecords_;
+    const std::vector<std::uint32_t>* order_ = nullptr;
+    std::vector<std::vector<std::uint32_t>> parts_;
+    std::vector<std::uint8_t> passing_;
+
+    static std::array<std::uint8_t, TableColumnCount> MadeNotCounted() {
+        std::array<std::uint8_t, TableColumnCount> none;
+        none.fill(NotCounted);
+        return none;
     }
-    listing.Records.resize(starts[ranges]);
-    ParallelFor(ranges, [&](std::size_t range) {
-        std::copy(parts[range].begin(), parts[range].end(),
-                  listing.Records.begin() + static_cast<std::ptrdiff_t>(starts[range]));
-        std::vector<std::uint32_t>().swap(parts[range]);
-    });
-    for (const TColumnCounts& column : columnCounts) {
-        listing.Counts[column.Column()] = column.Total();
-    }
-    return listing;
+};
+
+TTableListing TTypeTable::List(const TTableFilter& filter, const std::optional<TTableSort>& sort,
+                               const std::optional<TColumnSet>& counted) const {
+    return TTableListingWork(*this, filter, sort, counted).List();
 }
 
 std::vector<TValueCount> TTypeTable::ValueCounts(std::size_t column) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Console.h"
 #include "CsvRecords.h"
@@ -22,8 +23,6 @@
 
 namespace ktl {
 namespace {
-
-constexpr std::size_t FieldCount = std::size(katalog::RecordFields);
 
 // What a build finds: the first of its problems and of its warnings
 // reported on standard error as they are found, the rest only counted.
@@ -161,27 +160,24 @@ void Build(const TBuildOptions& options) {
 }  // namespace
 
 void AddBuildCommand(CLI::App& app, TCommandContext& context) {
-    CLI::App* command = app.add_subcommand(
-        "build", "Write a catalogue from CSV: the columns of dump, in any order");
+    TCommand command(app, "build", "Write a catalogue from CSV: the columns of dump, in any order");
     auto options = std::make_shared<TBuildOptions>();
-    command->add_option("CSV", options->Csv, "CSV source; - reads standard input")->required();
-    command->add_option("OUT", options->Out,
-                        "Catalogue to write; replaced only on success; - writes standard output "
-                        "(default: Types.ktl beside the CSV)");
+    command.Text("CSV", options->Csv, "CSV source; - reads standard input").Required();
+    command.Text("OUT", options->Out,
+                 "Catalogue to write; replaced only on success; - writes standard output "
+                 "(default: Types.ktl beside the CSV)");
     command
-        ->add_option("--delimiter", options->Delimiter,
-                     "Between fields: , or ; (default: the first of them in the header)")
-        ->check(CLI::IsMember({",", ";"}).description("{',', ';'}"));
+        .Text("--delimiter", options->Delimiter,
+              "Between fields: , or ; (default: the first of them in the header)")
+        .OneOf({",", ";"}, false, "{',', ';'}");
     command
-        ->add_option("--encoding", options->Encoding,
-                     "utf-8 or windows-1250 (default: UTF-8 where the bytes are UTF-8 or begin "
-                     "with its byte-order mark, else Windows-1250)")
-        ->check(CLI::IsMember({"utf-8", "windows-1250"}));
-    command->add_flag("-q,--quiet", options->Quiet,
-                      "No progress and no closing line on a terminal");
-    command->add_flag("--strict", options->Strict,
-                      "Take any warning as an error: nothing is written");
-    command->callback([options, &context] {
+        .Text("--encoding", options->Encoding,
+              "utf-8 or windows-1250 (default: UTF-8 where the bytes are UTF-8 or begin "
+              "with its byte-order mark, else Windows-1250)")
+        .OneOf({"utf-8", "windows-1250"});
+    command.Flag("-q,--quiet", options->Quiet, "No progress and no closing line on a terminal");
+    command.Flag("--strict", options->Strict, "Take any warning as an error: nothing is written");
+    command.Runs([options, &context] {
         context.WorkingOn = options->Csv == "-" ? StandardInputName : options->Csv;
         if (options->Out.empty()) {
             // Beside the CSV, as a spreadsheet keeps its files together.

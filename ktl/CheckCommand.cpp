@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "CodePage.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "CsvRecords.h"
 #include "Escapes.h"
@@ -295,27 +296,27 @@ std::size_t CheckCsv(const katalog::TCatalogue& csv, const TCheckOptions& option
 }  // namespace
 
 void AddCheckCommand(CLI::App& app, TCommandContext& context) {
-    CLI::App* command = app.add_subcommand(
-        "check",
+    TCommand command(
+        app, "check",
         "Report trailing fragments, over-long texts, duplicate names, names without a colour "
         "class, and texts that would not survive dump and build; warn of implausible numbers "
         "and of types the window lists only through All. A CSV is checked by its rows, as "
         "build would take it, and nothing is written");
-    AddFileOption(*command, context, TFileUse::CatalogueOrCsv);
+    command.File(context, TFileUse::CatalogueOrCsv);
     command
-        ->add_option_function<std::string>(
+        .Taking(
             "FILE",
             [&context](const std::string& file) { context.Catalogue = katalog::TCatalogue{file}; },
             "The catalogue, or a CSV to build one from (known by its .csv, or by a first line "
             "of text with , or ;); the same as -f")
-        ->type_name("PATH")
-        ->excludes("-f");
+        .TypeName("PATH")
+        .Excludes("-f");
     auto options = std::make_shared<TCheckOptions>();
-    command->add_flag("--json", options->Json,
-                      "Print a JSON object: the findings and the warnings, each with its record "
-                      "(a CSV's: its row), name, field, kind and message");
-    command->add_flag("-q,--quiet", options->Quiet, "No progress on a terminal");
-    command->callback([&context, options] {
+    command.Flag("--json", options->Json,
+                 "Print a JSON object: the findings and the warnings, each with its record "
+                 "(a CSV's: its row), name, field, kind and message");
+    command.Flag("-q,--quiet", options->Quiet, "No progress on a terminal");
+    command.Runs([&context, options] {
         const katalog::TCatalogue& file = context.Catalogue;
         const bool csv = !file.StandardStream && IsCsvFile(file.FileName);
         if (!csv && katalog::LooksLikeText(file)) {

@@ -2,25 +2,17 @@
 // its options; its callback runs when that subcommand is chosen.
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "Catalogue.h"
+#include "Failure.h"
+
+namespace CLI {
+class App;
+}
 
 namespace ktl {
-
-// Exit statuses shared by every subcommand.
-inline constexpr int ExitSuccess = 0;
-inline constexpr int ExitFindings = 1;  // show: unknown name; check: findings
-inline constexpr int ExitFailure = 2;   // bad usage, rejected input, input/output failure
-
-// A failure that ends the subcommand with a message on standard error.
-class TCommandFailure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct TCommandContext {
     int ExitStatus = ExitSuccess;
@@ -32,14 +24,12 @@ struct TCommandContext {
     std::string WorkingOn;
 };
 
-// -f/--file for the subcommands that read a catalogue; "-" reads standard input.
 // What the file of -f may be: a catalogue; or, for check, a CSV as well.
 enum class TFileUse { Catalogue, CatalogueOrCsv };
-void AddFileOption(CLI::App& command, TCommandContext& context, TFileUse use = TFileUse::Catalogue);
-// An option of a whole number in decimal digits alone: "010" is ten, and
-// "0x50", "1e3" or "1,000" are refused.
-void AddIntegerOption(CLI::App& command, const std::string& name, std::int32_t& value,
-                      const std::string& description);
+
+// Every subcommand, each with its options, and the help of ktl named with
+// their names.
+void AddCommands(CLI::App& app, TCommandContext& context);
 
 void AddListCommand(CLI::App& app, TCommandContext& context);
 void AddSearchCommand(CLI::App& app, TCommandContext& context);

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Escapes.h"
 #include "TypeNames.h"
@@ -81,19 +82,19 @@ void PrintText(const katalog::TTypeTable& table, const std::vector<std::size_t>&
 }  // namespace
 
 void AddCompareCommand(CLI::App& app, TCommandContext& context) {
-    CLI::App* command = app.add_subcommand(
-        "compare", "Print types side by side, a column each, marking the properties that differ");
-    AddFileOption(*command, context);
+    TCommand command(app, "compare",
+                     "Print types side by side, a column each, marking the properties that differ");
+    command.File(context);
     auto names = std::make_shared<std::vector<std::string>>();
     auto json = std::make_shared<bool>(false);
     command
-        ->add_option("NAME", *names,
-                     "Type names (two or more): as stored, or the one that matches with letter "
-                     "case ignored")
-        ->required()
-        ->expected(2, -1);
-    command->add_flag("--json", *json, "Print JSON instead of aligned columns");
-    command->callback([names, json, &context] {
+        .Texts("NAME", *names,
+               "Type names (two or more): as stored, or the one that matches with letter "
+               "case ignored")
+        .Required()
+        .Expected(2, -1);
+    command.Flag("--json", *json, "Print JSON instead of aligned columns");
+    command.Runs([names, json, &context] {
         // The catalogue read once, standard input too.
         const katalog::TTypeTable table(context.Catalogue);
         std::vector<std::size_t> records;

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Commands.h"
 #include "CsvWriting.h"
+#include "Failure.h"
 
 namespace ktl {
 

@@ -2,6 +2,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "CsvWriting.h"
 #include "Output.h"
@@ -102,35 +103,32 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
 }  // namespace
 
 void AddDumpCommand(CLI::App& app, TCommandContext& context) {
-    CLI::App* command = app.add_subcommand("dump", "Print every record with every field");
-    AddFileOption(*command, context);
+    TCommand command(app, "dump", "Print every record with every field");
+    command.File(context);
     auto options = std::make_shared<TDumpOptions>();
-    command->add_option("--format", options->Format, "Output format")
-        ->check(CLI::IsMember({"csv", "json"}))
-        ->capture_default_str();
-    command->add_option("--delimiter", options->Delimiter, "Between CSV fields: , or ;")
-        ->check(CLI::IsMember({",", ";"}).description("{',', ';'}"))
-        ->capture_default_str();
+    command.Text("--format", options->Format, "Output format").OneOf({"csv", "json"}).ShowDefault();
+    command.Text("--delimiter", options->Delimiter, "Between CSV fields: , or ;")
+        .OneOf({",", ";"}, false, "{',', ';'}")
+        .ShowDefault();
     command
-        ->add_option("--encoding", options->Encoding,
-                     "Of CSV texts: utf-8, or windows-1250 for a Central European spreadsheet")
-        ->check(CLI::IsMember({"utf-8", "windows-1250"}))
-        ->capture_default_str();
-    command->add_flag("--bom", options->ByteOrderMark,
-                      "Begin UTF-8 CSV with a byte-order mark, by which spreadsheets know it");
-    command->add_flag("-q,--quiet", options->Quiet, "No progress on a terminal");
+        .Text("--encoding", options->Encoding,
+              "Of CSV texts: utf-8, or windows-1250 for a Central European spreadsheet")
+        .OneOf({"utf-8", "windows-1250"})
+        .ShowDefault();
+    command.Flag("--bom", options->ByteOrderMark,
+                 "Begin UTF-8 CSV with a byte-order mark, by which spreadsheets know it");
+    command.Flag("-q,--quiet", options->Quiet, "No progress on a terminal");
     command
-        ->add_option("-o,--output", options->Output,
-                     "The file to write, whole or not at all (default: standard output)")
-        ->type_name("FILE");
-    command->callback([options, &context] {
+        .Text("-o,--output", options->Output,
+              "The file to write, whole or not at all (default: standard output)")
+        .TypeName("FILE");
+    command.Runs([options, &context] {
         if (options->Format == "json" &&
             (options->Delimiter != "," || options->Encoding != "utf-8" || options->ByteOrderMark)) {
-            throw CLI::ValidationError("--format json",
-                                       "--delimiter, --encoding and --bom are for CSV");
+            TCommand::Refuse("--format json", "--delimiter, --encoding and --bom are for CSV");
         }
         if (options->ByteOrderMark && options->Encoding != "utf-8") {
-            throw CLI::ValidationError("--bom", "a byte-order mark belongs to UTF-8 alone");
+            TCommand::Refuse("--bom", "a byte-order mark belongs to UTF-8 alone");
         }
         Dump(context.Catalogue, *options);
     });

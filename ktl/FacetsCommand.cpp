@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Choices.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Escapes.h"
 #include "Queries.h"
@@ -57,20 +58,21 @@ void PrintValueCounts(const katalog::TCatalogue& catalogue, std::size_t column, 
 }  // namespace
 
 void AddFacetsCommand(CLI::App& app, TCommandContext& context) {
-    CLI::App* command = app.add_subcommand(
-        "facets", "Count the types each colour, X and Y choice of the window lists alone");
-    AddFileOption(*command, context);
+    TCommand command(app, "facets",
+                     "Count the types each colour, X and Y choice of the window lists alone");
+    command.File(context);
     auto json = std::make_shared<bool>(false);
-    auto field = std::make_shared<std::string>();
-    command->add_flag("--json", *json, "Print JSON instead of tab-separated lines");
+    auto field = std::make_shared<std::optional<std::string>>();
+    command.Flag("--json", *json, "Print JSON instead of tab-separated lines");
     command
-        ->add_option("--field", *field,
-                     "Instead: how many types show each value of this field (one of dump's, or "
-                     "Environment or BasicColor), the values in natural order")
-        ->type_name("FIELD");
-    command->callback([json, field, &context] {
-        if (!field->empty()) {
-            PrintValueCounts(context.Catalogue, ColumnNamed("--field", *field), *json);
+        .Taking(
+            "--field", [field](const std::string& given) { *field = given; },
+            "Instead: how many types show each value of this field (one of dump's, or "
+            "Environment or BasicColor), the values in natural order")
+        .TypeName("FIELD");
+    command.Runs([json, field, &context] {
+        if (*field) {
+            PrintValueCounts(context.Catalogue, ColumnNamed("--field", **field), *json);
             return;
         }
         const std::vector<TFacet> facets = Facets(context.Catalogue);

@@ -3,6 +3,7 @@
 // the style and the script all in the page, and nothing fetched.
 #include <string>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Output.h"
 #include "PageData.h"
@@ -27,13 +28,14 @@ void Html(const katalog::TCatalogue& catalogue, const std::string& outName) {
 }  // namespace
 
 void AddHtmlCommand(CLI::App& app, TCommandContext& context) {
-    CLI::App* command = app.add_subcommand(
-        "html", "Write the catalogue as one web page that works in any browser, with nothing else");
-    AddFileOption(*command, context);
+    TCommand command(
+        app, "html",
+        "Write the catalogue as one web page that works in any browser, with nothing else");
+    command.File(context);
     auto outName = std::make_shared<std::string>("-");
-    command->add_option("-o,--output", *outName, "The page to write (default: standard output)")
-        ->type_name("FILE");
-    command->callback([&context, outName] { Html(context.Catalogue, *outName); });
+    command.Text("-o,--output", *outName, "The page to write (default: standard output)")
+        .TypeName("FILE");
+    command.Runs([&context, outName] { Html(context.Catalogue, *outName); });
 }
 
 }  // namespace ktl

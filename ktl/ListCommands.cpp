@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Choices.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Escapes.h"
 #include "Letters.h"
@@ -120,7 +121,7 @@ private:
 
 struct TTableOptions {
     std::vector<std::string> Where;
-    std::string Sort;
+    std::optional<std::string> Sort;
     bool Descending = false;
 };
 
@@ -144,21 +145,21 @@ katalog::TTypeTable::TParts PartsFor(const katalog::TTableFilter& filter,
     return parts;
 }
 
-void AddNameOptions(CLI::App& command, TNameOptions& options) {
-    command.add_flag("-0,--null", options.Null,
-                     "End each name with a NUL byte instead of a line end, exactly as stored "
-                     "(a NUL within a name as \\x00)");
-    command.add_flag("--json", options.Json, "Print a JSON array of the names");
+void AddNameOptions(TCommand& command, TNameOptions& options) {
+    command.Flag("-0,--null", options.Null,
+                 "End each name with a NUL byte instead of a line end, exactly as stored "
+                 "(a NUL within a name as \\x00)");
+    command.Flag("--json", options.Json, "Print a JSON array of the names");
 }
 
 }  // namespace
 
 void AddListCommand(CLI::App& app, TCommandContext& context) {
-    CLI::App* command = app.add_subcommand("list", "Print every type name, in file order");
-    AddFileOption(*command, context);
+    TCommand command(app, "list", "Print every type name, in file order");
+    command.File(context);
     auto options = std::make_shared<TNameOptions>();
-    AddNameOptions(*command, *options);
-    command->callback([&context, options] {
+    AddNameOptions(command, *options);
+    command.Runs([&context, options] {
         TNameOutput names(options->Format());
         katalog::LoadAllTypes(context.Catalogue, names);
         names.Finish();
@@ -166,57 +167,55 @@ void AddListCommand(CLI::App& app, TCommandContext& context) {
 }
 
 void AddSearchCommand(CLI::App& app, TCommandContext& context) {
-    CLI::App* command = app.add_subcommand(
-        "search",
+    TCommand command(
+        app, "search",
         "Print the names meeting every given criterion, in file order or as --sort orders them");
-    AddFileOption(*command, context);
+    command.File(context);
     auto criteria = std::make_shared<katalog::SearchCriteria>();
     // The window's colour choices in any letter case; any other text as it is.
     command
-        ->add_option("--color-code", criteria->ColorCode,
-                     "Text the name must contain (R, C, F, FH in any letter case)")
-        ->transform(
-            [](std::string code) {
-                for (const auto& choice : katalog::ColorChoices) {
-                    if (katalog::EqualIgnoringAsciiCase(code, choice.ColorCode)) {
-                        return std::string(choice.ColorCode);
-                    }
+        .Text("--color-code", criteria->ColorCode,
+              "Text the name must contain (R, C, F, FH in any letter case)")
+        .Transform([](std::string code) {
+            for (const auto& choice : katalog::ColorChoices) {
+                if (katalog::EqualIgnoringAsciiCase(code, choice.ColorCode)) {
+                    return std::string(choice.ColorCode);
                 }
-                return code;
-            },
-            "", "");
+            }
+            return code;
+        });
     // In any letter case, taken as the catalogue's HIGH or LOW.
-    command->add_option("--brightness", criteria->Brightness, "Brightness class")
-        ->transform(CLI::IsMember({"HIGH", "LOW"}, CLI::ignore_case));
-    AddIntegerOption(*command, "--x-points", criteria->XPointsFilter, "Points across");
-    AddIntegerOption(*command, "--y-points", criteria->YPointsFilter, "Points down");
+    command.Text("--brightness", criteria->Brightness, "Brightness class")
+        .OneOf({"HIGH", "LOW"}, true);
+    command.Integer("--x-points", criteria->XPointsFilter, "Points across");
+    command.Integer("--y-points", criteria->YPointsFilter, "Points down");
     auto table = std::make_shared<TTableOptions>();
     command
-        ->add_option("--where", table->Where,
-                     "FIELD OP VALUE: a field of dump's, or Environment or BasicColor, "
-                     "letter case ignored; OP one of =, !=, <, <=, >, >= (numbers only) "
-                     "and ~ (contains); texts compare with letter case ignored. Repeatable")
-        ->type_name("EXPR");
-    CLI::Option* sort = command
-                            ->add_option("--sort", table->Sort,
-                                         "Order by this field: numbers numerically, "
-                                         "texts naturally, ties in file order")
-                            ->type_name("FIELD");
-    command->add_flag("--descending", table->Descending, "With --sort: the other way round")
-        ->needs(sort);
+        .Texts("--where", table->Where,
+               "FIELD OP VALUE: a field of dump's, or Environment or BasicColor, "
+               "letter case ignored; OP one of =, !=, <, <=, >, >= (numbers only) "
+               "and ~ (contains); texts compare with letter case ignored. Repeatable")
+        .TypeName("EXPR");
+    const TOption sort =
+        command
+            .Taking(
+                "--sort", [table](const std::string& field) { table->Sort = field; },
+                "Order by this field: numbers numerically, texts naturally, ties in file order")
+            .TypeName("FIELD");
+    command.Flag("--descending", table->Descending, "With --sort: the other way round").Needs(sort);
     auto options = std::make_shared<TNameOptions>();
-    AddNameOptions(*command, *options);
-    command->callback([criteria, table, &context, options] {
+    AddNameOptions(command, *options);
+    command.Runs([criteria, table, &context, options] {
         TNameOutput names(options->Format());
         katalog::TTableFilter filter = FilterOfExpressions(table->Where);
         filter.Criteria = *criteria;
-        if (table->Sort.empty() && table->Where.empty()) {
+        if (!table->Sort && table->Where.empty()) {
             katalog::SearchTypes(context.Catalogue, *criteria, names);
-        } else if (table->Sort.empty()) {
+        } else if (!table->Sort) {
             // One pass over the file: nothing to hold.
             katalog::SearchTable(context.Catalogue, filter, names);
         } else {
-            const katalog::TTableSort order{ColumnNamed("--sort", table->Sort), table->Descending};
+            const katalog::TTableSort order{ColumnNamed("--sort", *table->Sort), table->Descending};
             const katalog::TTypeTable types(context.Catalogue, PartsFor(filter, order));
             names.WriteAll(types, types.List(filter, order).Records);
         }

@@ -1,11 +1,13 @@
 // ktl: the catalogue's command-line face, for the people who make and check
 // catalogues and for scripts.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 
 #include "Catalogue.h"
 #include "Commands.h"
@@ -16,55 +18,6 @@
 #ifndef KATALOG_VERSION
 #define KATALOG_VERSION "0"
 #endif
-
-namespace ktl {
-
-void AddFileOption(CLI::App& command, TCommandContext& context, TFileUse use) {
-    command
-        .add_option_function<std::string>(
-            "-f,--file",
-            [&context](const std::string& file) {
-                context.Catalogue = file == "-" ? katalog::TCatalogue{"standard input", true}
-                                                : katalog::TCatalogue{file};
-            },
-            "Catalogue file (default: Types.ktl in the current directory; - reads standard "
-            "input)")
-        ->type_name("PATH");
-    // A CSV given where a catalogue belongs would read as junk records.
-    if (use == TFileUse::CatalogueOrCsv) {
-        return;
-    }
-    command.parse_complete_callback([&context] {
-        if (katalog::LooksLikeText(context.Catalogue)) {
-            throw TCommandFailure(katalog::NotACatalogueText(Escaped(context.Catalogue.FileName)));
-        }
-    });
-}
-
-void AddIntegerOption(CLI::App& command, const std::string& name, std::int32_t& value,
-                      const std::string& description) {
-    command
-        .add_option_function<std::string>(
-            name,
-            [name, &value](const std::string& text) {
-                std::int32_t parsed = 0;
-                const auto [end, result] =
-                    std::from_chars(text.data(), text.data() + text.size(), parsed);
-                if (result == std::errc::result_out_of_range) {
-                    throw CLI::ValidationError(
-                        name, "'" + Escaped(text) + "' is outside the 32-bit signed range");
-                }
-                if (result != std::errc{} || end != text.data() + text.size()) {
-                    throw CLI::ValidationError(
-                        name, "'" + Escaped(text) + "' is not a whole number in decimal digits");
-                }
-                value = parsed;
-            },
-            description)
-        ->type_name("N");
-}
-
-}  // namespace ktl
 
 namespace {
 
@@ -105,10 +58,58 @@ int WrittenOut(int status) {
     return status;
 }
 
+// The commands' names, where the first argument names none: said before
+// the parser would, with the nearest name; none where it names one, or is
+// an option.
+std::optional<int> NoCommand(const std::string& first, const std::vector<std::string>& names) {
+    if (!first.empty() && first[0] == '-') {
+        return std::nullopt;
+    }
+    if (first.empty()) {
+        std::string list;
+        for (const std::string& name : names) {
+            list += (list.empty() ? "" : ", ") + name;
+        }
+        std::cerr << "ktl: a command is needed: " << list << "; " << SeeHelp << '\n';
+        return ktl::ExitFailure;
+    }
+    if (std::find(names.begin(), names.end(), first) != names.end()) {
+        return std::nullopt;
+    }
+    const auto nearest =
+        std::min_element(names.begin(), names.end(), [&first](const auto& a, const auto& b) {
+            return EditDistance(first, a) < EditDistance(first, b);
+        });
+    std::cerr << "ktl: '" << ktl::Escaped(first) << "' is not a ktl command";
+    if (EditDistance(first, *nearest) <= 2) {
+        std::cerr << "; did you mean '" << *nearest << "'?\n";
+    } else {
+        std::cerr << "; " << SeeHelp << '\n';
+    }
+    return ktl::ExitFailure;
+}
+
+// The failures a command ends in, each as ktl says them, after what it
+// wrote to standard output.
+int Failed(const std::exception_ptr& failure, const ktl::TCommandContext& context) {
+    std::cout.flush();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const katalog::TCatalogueError& error) {
+        std::cerr << "ktl: " << ktl::Escaped(error.what()) << '\n';
+    } catch (const ktl::TCommandFailure& error) {
+        std::cerr << "ktl: " << ktl::Escaped(error.what()) << '\n';
+    } catch (const std::bad_alloc&) {
+        std::cerr << "ktl: "
+                  << ktl::Escaped(context.WorkingOn.empty() ? context.Catalogue.FileName
+                                                            : context.WorkingOn)
+                  << ": not enough memory\n";
+    }
+    return ktl::ExitFailure;
+}
+
 int Run(const std::vector<std::string>& arguments) {
-    CLI::App app{
-        "ktl: list, search, show, dump, build, check, count and publish panel type catalogues.",
-        "ktl"};
+    CLI::App app{"", "ktl"};
     // A "/" at the start of an argument is a path, on Windows too. Set
     // before the subcommands, which take it over.
     app.allow_windows_style_options(false);
@@ -116,94 +117,46 @@ int Run(const std::vector<std::string>& arguments) {
     app.require_subcommand(0, 1);
     app.fallthrough(false);
     app.failure_message(FailureMessage);
-
     ktl::TCommandContext context;
-    ktl::AddListCommand(app, context);
-    ktl::AddSearchCommand(app, context);
-    ktl::AddShowCommand(app, context);
-    ktl::AddCompareCommand(app, context);
-    ktl::AddDumpCommand(app, context);
-    ktl::AddBuildCommand(app, context);
-    ktl::AddCheckCommand(app, context);
-    ktl::AddFacetsCommand(app, context);
-    ktl::AddHtmlCommand(app, context);
+    ktl::AddCommands(app, context);
     CLI::App* help = app.add_subcommand("help", "Print the help of ktl, or of one command");
     std::string topic;
     help->add_option("COMMAND", topic, "The command to print the help of");
-
     std::vector<std::string> names;
     for (const CLI::App* command : app.get_subcommands({})) {
         names.push_back(command->get_name());
     }
-    // The command, where the first argument names none: said before the
-    // parser would, with the nearest name.
-    const std::string first = arguments.size() > 1 ? arguments[1] : std::string();
-    if (first.empty() || first[0] != '-') {
-        if (first.empty()) {
-            std::string list;
-            for (const std::string& name : names) {
-                list += (list.empty() ? "" : ", ") + name;
-            }
-            std::cerr << "ktl: a command is needed: " << list << "; " << SeeHelp << '\n';
-            return ktl::ExitFailure;
-        }
-        if (std::find(names.begin(), names.end(), first) == names.end()) {
-            const auto nearest = std::min_element(
-                names.begin(), names.end(), [&first](const std::string& a, const std::string& b) {
-                    return EditDistance(first, a) < EditDistance(first, b);
-                });
-            std::cerr << "ktl: '" << ktl::Escaped(first) << "' is not a ktl command";
-            if (EditDistance(first, *nearest) <= 2) {
-                std::cerr << "; did you mean '" << *nearest << "'?\n";
-            } else {
-                std::cerr << "; " << SeeHelp << '\n';
-            }
-            return ktl::ExitFailure;
-        }
+    if (const std::optional<int> status =
+            NoCommand(arguments.size() > 1 ? arguments[1] : std::string(), names)) {
+        return *status;
     }
-
     try {
         std::vector<const char*> argv;
         for (const std::string& argument : arguments) {
             argv.push_back(argument.c_str());
         }
         app.parse(static_cast<int>(argv.size()), argv.data());
-        if (help->parsed()) {
-            // As --help has it.
-            if (topic.empty() || topic == "help") {
-                return Run({arguments[0], "--help"});
-            }
-            if (topic != "help" && std::find(names.begin(), names.end(), topic) != names.end()) {
-                return Run({arguments[0], topic, "--help"});
-            } else {
-                std::cerr << "ktl: '" << ktl::Escaped(topic) << "' is not a ktl command; "
-                          << SeeHelp << '\n';
-                return ktl::ExitFailure;
-            }
-            return ktl::ExitSuccess;
-        }
-        if (app.get_subcommands().empty()) {
-            std::cerr << "ktl: a command is needed; " << SeeHelp << '\n';
-            return ktl::ExitFailure;
-        }
     } catch (const CLI::ParseError& error) {
         // Help and the version go to standard output, which must take them.
         const int status = app.exit(error);
         return WrittenOut(status == 0 ? ktl::ExitSuccess : ktl::ExitFailure);
-    } catch (const katalog::TCatalogueError& error) {
-        std::cout.flush();
-        std::cerr << "ktl: " << ktl::Escaped(error.what()) << '\n';
+    } catch (const std::exception&) {
+        return Failed(std::current_exception(), context);
+    }
+    if (help->parsed()) {
+        // As --help has it.
+        if (topic.empty() || topic == "help") {
+            return Run({arguments[0], "--help"});
+        }
+        if (std::find(names.begin(), names.end(), topic) != names.end()) {
+            return Run({arguments[0], topic, "--help"});
+        }
+        std::cerr << "ktl: '" << ktl::Escaped(topic) << "' is not a ktl command; " << SeeHelp
+                  << '\n';
         return ktl::ExitFailure;
-    } catch (const ktl::TCommandFailure& error) {
-        std::cout.flush();
-        std::cerr << "ktl: " << ktl::Escaped(error.what()) << '\n';
-        return ktl::ExitFailure;
-    } catch (const std::bad_alloc&) {
-        std::cout.flush();
-        std::cerr << "ktl: "
-                  << ktl::Escaped(context.WorkingOn.empty() ? context.Catalogue.FileName
-                                                            : context.WorkingOn)
-                  << ": not enough memory\n";
+    }
+    if (app.get_subcommands().empty()) {
+        std::cerr << "ktl: a command is needed; " << SeeHelp << '\n';
         return ktl::ExitFailure;
     }
     return WrittenOut(context.ExitStatus);

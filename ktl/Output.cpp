@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Commands.h"
+#include "Failure.h"
 #include "Platform.h"
 
 namespace ktl {

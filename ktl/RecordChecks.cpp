@@ -8,8 +8,8 @@
 #include "Bytes.h"
 #include "Choices.h"
 #include "CodePage.h"
-#include "Commands.h"
 #include "Escapes.h"
+#include "Failure.h"
 #include "Letters.h"
 
 namespace ktl {

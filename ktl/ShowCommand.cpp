@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Escapes.h"
 #include "PropertySheet.h"
@@ -41,17 +42,16 @@ void PrintJson(const katalog::TPropertySheet& sheet, const katalog::TPanelType& 
 }  // namespace
 
 void AddShowCommand(CLI::App& app, TCommandContext& context) {
-    CLI::App* command =
-        app.add_subcommand("show", "Print the properties of the first type of the given name");
-    AddFileOption(*command, context);
+    TCommand command(app, "show", "Print the properties of the first type of the given name");
+    command.File(context);
     auto name = std::make_shared<std::string>();
     auto json = std::make_shared<bool>(false);
     command
-        ->add_option("NAME", *name,
-                     "Type name: as stored, or the one that matches with letter case ignored")
-        ->required();
-    command->add_flag("--json", *json, "Print JSON instead of text");
-    command->callback([name, json, &context] {
+        .Text("NAME", *name,
+              "Type name: as stored, or the one that matches with letter case ignored")
+        .Required();
+    command.Flag("--json", *json, "Print JSON instead of text");
+    command.Runs([name, json, &context] {
         const katalog::TTypeTable table(context.Catalogue, katalog::TTypeTable::TParts::Stored());
         const std::optional<std::size_t> record = FindNamedType(table, *name);
         if (!record) {

@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "Commands.h"
 #include "Escapes.h"
+#include "Failure.h"
 
 namespace ktl {
 namespace {

@@ -8,8 +8,9 @@
 // there, so that from the first paint on no task keeps a reader waiting.
 //
 // The build joins this script's files, in the order cmake/PageAssets.cmake
-// gives, into the one script of the page; they share this one scope.
-(() => {
+// gives, into the one script of the page; they share this one block, whose
+// names stay out of the page's global scope.
+{
   const data = JSON.parse(document.getElementById('catalogue').textContent);
   const element = (id) => document.getElementById(id);
 
