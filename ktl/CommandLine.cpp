@@ -40,7 +40,8 @@ TOption& TOption::ShowDefault() {
 
 TOption& TOption::OneOf(const std::vector<std::string>& values, bool ignoringCase,
                         const std::string& shown) {
-    CLI::IsMember member = ignoringCase ? CLI::IsMember(values, CLI::ignore_case) : CLI::IsMember(values);
+    CLI::IsMember member =
+        ignoringCase ? CLI::IsMember(values, CLI::ignore_case) : CLI::IsMember(values);
     if (!shown.empty()) {
         member.description(shown);
     }
@@ -141,8 +142,8 @@ void AddCommands(CLI::App& app, TCommandContext& context) {
     for (const CLI::App* command : app.get_subcommands({})) {
         commands += (commands.empty() ? "" : ", ") + command->get_name();
     }
-    app.description("ktl: the catalogue of LED information panels on the command line: " +
-                    commands + ".");
+    app.description(
+        "ktl: the catalogue of LED information panels on the command line: " + commands + ".");
 }
 
 }  // namespace ktl

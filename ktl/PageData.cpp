@@ -298,43 +298,51 @@ std::string ColumnsData() {
 // and ranks in the column's sort, made by the catalogue's own rules so
 // that the script only looks them up.
 std::string ValuesData(const katalog::TTypeTable& table) {
-    std::string text = "\"values\":{\"texts\":[";
-    for (std::size_t column = 1; column < katalog::TableColumnCount; ++column) {
-        text += column > 1 ? ",[" : "[";
-        for (std::uint32_t place = 0; place < table.ValueCount(column); ++place) {
-            text += place > 0 ? "," : "";
-            AppendScriptString(text, table.ValueText(column, place));
+    // "key":[[...],...], an array of each column's values after the name.
+    std::string text;
+    const auto columns = [&](std::string_view key, const auto& appendValue, bool numbersOnly) {
+        text += "\"" + std::string(key) + "\":[";
+        for (std::size_t column = 1; column < katalog::TableColumnCount; ++column) {
+            text += column > 1 ? "," : "";
+            if (numbersOnly && katalog::Properties[column].Kind != katalog::TPropertyKind::Number) {
+                text += "null";
+                continue;
+            }
+            text += '[';
+            for (std::uint32_t place = 0; place < table.ValueCount(column); ++place) {
+                text += place > 0 ? "," : "";
+                appendValue(column, place);
+            }
+            text += ']';
         }
         text += ']';
-    }
-    text += "],\"numbers\":[";
-    for (std::size_t column = 1; column < katalog::TableColumnCount; ++column) {
-        text += column > 1 ? "," : "";
-        if (katalog::Properties[column].Kind != katalog::TPropertyKind::Number) {
-            text += "null";
-            continue;
-        }
-        text += '[';
-        for (std::uint32_t place = 0; place < table.ValueCount(column); ++place) {
-            text += place > 0 ? "," : "";
+    };
+    text += "\"values\":{";
+    columns(
+        "texts",
+        [&](std::size_t column, std::uint32_t place) {
+            AppendScriptString(text, table.ValueText(column, place));
+        },
+        false);
+    text += ',';
+    columns(
+        "numbers",
+        [&](std::size_t column, std::uint32_t place) {
             if (const std::optional<double> number = table.ValueNumber(column, place)) {
                 AppendNumber(text, *number);
             } else {
                 text += "null";
             }
-        }
-        text += ']';
-    }
-    text += "],\"ranks\":[";
-    for (std::size_t column = 1; column < katalog::TableColumnCount; ++column) {
-        text += column > 1 ? ",[" : "[";
-        for (std::uint32_t place = 0; place < table.ValueCount(column); ++place) {
-            text += place > 0 ? "," : "";
+        },
+        true);
+    text += ',';
+    columns(
+        "ranks",
+        [&](std::size_t column, std::uint32_t place) {
             AppendInteger(text, table.ValueRank(column, place));
-        }
-        text += ']';
-    }
-    return text + "]}";
+        },
+        false);
+    return text + "}";
 }
 
 // Every record: its name, its names' natural rank, and its value of each

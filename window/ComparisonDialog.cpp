@@ -4,13 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -221,25 +219,8 @@ void TComparisonDialog::Print() {
 }
 
 bool TComparisonDialog::SaveAsPdf(const QString& file, QString& reason) const {
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        reason = out.errorString();
-        return false;
-    }
-    {
-        QPdfWriter writer(&out);
-        writer.setTitle(types_.Title());
-        writer.setCreator(QStringLiteral("Katalog panelov"));
-        writer.setPageSize(LocalPageSize());
-        writer.setResolution(300);
-        PrintTo(writer);
-    }  // the PDF is finished as its writer goes
-    out.close();
-    if (out.error() != QFileDevice::NoError) {
-        reason = out.errorString();
-        return false;
-    }
-    return true;
+    return WritePdf(
+        file, types_.Title(), [this](QPagedPaintDevice& device) { PrintTo(device); }, reason);
 }
 
 void TComparisonDialog::AskAndSaveAsPdf() {

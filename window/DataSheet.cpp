@@ -63,7 +63,8 @@ void PrintSheet(const TDataSheet& sheet, QPagedPaintDevice& device) {
     document.drawContents(&painter, QRectF(QPointF(0, 0), page.size()));
 }
 
-bool SaveSheetAsPdf(const TDataSheet& sheet, const QString& file, QString& reason) {
+bool WritePdf(const QString& file, const QString& title,
+              const std::function<void(QPagedPaintDevice& device)>& paint, QString& reason) {
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         reason = out.errorString();
@@ -71,11 +72,11 @@ bool SaveSheetAsPdf(const TDataSheet& sheet, const QString& file, QString& reaso
     }
     {
         QPdfWriter writer(&out);
-        writer.setTitle(sheet.Name);
+        writer.setTitle(title);
         writer.setCreator(QStringLiteral("Katalog panelov"));
         writer.setPageSize(LocalPageSize());
         writer.setResolution(300);
-        PrintSheet(sheet, writer);
+        paint(writer);
     }  // the PDF is finished as its writer goes
     out.close();
     if (out.error() != QFileDevice::NoError) {
@@ -83,6 +84,12 @@ bool SaveSheetAsPdf(const TDataSheet& sheet, const QString& file, QString& reaso
         return false;
     }
     return true;
+}
+
+bool SaveSheetAsPdf(const TDataSheet& sheet, const QString& file, QString& reason) {
+    return WritePdf(
+        file, sheet.Name, [&sheet](QPagedPaintDevice& device) { PrintSheet(sheet, device); },
+        reason);
 }
 
 QPageSize LocalPageSize() {

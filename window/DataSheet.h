@@ -6,6 +6,7 @@
 #include <QPagedPaintDevice>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,11 @@ void PrintSheet(const TDataSheet& sheet, QPagedPaintDevice& device);
 // A PDF of the sheet, titled with the type's name; false, with the reason,
 // where it cannot be written.
 bool SaveSheetAsPdf(const TDataSheet& sheet, const QString& file, QString& reason);
+
+// A PDF of what paint draws on its pages, of the local page size, titled so;
+// false, with the reason, where it cannot be written.
+bool WritePdf(const QString& file, const QString& title,
+              const std::function<void(QPagedPaintDevice& device)>& paint, QString& reason);
 
 // Letter where the locale has it (the United States, Canada, ...), A4
 // elsewhere.
