@@ -17,6 +17,36 @@ std::string_view BasicColorOfName(std::string_view name) {
     return BasicColor(name).value_or(NoneText);
 }
 
+void PowerOfAdapter(const TPanelType& type, std::string& value) {
+    const std::string_view text = type.SourceForAdapter;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isLetter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c & 0x80) != 0;
+    };
+    for (std::size_t at = text.find('W'); at != std::string_view::npos; at = text.find('W', at + 1)) {
+        if (at + 1 < text.size() && isLetter(text[at + 1])) {
+            continue;  // a word of its own: "Wh", "WiFi"
+        }
+        std::size_t end = at;
+        while (end > 0 && text[end - 1] == ' ') {
+            --end;
+        }
+        std::size_t begin = end;
+        while (begin > 0 && (isDigit(text[begin - 1]) || text[begin - 1] == ',' ||
+                             text[begin - 1] == '.')) {
+            --begin;
+        }
+        while (begin < end && !isDigit(text[begin])) {
+            ++begin;  // a separator before the digits is the text's, not the number's
+        }
+        if (begin < end && (begin == 0 || !isLetter(text[begin - 1]))) {
+            value.assign(text.substr(begin, end - begin));
+            return;
+        }
+    }
+    value.clear();
+}
+
 std::optional<std::size_t> PropertyNamed(std::string_view field) {
     for (std::size_t column = 0; column < Properties.size(); ++column) {
         if (EqualIgnoringAsciiCase(field, Properties[column].Field)) {

@@ -69,6 +69,10 @@ inline constexpr std::string_view NoneText = "(none)";
 
 std::string_view EnvironmentOfName(std::string_view name);
 std::string_view BasicColorOfName(std::string_view name);
+// The power in watts the adapter's text gives ("230 V AC / 12 V DC, 60 W":
+// 60): the first number written before a "W" that ends a word; nothing
+// where none is.
+void PowerOfAdapter(const TPanelType& type, std::string& value);
 
 // The name first, then the sheet's rows in its order (the left column top
 // to bottom, then the right), then the table's own columns.
@@ -128,6 +132,8 @@ inline constexpr std::array Properties{
     TProperty{"Weight", "Weight", " kg", TPropertyKind::Number, TPropertyOrigin::StoredInteger,
               {"Weight", 372, 4, TFieldKind::Integer}, nullptr, &TPanelType::Weight,
               nullptr, nullptr, {}, true},
+    TProperty{"Power", "Power", " W", TPropertyKind::Number, TPropertyOrigin::Derived,
+              {}, nullptr, nullptr, nullptr, PowerOfAdapter, {"SourceForAdapter"}},
 };
 // clang-format on
 

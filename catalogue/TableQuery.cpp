@@ -57,16 +57,29 @@ std::optional<double> DecimalOf(std::string_view text) {
     while (!text.empty() && text.back() == ' ') {
         text.remove_suffix(1);
     }
-    if (text.empty() || text.size() > 64) {
+    // Plain decimals alone: a sign, digits, and a fraction after one point
+    // or comma; no exponent, no "inf" or "nan".
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.size() <= 30 &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    std::string_view number = text;
+    if (!number.empty() && (number.front() == '-' || number.front() == '+')) {
+        number.remove_prefix(1);
+    }
+    const std::size_t point = number.find_first_of(".,");
+    if (!digits(number.substr(0, point)) ||
+        (point != std::string_view::npos && !digits(number.substr(point + 1)))) {
         return std::nullopt;
     }
-    char point[64];
-    std::replace_copy(text.begin(), text.end(), point, ',', '.');
+    char plain[64];
+    const std::size_t size = std::min(text.size(), sizeof plain);
+    std::replace_copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size), plain, ',',
+                      '.');
     double value = 0;
-    const char* end = point + text.size();
-    const auto [stop, error] = std::from_chars(point, end, value);
-    // "inf" and "nan" read as numbers, but no panel is so far apart.
-    if (error != std::errc{} || stop != end || !std::isfinite(value)) {
+    const char* start = plain[0] == '+' ? plain + 1 : plain;
+    const auto [stop, error] = std::from_chars(start, plain + size, value);
+    if (error != std::errc{} || stop != plain + size || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;

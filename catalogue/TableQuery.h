@@ -21,8 +21,9 @@ namespace katalog {
 // then the table's own.
 inline constexpr std::size_t TableColumnCount = PropertyTableSize;
 
-// A decimal number as a text holds it: "10", "7,62", "7.62", spaces
-// around it ignored; nothing where the text is no number ("n/a", "inf").
+// A decimal number as a text holds it: "10", "-3", "7,62", "7.62", spaces
+// around it ignored; nothing where the text is no plain decimal ("n/a",
+// "1e3", "inf").
 std::optional<double> DecimalOf(std::string_view text);
 
 // What a column lets through; an empty filter lets every type through.

@@ -50,6 +50,13 @@ std::string NumberFields() {
     return fields;
 }
 
+// Whether a number's comma is followed by three digits alone, as "1,000":
+// a thousand, or one with a fraction, as build refuses to guess too.
+bool GroupsThousands(std::string_view number) {
+    const std::size_t comma = number.find(',');
+    return comma != std::string_view::npos && number.size() - comma - 1 == 3;
+}
+
 [[noreturn]] void Refuse(const std::string& expression, const std::string& why) {
     throw TCommandFailure("--where '" + Escaped(expression) + "': " + why);
 }
@@ -151,8 +158,14 @@ katalog::TTableFilter FilterOfExpressions(const std::vector<std::string>& expres
         if (numbers && op->Operator != TOperator::Contains) {
             number = katalog::DecimalOf(value);
             if (!number) {
-                Refuse(expression, "\"" + Escaped(value) + "\" is not a number, which " +
-                                       std::string(Properties[*column].Field) + " holds");
+                Refuse(expression, "\"" + Escaped(value) + "\" is not a plain decimal number, " +
+                                       "which " + std::string(Properties[*column].Field) +
+                                       " holds");
+            }
+            if (GroupsThousands(value)) {
+                Refuse(expression, "\"" + Escaped(value) +
+                                       "\" may group thousands or be a fraction: write it "
+                                       "without the comma, or with a point");
             }
         }
         Add(filter.Columns[*column], op->Operator, value, number);

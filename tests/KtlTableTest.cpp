@@ -69,9 +69,14 @@ TEST_F(KtlTableTest, AWrongExpressionNamesWhatIsWrong) {
         {{"--where", "Colour=red"}, {"no field \"Colour\"", "Name, Environment, Width", "Weight"}},
         {{"--where", "Cover<x"}, {"Cover holds texts", "<, <=, > and >="}},
         {{"--where", "Name>=R"}, {"Name holds texts"}},
-        {{"--where", "Width<=wide"}, {"\"wide\" is not a number"}},
+        {{"--where", "Width<=wide"}, {"\"wide\" is not a plain decimal number"}},
+        // Plain decimals alone, and no comma that may group thousands.
+        {{"--where", "Width=1e3"}, {"\"1e3\" is not a plain decimal number"}},
+        {{"--where", "Width=1,000"}, {"\"1,000\" may group thousands"}},
+        {{"--where", "PointsDistance<7,625"}, {"may group thousands"}},
         {{"--where", "Width 1200"}, {"no operator"}},
         {{"--sort", "Colour"}, {"--sort: no field \"Colour\""}},
+        {{"--sort", ""}, {"--sort: no field \"\""}},
         {{"--descending"}, {"--descending requires --sort"}},
     };
     for (const TCase& test : cases) {
@@ -91,7 +96,7 @@ TEST_F(KtlTableTest, CompareSetsTypesSideBySideAndMarksWhatDiffers) {
     const TOutcome compared = Run({"compare", "RH96x40", "RH112x50"});
     ASSERT_EQ(compared.Status, 0) << compared.Error;
     const std::vector<std::string> lines = Lines(compared.Out);
-    ASSERT_EQ(lines.size(), 19u);
+    ASSERT_EQ(lines.size(), Properties.size());  // a line a property
     EXPECT_EQ(lines[0].rfind("  Name", 0), 0u);
     EXPECT_NE(lines[0].find("RH96x40"), std::string::npos);
     EXPECT_EQ(lines[1].rfind("  Environment", 0), 0u);  // both exterior
@@ -104,7 +109,7 @@ TEST_F(KtlTableTest, CompareSetsTypesSideBySideAndMarksWhatDiffers) {
     const nlohmann::json json =
         nlohmann::json::parse(Run({"compare", "C80x10", "C112x40", "--json"}).Out);
     EXPECT_EQ(json.at("types"), nlohmann::json({"C80x10", "C112x40"}));
-    ASSERT_EQ(json.at("properties").size(), 18u);
+    ASSERT_EQ(json.at("properties").size(), Properties.size() - 1);  // all but the name
     EXPECT_EQ(json.at("properties")[1].at("heading"), "Width");
     EXPECT_EQ(json.at("properties")[1].at("values"), nlohmann::json({"840 mm", "1160 mm"}));
     EXPECT_EQ(json.at("properties")[1].at("differ"), true);
@@ -124,6 +129,9 @@ TEST_F(KtlTableTest, FacetsCountAnyFieldsValues) {
     EXPECT_EQ(json.front(), nlohmann::json({{"value", "1"}, {"count", 1}}));
     EXPECT_EQ(json.back(), nlohmann::json({{"value", "9"}, {"count", 1}}));
     EXPECT_EQ(Run({"facets", "--field", "Colour"}).Status, 2);
+    const TOutcome empty = Run({"facets", "--field", ""});  // an empty field is named, not left out
+    EXPECT_EQ(empty.Status, 2);
+    EXPECT_NE(empty.Error.find("--field: no field \"\""), std::string::npos) << empty.Error;
     // Without --field, the window's choices as before.
     EXPECT_EQ(Lines(Run({"facets"}).Out).front(), "Color\tRed\t1");
 }

@@ -275,8 +275,21 @@ TEST(PropertiesTest, NameEachPropertyOnceAsTheSheetShowsIt) {
     for (std::size_t field = 1; field < RecordFields.size(); ++field) {
         EXPECT_LT(RecordFields[field - 1].Layout.Offset, RecordFields[field].Layout.Offset);
     }
-    const TPanelType type = testing::MakeType("C112x40");
+    TPanelType type = testing::MakeType("C112x40");
     EXPECT_EQ(ValueOf(type, Properties[Column("BasicColor")]), "Red, Green");
+    // Power: the watts the adapter's text gives, as written.
+    for (const auto& [adapter, watts] :
+         std::vector<std::pair<std::string, std::string>>{{"230 V AC / 12 V DC, 60 W", "60"},
+                                                          {"24 V DC, 150W", "150"},
+                                                          {"12 V, 7,5 W", "7,5"},
+                                                          {"2 x 30 W", "30"},
+                                                          {"built-in, 230 V AC, 50 Hz", ""},
+                                                          {"WiFi, 12 V", ""},
+                                                          {"W", ""},
+                                                          {"50 Wh", ""}}) {
+        type.SourceForAdapter = adapter;
+        EXPECT_EQ(ValueOf(type, Properties[Column("Power")]), watts) << adapter;
+    }
     EXPECT_EQ(ValueOf(type, Properties[Column("Environment")]), "exterior");
     EXPECT_EQ(CaptionOf("R80"), " R80 ");
 }
@@ -304,8 +317,11 @@ TEST(TableOrderTest, NaturalOrderAndDecimals) {
     EXPECT_EQ(DecimalOf("10"), 10.0);
     EXPECT_EQ(DecimalOf("7,62"), 7.62);
     EXPECT_EQ(DecimalOf(" 7.62 "), 7.62);
+    EXPECT_EQ(DecimalOf("-3"), -3.0);
+    EXPECT_EQ(DecimalOf("+5"), 5.0);
     for (const std::string_view none :
-         {"", "n/a", "7,62 mm", "1,2,3", " ", "inf", "nan", "1e999"}) {
+         {"", "n/a", "7,62 mm", "1,2,3", " ", "inf", "nan", "1e999", "1e3", "0x50", ".5", "5.",
+          "- 3"}) {
         EXPECT_FALSE(DecimalOf(none)) << none;
     }
 }

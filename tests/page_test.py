@@ -367,7 +367,10 @@ class PageTest(unittest.TestCase):
         form = self.driver.find_element(By.CSS_SELECTOR, "form[aria-label='Filter']")
         self.assertEqual(form.get_attribute("id"), "filters")
         headers = self.driver.find_elements(By.CSS_SELECTOR, "#types-table thead th")
-        self.assertEqual(len(headers), 19)
+        columns = self.driver.execute_script(
+            "return JSON.parse(document.getElementById('catalogue').textContent).columns.fields")
+        self.assertEqual(len(headers), len(columns))
+        self.assertEqual(columns[:3], ["Name", "Environment", "Width"])
         self.assertTrue(all(th.get_attribute("scope") == "col" for th in headers))
         self.assertEqual([th.find_element(By.TAG_NAME, "button").text for th in headers][:3],
                          ["Name", "Environment", "Width"])
