@@ -40,6 +40,35 @@ void CatalogReader::Open(const TCatalogue& catalogue) {
         buffer_ = std::make_unique_for_overwrite<unsigned char[]>(wanted);
         bufferSize_ = wanted;
     }
+    // A CSV given where a catalogue belongs would read as junk records: it
+    // is looked at as it is opened, a pipe by its first read; one too short
+    // to hold a record holds none to misread.
+    LookAtTheStart();
+}
+
+void CatalogReader::LookAtTheStart() {
+    if (sizeAtOpen_ < 0) {
+        lookedAtStart_ = true;
+        Refill();
+    } else if (sizeAtOpen_ >= static_cast<long long>(RecordSize)) {
+        unsigned char start[TextLookedAt];
+        std::size_t count = 0;
+        std::string reason;
+        while (count < sizeof start) {
+            const long long read =
+                platform::ReadAt(file_, count, start + count, sizeof start - count, reason);
+            if (read < 0) {
+                Fail(reason);
+            }
+            if (read == 0) {
+                break;
+            }
+            count += static_cast<std::size_t>(read);
+        }
+        if (LooksLikeText(start, count, sizeAtOpen_)) {
+            Fail(NotACatalogueReason(fileName_));
+        }
+    }
 }
 
 void CatalogReader::Close() {
@@ -75,6 +104,12 @@ void CatalogReader::Refill() {
         }
         end_ += static_cast<std::size_t>(count);
         fileOffset_ += static_cast<unsigned long long>(count);
+    }
+    if (lookedAtStart_ && fileOffset_ == end_) {
+        lookedAtStart_ = false;
+        if (end_ >= RecordSize && LooksLikeText(buffer_.get(), end_, -1)) {
+            Fail(NotACatalogueReason(fileName_));
+        }
     }
 }
 

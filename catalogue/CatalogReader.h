@@ -27,7 +27,8 @@ public:
     CatalogReader(const CatalogReader&) = delete;
     CatalogReader& operator=(const CatalogReader&) = delete;
 
-    // Opens the catalogue read-only, before its first record.
+    // Opens the catalogue read-only, before its first record. A file that
+    // looks like text (a CSV) is refused, as is a pipe whose first bytes do.
     void Open(const TCatalogue& catalogue);
     bool AtEnd();
     // The next record, decoded; valid until the next read.
@@ -55,6 +56,8 @@ public:
 
 private:
     void Refill();
+    // Refuses a file whose start looks like text.
+    void LookAtTheStart();
     [[noreturn]] void Fail(const std::string& reason);
 
     platform::NativeFile file_;
@@ -67,6 +70,7 @@ private:
     std::size_t end_ = 0;
     unsigned long long fileOffset_ = 0;  // of the byte after those in the buffer
     std::size_t recordsRead_ = 0;
+    bool lookedAtStart_ = false;  // a pipe's start, to be looked at as it is first read
     TPanelType record_;
 };
 

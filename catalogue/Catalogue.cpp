@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -34,16 +35,15 @@ TCatalogueState StateOf(const TCatalogue& catalogue) {
 
 bool LooksLikeText(const TCatalogue& catalogue) {
     if (catalogue.StandardStream) {
-        return false;  // what a pipe brings can be looked at only once
+        return false;  // what a pipe brings can be looked at only once: its reader looks
     }
-    constexpr std::size_t Looked = 8;  // records
     std::string reason;
     long long size = -1;
     const platform::NativeFile file = platform::OpenForReading(catalogue.FileName, size, reason);
     if (file == platform::NoFile()) {
         return false;
     }
-    std::vector<unsigned char> bytes(Looked * RecordSize);
+    std::vector<unsigned char> bytes(TextLookedAt);
     std::size_t read = 0;
     while (read < bytes.size()) {
         const long long count =
@@ -54,32 +54,34 @@ bool LooksLikeText(const TCatalogue& catalogue) {
         read += static_cast<std::size_t>(count);
     }
     platform::CloseFile(file);
-    bytes.resize(read);
-    const auto startsWith = [&bytes](std::initializer_list<unsigned char> mark) {
-        return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+    return LooksLikeText(bytes.data(), read, size);
+}
+
+bool LooksLikeText(const unsigned char* bytes, std::size_t count, long long size) {
+    const std::span<const unsigned char> start(bytes, std::min(count, TextLookedAt));
+    const auto startsWith = [&start](std::initializer_list<unsigned char> mark) {
+        return start.size() >= mark.size() && std::equal(mark.begin(), mark.end(), start.begin());
     };
     if (startsWith({0xEF, 0xBB, 0xBF}) || startsWith({0xFF, 0xFE}) || startsWith({0xFE, 0xFF})) {
         return true;
     }
-    const std::size_t first = std::min(bytes.size(), RecordSize);
+    const auto first = start.subspan(0, std::min(start.size(), RecordSize));
     const bool printable =
-        first > 0 && std::all_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(first),
-                                 [](unsigned char byte) {
-                                     return (byte >= 0x20 && byte != 0x7F) || byte == '\t' ||
-                                            byte == '\r' || byte == '\n';
-                                 });
-    const bool lineEnd =
-        std::any_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(first),
-                    [](unsigned char byte) { return byte == '\r' || byte == '\n'; });
+        !first.empty() && std::all_of(first.begin(), first.end(), [](unsigned char byte) {
+            return (byte >= 0x20 && byte != 0x7F) || byte == '\t' || byte == '\r' || byte == '\n';
+        });
+    const bool lineEnd = std::any_of(first.begin(), first.end(), [](unsigned char byte) {
+        return byte == '\r' || byte == '\n';
+    });
     if (printable && (lineEnd || (size >= 0 && size % RecordSize != 0))) {
         return true;
     }
-    const std::size_t records = bytes.size() / RecordSize;
+    const std::size_t records = start.size() / RecordSize;
     if (records < 2) {
         return false;
     }
     for (std::size_t record = 0; record < records; ++record) {
-        const unsigned char* at = bytes.data() + record * RecordSize;
+        const unsigned char* at = start.data() + record * RecordSize;
         for (const TFieldBinding& field : RecordFields) {
             if (field.Layout.Kind == TFieldKind::Text &&
                 TextLength(at, field.Layout) == StoredTextLength(at, field.Layout)) {
@@ -88,6 +90,11 @@ bool LooksLikeText(const TCatalogue& catalogue) {
         }
     }
     return true;
+}
+
+std::string NotACatalogueReason(const std::string& name) {
+    return "it looks like a CSV or text file, not a catalogue; build one with 'ktl build " + name +
+           " OUT.ktl'";
 }
 
 std::string NotACatalogueText(const std::string& name) {

@@ -2,6 +2,7 @@
 // input/output raises, and the names the program gives files by.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -58,8 +59,14 @@ bool FileExists(const std::string& name);
 // more and the first ones give every text a length over its field's room.
 // False where it cannot be read: the reading itself says why.
 bool LooksLikeText(const TCatalogue& catalogue);
+// The same of a file's first bytes, and its size (-1 where it cannot be
+// told, as for a pipe); as many as TextLookedAt tell.
+inline constexpr std::size_t TextLookedAt = 8 * 448;
+bool LooksLikeText(const unsigned char* bytes, std::size_t count, long long size);
 // What to say of such a file, and what to do instead.
 std::string NotACatalogueText(const std::string& name);
+// The same as a reader's failure says it, after the file's name.
+std::string NotACatalogueReason(const std::string& name);
 
 // The name itself when an entry of that exact name exists; otherwise the one
 // entry of its directory whose name matches without regard to letter case,

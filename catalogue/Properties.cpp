@@ -23,7 +23,8 @@ void PowerOfAdapter(const TPanelType& type, std::string& value) {
     const auto isLetter = [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c & 0x80) != 0;
     };
-    for (std::size_t at = text.find('W'); at != std::string_view::npos; at = text.find('W', at + 1)) {
+    for (std::size_t at = text.find('W'); at != std::string_view::npos;
+         at = text.find('W', at + 1)) {
         if (at + 1 < text.size() && isLetter(text[at + 1])) {
             continue;  // a word of its own: "Wh", "WiFi"
         }
@@ -32,8 +33,8 @@ void PowerOfAdapter(const TPanelType& type, std::string& value) {
             --end;
         }
         std::size_t begin = end;
-        while (begin > 0 && (isDigit(text[begin - 1]) || text[begin - 1] == ',' ||
-                             text[begin - 1] == '.')) {
+        while (begin > 0 &&
+               (isDigit(text[begin - 1]) || text[begin - 1] == ',' || text[begin - 1] == '.')) {
             --begin;
         }
         while (begin < end && !isDigit(text[begin])) {

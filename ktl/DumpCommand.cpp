@@ -62,13 +62,16 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
             }
         }
     };
-    if (json) {
-        output.Write("[");
-    } else {
-        std::string header = options.ByteOrderMark ? "\xEF\xBB\xBF" : "";
-        katalog::AppendCsvHeader(header, {options.Delimiter[0]});
-        output.Write(header);
-    }
+    // Once the catalogue is open, and found to be one.
+    const auto begin = [&] {
+        if (json) {
+            output.Write("[");
+        } else {
+            std::string header = options.ByteOrderMark ? "\xEF\xBB\xBF" : "";
+            katalog::AppendCsvHeader(header, {options.Delimiter[0]});
+            output.Write(header);
+        }
+    };
     std::size_t records = 0;
     std::size_t taken = 0;
     bool any = false;
@@ -91,7 +94,10 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
             progress.Update(taken, records, taken);
             return true;
         },
-        [&records](std::size_t count) { records = count; });
+        [&](std::size_t count) {
+            records = count;
+            begin();
+        });
     progress.Finish();
     if (json) {
         output.Write(any ? "\n]\n" : "]\n");

@@ -629,6 +629,27 @@ TEST(KtlSafetyTest, AFileThatIsNoCatalogueIsRefused) {
     }
 }
 
+// Standard input is looked at as a file is: text piped in is refused
+// as soon as it is read, never listed as records.
+TEST(KtlSafetyTest, TextOnStandardInputIsRefusedAsAFileIs) {
+    TemporaryDirectory directory;
+    const std::vector<unsigned char> csv = ReadBytes(SampleCsv(directory));
+    const std::string text(csv.begin(), csv.end());
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"list", "-f", "-"},
+                                               {"html", "-f", "-"},
+                                               {"dump", "-f", "-"},
+                                               {"compare", "-f", "-", "R96x16", "R96x20"}}) {
+        SCOPED_TRACE(command.front());
+        const TOutcome refused = Ktl(command, directory.Path().string(), text);
+        EXPECT_EQ(refused.Status, 2);
+        EXPECT_EQ(refused.Out, "");
+        EXPECT_NE(refused.Error.find("standard input: it looks like a CSV or text file"),
+                  std::string::npos)
+            << refused.Error;
+    }
+}
+
 TEST(KtlSafetyTest, ControlCharactersAreShownAsEscapes) {
     struct Case {
         std::string Name;

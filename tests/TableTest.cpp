@@ -319,9 +319,8 @@ TEST(TableOrderTest, NaturalOrderAndDecimals) {
     EXPECT_EQ(DecimalOf(" 7.62 "), 7.62);
     EXPECT_EQ(DecimalOf("-3"), -3.0);
     EXPECT_EQ(DecimalOf("+5"), 5.0);
-    for (const std::string_view none :
-         {"", "n/a", "7,62 mm", "1,2,3", " ", "inf", "nan", "1e999", "1e3", "0x50", ".5", "5.",
-          "- 3"}) {
+    for (const std::string_view none : {"", "n/a", "7,62 mm", "1,2,3", " ", "inf", "nan", "1e999",
+                                        "1e3", "0x50", ".5", "5.", "- 3"}) {
         EXPECT_FALSE(DecimalOf(none)) << none;
     }
 }

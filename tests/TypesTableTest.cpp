@@ -316,6 +316,28 @@ TEST_F(TypesTableTest, FollowsItsCatalogueKeepingWhatIsChosen) {
     EXPECT_TRUE(messages_.empty());
 }
 
+// A catalogue replaced by a CSV's text while the windows are open is not
+// taken for one: neither lists it, the next action says why, and nothing
+// is saved of it.
+TEST_F(TypesTableTest, ACsvPutInTheCataloguesPlaceIsRefusedAsAtTheStart) {
+    std::string csv = "Name,Width,Height,NumberOfColors,XPoints,YPoints\r\n";
+    for (int row = 0; row < 40; ++row) {
+        csv += "R" + std::to_string(row) + ",840,140,1,80,8\r\n";
+    }
+    WriteBytes(Catalogue(), std::vector<unsigned char>(csv.begin(), csv.end()));
+    QTest::qWait(700);  // the follower looks, and lists nothing of it
+    EXPECT_EQ(Rows(), 9);
+    EXPECT_EQ(form_->TypesListBox.Count(), 9);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_THROW(table_->SaveShownAsCsv(directory_.File("shown.csv"), {',', TCsvEncoding::Utf8}),
+                 TCatalogueError);
+    EXPECT_FALSE(std::filesystem::exists(PathOf(directory_.File("shown.csv"))));
+    ClickColor(0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].Text.find("looks like a CSV or text file"), std::string::npos)
+        << messages_[0].Text;
+}
+
 TEST_F(TypesTableTest, RemembersItsSizeAndColumnsForTheNextTime) {
     QHeaderView* header = table_->Table()->horizontalHeader();
     header->moveSection(2, 1);  // Width before Environment

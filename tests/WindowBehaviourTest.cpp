@@ -198,8 +198,9 @@ TEST_F(WindowTest, AnEntryShowsItsNamesFirstRecordEvenWhereThePointsLeftItOut) {
     const int last = static_cast<int>(Entries().size()) - 1;
     ClickEntry(last - 2);  // R112
     {
-        // The second R96: its name's first record read, and nothing more.
-        TFailingCalls failing(TFailingCalls::TCall::ReadAt, 1);
+        // The second R96: the file's start looked at as it is opened, its
+        // name's first record read, and nothing more.
+        TFailingCalls failing(TFailingCalls::TCall::ReadAt, 2);
         ClickEntry(last);
     }
     EXPECT_TRUE(messages_.empty()) << messages_.front().Text;

@@ -182,6 +182,10 @@ void TTypesTableWindow::ReadAgainIfChanged() {
     if (types_ && types_->Catalogue().FileName == catalogue_.FileName && !types_->Stale()) {
         return;
     }
+    // A text in the catalogue's place is refused before the rows shown go.
+    if (LooksLikeText(catalogue_)) {
+        throw TCatalogueError(catalogue_.FileName, NotACatalogueReason(catalogue_.FileName));
+    }
     // The old one goes first: two at once would double the memory. Where
     // the new one cannot be read, none is left, and the next call reads.
     model_->Clear();
