@@ -38,6 +38,25 @@ void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
 
 }  // namespace
 
+bool LooksLikeFormula(std::string_view text) {
+    return !text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos;
+}
+
+std::string WithFormulaGuard(std::string_view text) {
+    if (LooksLikeFormula(text) || text.starts_with('\'')) {
+        return "'" + std::string(text);
+    }
+    return std::string(text);
+}
+
+std::string_view WithoutFormulaGuard(std::string_view text) {
+    if (text.size() > 1 && text.front() == '\'' &&
+        (LooksLikeFormula(text.substr(1)) || text[1] == '\'')) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
 void AppendCsvHeader(std::string& out, const TCsvStyle& style) {
     bool first = true;
     for (const TFieldBinding& binding : RecordFields) {
@@ -64,7 +83,9 @@ void AppendCsvRecord(std::string& out, const TPanelType& type, const TCsvStyle& 
             out.append(digits, end);
             continue;
         }
-        const std::string& text = type.*binding.Text;
+        const std::string guarded =
+            style.GuardFormulas ? WithFormulaGuard(type.*binding.Text) : std::string();
+        const std::string& text = style.GuardFormulas ? guarded : type.*binding.Text;
         if (style.Encoding == TCsvEncoding::Utf8) {
             AppendCsvField(out, text, style.Delimiter);
             continue;

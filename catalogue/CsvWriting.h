@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "PanelType.h"
 
@@ -13,7 +14,17 @@ enum class TCsvEncoding { Utf8, Windows1250 };
 struct TCsvStyle {
     char Delimiter = ',';
     TCsvEncoding Encoding = TCsvEncoding::Utf8;
+    // For a spreadsheet: a text that begins with a formula's first
+    // character (= + - @) or an apostrophe gets an apostrophe before it,
+    // so that the spreadsheet shows it as the text it is.
+    bool GuardFormulas = false;
 };
+
+// Whether a text begins as a spreadsheet's formula does: with =, +, - or @.
+bool LooksLikeFormula(std::string_view text);
+// The text as a spreadsheet's form of the CSV holds it, and back.
+std::string WithFormulaGuard(std::string_view text);
+std::string_view WithoutFormulaGuard(std::string_view text);
 
 // Rows end in CR LF; a field holding the delimiter, a quote or a line end
 // is quoted, its quotes doubled. Throws std::invalid_argument naming the

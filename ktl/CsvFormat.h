@@ -25,6 +25,11 @@ struct TCsvRow {
     std::size_t Line = 0;  // where the row starts, counting from 1
     std::vector<std::string> Fields;
     std::size_t Columns = 0;  // all of them, also those beyond the kept
+    // Read as Windows-1250, a field of it reads as UTF-8 instead.
+    bool ReadsAsUtf8 = false;
+    // The first of the fields beyond the kept that holds text, counting
+    // from 0; 0 where none does.
+    std::size_t TextBeyondKept = 0;
 };
 
 // A CSV that cannot be read on: its file, line and what is wrong.

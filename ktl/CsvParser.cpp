@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "CsvEncoding.h"
 
 namespace ktl {
 namespace {
@@ -115,7 +116,11 @@ void TChunkParser::OnField(void* data, std::size_t size, void* self) {
     TCsvRow& row = parser.row_;
     const std::size_t column = row.Columns++;
     if (column >= CsvColumnLimit) {
-        return;  // fields beyond any row's are only counted
+        // Fields beyond any row's are only counted, and whether they hold text.
+        if (size > 0 && row.TextBeyondKept == 0) {
+            row.TextBeyondKept = column;
+        }
+        return;
     }
     if (row.Fields.size() <= column) {
         row.Fields.emplace_back();
@@ -124,6 +129,8 @@ void TChunkParser::OnField(void* data, std::size_t size, void* self) {
     field.clear();
     if (data != nullptr && parser.windows1250_) {
         katalog::AppendWindows1250Text(field, static_cast<const unsigned char*>(data), size);
+        row.ReadsAsUtf8 =
+            row.ReadsAsUtf8 || ReadsAsUtf8(std::string_view(static_cast<const char*>(data), size));
     } else if (data != nullptr) {
         field.assign(static_cast<const char*>(data), size);
     }
@@ -161,6 +168,8 @@ void TChunkParser::OnRowEnd(int, void* self) {
         row.Fields.push_back(std::move(field));
     }
     row.Columns = 0;
+    row.ReadsAsUtf8 = false;
+    row.TextBeyondKept = 0;
 }
 
 }  // namespace ktl

@@ -64,6 +64,28 @@ public:
     }
     // True where the file is UTF-16, read as UTF-8.
     bool Utf16() const { return utf16_ != TUtf16::No; }
+    // A file's encoding from all its bytes, read apart from the reading;
+    // nothing for a pipe, which can be read only once.
+    std::optional<katalog::TCsvEncoding> EncodingOfAll() const {
+        if (size_ < 0) {
+            return std::nullopt;
+        }
+        TUtf8Validity validity;
+        std::string piece(std::size_t{1} << 20, '\0');
+        std::string reason;
+        for (unsigned long long at = 0;;) {
+            const long long read = katalog::platform::ReadAt(
+                file_, at, reinterpret_cast<unsigned char*>(piece.data()), piece.size(), reason);
+            if (read < 0) {
+                throw TCsvError(name_ + ": " + reason);
+            }
+            if (read == 0 || validity.Decided()) {
+                return validity.Encoding();
+            }
+            validity.Feed(std::string_view(piece).substr(0, static_cast<std::size_t>(read)));
+            at += static_cast<unsigned long long>(read);
+        }
+    }
     unsigned long long Offset() const { return offset_; }
     long long Size() const { return size_; }
 
@@ -186,6 +208,11 @@ public:
             text_.erase(0, 3);
             encoding_ = encoding_.value_or(katalog::TCsvEncoding::Utf8);
         }
+        if (!encoding_) {
+            // A file's from all of it; a pipe's from its first bytes beyond
+            // ASCII, below, as they come.
+            encoding_ = input_.EncodingOfAll();
+        }
         SkipBlankLines();
         delimiter_ = reading_.Delimiter;
         if (delimiter_ == '\0') {
@@ -299,16 +326,17 @@ private:
         }
         DecideEncoding(std::string_view(text_).substr(0, headerEnd));
         struct THeader : TCsvRowSink {
-            explicit THeader(TCsvChunkWork& work) : Work(work) {}
+            THeader(TCsvChunkWork& work, char delimiter) : Work(work), Delimiter(delimiter) {}
             void Row(const TCsvRow& row) override {
                 if (!Seen) {
                     Seen = true;
-                    Work.Header(row);
+                    Work.Header(row, Delimiter);
                 }
             }
             TCsvChunkWork& Work;
+            char Delimiter;
             bool Seen = false;
-        } header(work_);
+        } header(work_, delimiter_);
         TChunkParser parser(delimiter_, encoding_ == katalog::TCsvEncoding::Windows1250, header);
         const TChunkParser::TEnd end =
             parser.Parse(std::string_view(text_).substr(0, headerEnd), follows);

@@ -33,8 +33,9 @@ namespace detail {
 class TCsvChunkWork {
 public:
     virtual ~TCsvChunkWork() = default;
-    // On the calling thread, before any other: the first row, the header.
-    virtual void Header(const TCsvRow& header) = 0;
+    // On the calling thread, before any other: the first row, the header,
+    // and the delimiter between fields, as given or found in it.
+    virtual void Header(const TCsvRow& header, char delimiter) = 0;
     // Before the first chunk: the slots are 0 up to slotCount - 1.
     virtual void Begin(std::size_t slotCount) = 0;
     // On a worker: the next row of the chunk whose slot this is, its fields
@@ -54,7 +55,7 @@ class TChunkStates final : public TCsvChunkWork {
 public:
     TChunkStates(THeader& header, TNewState& newState, TTake& take)
         : header_(header), newState_(newState), take_(take) {}
-    void Header(const TCsvRow& header) override { header_(header); }
+    void Header(const TCsvRow& header, char delimiter) override { header_(header, delimiter); }
     void Begin(std::size_t slotCount) override { states_.Fill(slotCount, newState_); }
     void Row(std::size_t slot, const TCsvRow& row) override { states_[slot].Row(row); }
     bool Deliver(std::size_t slot, std::size_t firstLine) override {
@@ -70,8 +71,8 @@ private:
 
 }  // namespace detail
 
-// Reads the CSV file, or the standard input: header(row) on the calling
-// thread for the first row, then the rows into chunk states as above. Lines
+// Reads the CSV file, or the standard input: header(row, delimiter) on the
+// calling thread for the first row, then the rows into chunk states as above. Lines
 // end in LF, CR LF or CR alone; spaces are part of a field, as RFC 4180 has
 // it; a leading UTF-8 byte-order mark is skipped. Throws TCsvError naming
 // the file (fileName), the line and the field on malformed quoting, on a

@@ -29,9 +29,12 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
     TOutput output(file.Sink());
     TProgress progress(catalogue.FileName, options.Quiet);
     const bool json = options.Format == "json";
-    const katalog::TCsvStyle style{options.Delimiter[0], options.Encoding == "windows-1250"
-                                                             ? katalog::TCsvEncoding::Windows1250
-                                                             : katalog::TCsvEncoding::Utf8};
+    // Semicolons are the spreadsheet's form, whose formulas are guarded.
+    const katalog::TCsvStyle style{options.Delimiter[0],
+                                   options.Encoding == "windows-1250"
+                                       ? katalog::TCsvEncoding::Windows1250
+                                       : katalog::TCsvEncoding::Utf8,
+                                   options.Delimiter == ";"};
     struct TBlock {
         bool Json;
         const katalog::TCsvStyle& Style;

@@ -8,6 +8,7 @@
 #include "Bytes.h"
 #include "Choices.h"
 #include "CodePage.h"
+#include "CsvWriting.h"
 #include "Escapes.h"
 #include "Failure.h"
 #include "Letters.h"
@@ -193,6 +194,16 @@ void TRecordChecks::Look(const unsigned char* record, std::size_t index, std::st
         const katalog::TFieldLayout& field = binding.Layout;
         const unsigned char* bytes = record + field.Offset + 1;
         const std::size_t length = katalog::TextLength(record, field);
+        // A spreadsheet takes it for a formula, where its form is opened as
+        // one: dump's spreadsheet form writes an apostrophe before it.
+        if (length > 0 &&
+            katalog::LooksLikeFormula(std::string_view(reinterpret_cast<const char*>(bytes), 1))) {
+            look.Warn(field.FieldName, "formula",
+                      std::string(field.FieldName) + " begins with \"" +
+                          static_cast<char>(bytes[0]) +
+                          "\", which a spreadsheet takes for a formula (dump --delimiter \";\" "
+                          "writes an apostrophe before it)");
+        }
         if (AllPrintableAscii(bytes, length)) {
             continue;
         }

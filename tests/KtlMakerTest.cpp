@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "AtomicFile.h"
 #include "Fixtures.h"
 #include "KtlRunner.h"
 #include "MakerCsv.h"
@@ -146,6 +147,101 @@ std::string Utf16(const std::string& ascii, bool little) {
         bytes += little ? std::string{c, '\0'} : std::string{'\0', c};
     }
     return bytes;
+}
+
+// A CSV's texts are read in the encoding all of them read in: Windows-1250
+// whose first rows happen to be UTF-8 is Windows-1250, and a row that reads
+// as UTF-8 among Windows-1250 ones is named.
+TEST(KtlMakerTest, TheEncodingIsTheOneTheTextsReadIn) {
+    TemporaryDirectory directory;
+    const std::string here = directory.Path().string();
+    const auto withCover = [](const std::string& name, const std::string& cover) {
+        std::string row = Row(name);
+        return row.replace(row.find("glass"), 5, cover) + "\r\n";
+    };
+    // "MÓŽE" in Windows-1250 is D3 8E, which UTF-8 reads as a Cyrillic
+    // letter: rows of it, more than the first piece read, then "číre".
+    std::string moze = Header + "\r\n";
+    for (int row = 0; moze.size() < (std::size_t{256} << 10); ++row) {
+        moze += withCover("R" + std::to_string(row),
+                          "M\xD3\x8E"
+                          "E");
+    }
+    Write(directory.File("moze.csv"), moze + withCover("C1", "\xE8\xEDre"));
+    const TOutcome built = Ktl({"build", "moze.csv", "moze.ktl"}, here);
+    EXPECT_EQ(built.Status, 0) << built.Error.substr(0, 300);
+    EXPECT_NE(Ktl({"show", "-f", "moze.ktl", "R0"}, here).Out.find("Cover:\tM\u00D3\u017DE"),
+              std::string::npos);
+    EXPECT_NE(Ktl({"show", "-f", "moze.ktl", "C1"}, here).Out.find("Cover:\t\u010D\u00EDre"),
+              std::string::npos);
+    // "číre" in Windows-1250, then in UTF-8.
+    Write(directory.File("mixed.csv"),
+          Header + "\r\n" + withCover("R1", "\xE8\xEDre") + withCover("R2", "\u010D\u00EDre"));
+    const TOutcome mixed = Ktl({"build", "mixed.csv", "mixed.ktl"}, here);
+    EXPECT_EQ(mixed.Status, 0) << mixed.Error;
+    EXPECT_NE(mixed.Error.find("mixed.csv:3: warning: the row reads as UTF-8"), std::string::npos)
+        << mixed.Error;
+    EXPECT_EQ(Ktl({"build", "--strict", "mixed.csv", "strict.ktl"}, here).Status, 2);
+    EXPECT_EQ(Ktl({"build", "--encoding", "utf-8", "mixed.csv", "utf8.ktl"}, here).Status, 2);
+}
+
+// A spreadsheet that saves a wider range than its table: empty columns
+// after the last heading, however many, are spare; a text in one of them,
+// however far right, is named by its column.
+TEST(KtlMakerTest, EmptyColumnsAfterTheLastHeadingAreSpare) {
+    TemporaryDirectory directory;
+    const std::string here = directory.Path().string();
+    for (const std::size_t spare : {47, 48, 100}) {
+        SCOPED_TRACE(spare);
+        Write(directory.File("wide.csv"), Header + std::string(spare, ',') + "\r\n" + Row("R1") +
+                                              std::string(spare, ',') + "\r\n");
+        const TOutcome built = Ktl({"build", "wide.csv", "wide.ktl"}, here);
+        EXPECT_EQ(built.Status, 0) << built.Error;
+    }
+    Write(directory.File("text.csv"), Header + std::string(80, ',') + "\r\n" + Row("R1") +
+                                          std::string(70, ',') + "x" + std::string(10, ',') +
+                                          "\r\n");
+    const TOutcome refused = Ktl({"build", "text.csv", "text.ktl"}, here);
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_NE(refused.Error.find("text.csv:2: CI: a text under no heading"), std::string::npos)
+        << refused.Error;
+}
+
+// A text a spreadsheet would take for a formula gets an apostrophe before
+// it in the spreadsheet's form alone, which build takes off again: the round
+// trip is exact. Numbers stay numbers; dump's own CSV keeps every text as it
+// is; check warns of such texts.
+TEST(KtlMakerTest, TheSpreadsheetsFormGuardsTextsThatLookLikeFormulas) {
+    TemporaryDirectory directory;
+    const std::string here = directory.Path().string();
+    TPanelType formula = testing::MakeType("R1");
+    formula.Cover = "=1+1";
+    formula.Programing = "@SUM(A1)";
+    formula.LEDPoint = "'quoted";
+    formula.Luminous = "+5";
+    formula.SourceForPanel = "-12 V";
+    formula.Weight = -3;
+    WriteCatalogue(directory.File("Types.ktl"), {formula, testing::MakeType("R2")});
+    const std::vector<unsigned char> before = ReadBytes(directory.File("Types.ktl"));
+    ASSERT_EQ(
+        Ktl({"dump", "--delimiter", ";", "--encoding", "windows-1250", "-o", "sheet.csv"}, here)
+            .Status,
+        0);
+    const std::vector<unsigned char> sheet = ReadBytes(directory.File("sheet.csv"));
+    const std::string text(sheet.begin(), sheet.end());
+    for (const std::string guarded :
+         {";'=1+1;", ";'@SUM(A1);", ";''quoted;", ";'+5;", ";'-12 V;"}) {
+        EXPECT_NE(text.find(guarded), std::string::npos) << guarded << " in " << text;
+    }
+    EXPECT_NE(text.find(";-3;"), std::string::npos);  // a number, as it is
+    ASSERT_EQ(Ktl({"build", "sheet.csv", "back.ktl"}, here).Status, 0);
+    EXPECT_EQ(ReadBytes(directory.File("back.ktl")), before);
+    const TOutcome plain = Ktl({"dump"}, here);
+    EXPECT_NE(plain.Out.find(",=1+1,"), std::string::npos) << plain.Out;
+    const TOutcome check = Ktl({"check"}, here);
+    EXPECT_NE(check.Out.find("Cover begins with \"=\", which a spreadsheet takes for a formula"),
+              std::string::npos)
+        << check.Out;
 }
 
 TEST(KtlMakerTest, Utf16IsReadLikeUtf8) {

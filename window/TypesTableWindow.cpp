@@ -288,7 +288,7 @@ void TTypesTableWindow::AskAndSaveShownAsCsv() {
             return;
         }
         SaveShownAsCsv(file.toStdString(), chosen == spreadsheet
-                                               ? TCsvStyle{';', TCsvEncoding::Windows1250}
+                                               ? TCsvStyle{';', TCsvEncoding::Windows1250, true}
                                                : TCsvStyle{',', TCsvEncoding::Utf8});
     });
 }
