@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "Letters.h"
 #include "Progress.h"
 #include "RecordFormats.h"
+#include "Replacement.h"
 
 namespace ktl {
 namespace {
@@ -30,8 +32,13 @@ class TBuildReport final : public TCsvRecordSink {
 public:
     static constexpr std::size_t Reported = 100;
 
-    TBuildReport(std::string csvName, katalog::TAtomicFile& file, TProgress& progress, bool strict)
-        : csvName_(std::move(csvName)), file_(file), progress_(progress), strict_(strict) {}
+    TBuildReport(std::string csvName, katalog::TAtomicFile& file, TProgress& progress, bool strict,
+                 std::optional<TReplacement>& replacing)
+        : csvName_(std::move(csvName)),
+          file_(file),
+          progress_(progress),
+          strict_(strict),
+          replacing_(replacing) {}
 
     void Found(TFinding finding) override {
         const bool problem = !finding.Warning || strict_;
@@ -49,7 +56,12 @@ public:
                       << '\n';
         }
     }
-    void Records(std::string_view bytes) override { file_.Append(bytes); }
+    void Records(std::string_view bytes) override {
+        file_.Append(bytes);
+        if (replacing_) {
+            replacing_->AddWritten(bytes);
+        }
+    }
     bool Wanted() const override { return problems_ == 0; }
 
     void Add(const std::string& message) { Found({0, "", "", "", message, false}); }
@@ -80,6 +92,7 @@ private:
     katalog::TAtomicFile& file_;
     TProgress& progress_;
     bool strict_;
+    std::optional<TReplacement>& replacing_;
     std::size_t problems_ = 0;
     std::size_t warnings_ = 0;
     std::size_t strictWarnings_ = 0;  // warnings taken as errors
@@ -96,7 +109,44 @@ struct TBuildOptions {
     std::string Encoding;   // from the bytes where not given
     bool Quiet = false;
     bool Strict = false;
+    bool Json = false;
 };
+
+// "41 types", "1 type".
+std::string Types(std::size_t count) { return Grouped(count) + (count == 1 ? " type" : " types"); }
+
+// The closing line's words on what was replaced, ", replacing 41", and
+// its details, "36 removed", "2 changed"; none where nothing was.
+std::string ReplacedText(const std::optional<TReplacement::TSummary>& replaced,
+                         std::vector<std::string>& details) {
+    if (!replaced) {
+        return {};
+    }
+    const auto add = [&details](std::size_t count, const char* what) {
+        if (count > 0) {
+            details.push_back(Grouped(count) + " " + what);
+        }
+    };
+    add(replaced->Added.size(), "added");
+    add(replaced->Removed.size(), "removed");
+    add(replaced->Changed.size(), "changed");
+    return ", replacing " + Grouped(replaced->Replaced);
+}
+
+void PrintJson(const katalog::TCatalogue& target, const TCsvRecordsEnd& end, std::size_t warnings,
+               const std::optional<TReplacement::TSummary>& replaced) {
+    nlohmann::ordered_json document{{"file", target.FileName},
+                                    {"written", end.Records},
+                                    {"emptyRows", end.EmptyRows},
+                                    {"warnings", warnings}};
+    if (replaced) {
+        document["replacing"] = replaced->Replaced;
+        document["added"] = replaced->Added;
+        document["removed"] = replaced->Removed;
+        document["changed"] = replaced->Changed;
+    }
+    std::cout << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
 
 void Build(const TBuildOptions& options) {
     const bool csvStandard = options.Csv == "-";
@@ -123,13 +173,28 @@ void Build(const TBuildOptions& options) {
     };
     // Records go to a temporary file beside OUT as they are validated; OUT is
     // replaced only when every row passed.
+    // The catalogue replaced, to tell what goes.
+    std::optional<TReplacement> replacing = TReplacement::Of(target);
     katalog::TAtomicFile file(target);
-    TBuildReport report(csvName, file, progress, options.Strict);
+    TBuildReport report(csvName, file, progress, options.Strict, replacing);
     const TCsvRecordsEnd end =
         ReadCsvRecords(csvName, csvStandard, reading, TCsvChecks::Build, report);
     progress.Finish();
     if (!end.HeaderSeen && !report.Failed()) {
         report.Add(csvName + ":1: the header row is missing");
+    }
+    std::optional<TReplacement::TSummary> replaced;
+    if (replacing && !report.Failed()) {
+        replaced = replacing->Compare();
+        // More than half the types gone is more often a filtered save than a
+        // new catalogue.
+        if (2 * replaced->Removed.size() > replaced->OldNames) {
+            report.Found({0, "", "", "shrink",
+                          "warning: " + Grouped(replaced->Removed.size()) + " of the " +
+                              Types(replaced->OldNames) + " of " + target.FileName +
+                              " are not in " + csvName + ", and go",
+                          true});
+        }
     }
     if (const std::optional<std::string> more = report.MoreWarnings()) {
         std::cerr << "ktl: " << *more << '\n';
@@ -138,22 +203,27 @@ void Build(const TBuildOptions& options) {
         throw TCommandFailure(report.FailureSummary(target.FileName));
     }
     file.Commit();
+    if (options.Json) {
+        PrintJson(target, end, report.Warnings(), replaced);
+    }
     // The one line a maker who started the build by hand sees of it.
     if (!options.Quiet && StandardErrorIsTerminal()) {
-        std::string details;
-        const auto add = [&details](const std::string& detail) {
-            details += (details.empty() ? " (" : ", ") + detail;
-        };
+        std::vector<std::string> details;
+        const std::string replacedText = ReplacedText(replaced, details);
         if (end.EmptyRows > 0) {
-            add(Grouped(end.EmptyRows) + (end.EmptyRows == 1 ? " empty row" : " empty rows") +
-                " skipped");
+            details.push_back(Grouped(end.EmptyRows) +
+                              (end.EmptyRows == 1 ? " empty row" : " empty rows") + " skipped");
         }
         if (report.Warnings() > 0) {
-            add(Grouped(report.Warnings()) + (report.Warnings() == 1 ? " warning" : " warnings"));
+            details.push_back(Grouped(report.Warnings()) +
+                              (report.Warnings() == 1 ? " warning" : " warnings"));
         }
-        std::cerr << Escaped(target.FileName) << ": " << Grouped(end.Records)
-                  << (end.Records == 1 ? " type" : " types") << " written" << details
-                  << (details.empty() ? "" : ")") << '\n';
+        std::string line =
+            Escaped(target.FileName) + ": " + Types(end.Records) + " written" + replacedText;
+        for (std::size_t index = 0; index < details.size(); ++index) {
+            line += (index == 0 ? " (" : ", ") + details[index];
+        }
+        std::cerr << line << (details.empty() ? "" : ")") << '\n';
     }
 }
 
@@ -177,6 +247,9 @@ void AddBuildCommand(CLI::App& app, TCommandContext& context) {
         .OneOf({"utf-8", "windows-1250"});
     command.Flag("-q,--quiet", options->Quiet, "No progress and no closing line on a terminal");
     command.Flag("--strict", options->Strict, "Take any warning as an error: nothing is written");
+    command.Flag("--json", options->Json,
+                 "Print a JSON object of what was written and what it replaced: the names "
+                 "added, removed and changed");
     command.Runs([options, &context] {
         context.WorkingOn = options->Csv == "-" ? StandardInputName : options->Csv;
         if (options->Out.empty()) {
@@ -188,6 +261,9 @@ void AddBuildCommand(CLI::App& app, TCommandContext& context) {
             }
             options->Out = katalog::Utf8Name(katalog::PathOf(options->Csv).parent_path() /
                                              katalog::PathOf("Types.ktl"));
+        }
+        if (options->Json && options->Out == "-") {
+            TCommand::Refuse("--json", "standard output holds the catalogue written");
         }
         Build(*options);
     });

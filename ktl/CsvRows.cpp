@@ -48,10 +48,9 @@ std::optional<std::string> TColumns::Read(const TCsvRow& header) {
         for (std::size_t field = 0; field < FieldCount; ++field) {
             byColumn_[field] = field;
         }
-        std::sort(byColumn_.begin(), byColumn_.end(),
-                  [this](std::size_t left, std::size_t right) {
-                      return column_[left] < column_[right];
-                  });
+        std::sort(byColumn_.begin(), byColumn_.end(), [this](std::size_t left, std::size_t right) {
+            return column_[left] < column_[right];
+        });
         return std::nullopt;
     }
     std::string problems;

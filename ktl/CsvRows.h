@@ -51,7 +51,6 @@ private:
     std::size_t named_ = 0;
 };
 
-
 // What a row is: a record, nothing, or refused for the problems it has.
 enum class TRowKind { Record, Empty, Refused };
 

@@ -273,6 +273,46 @@ TEST(KtlMakerTest, Utf16IsReadLikeUtf8) {
 #ifndef _WIN32
 // A build run by hand ends in one line on the terminal; a script's build
 // stays silent.
+// A build over a catalogue says what it replaces, by name in --json, and
+// warns where more than half the types go, which --strict refuses.
+TEST(KtlMakerTest, ABuildSaysWhatItReplaces) {
+    TemporaryDirectory directory;
+    const std::string folder = directory.Path().string();
+    std::string full = Header + "\n";
+    for (int type = 1; type <= 10; ++type) {
+        full += Row("R" + std::to_string(type)) + "\n";
+    }
+    Write(directory.File("full.csv"), full);
+    ASSERT_EQ(Ktl({"build", "full.csv", "Types.ktl"}, folder).Status, 0);
+    const std::vector<unsigned char> before = ReadBytes(directory.File("Types.ktl"));
+    Write(directory.File("few.csv"),
+          Header + "\n" + Row("R1") + "\n" + Row("R2", "900") + "\n" + Row("N1") + "\n");
+    const TOutcome strict = Ktl({"build", "--strict", "few.csv", "Types.ktl"}, folder);
+    EXPECT_EQ(strict.Status, 2);
+    EXPECT_NE(strict.Error.find("warning: 8 of the 10 types of Types.ktl are not in few.csv"),
+              std::string::npos)
+        << strict.Error;
+    EXPECT_EQ(ReadBytes(directory.File("Types.ktl")), before);
+    const TOutcome built = Ktl({"build", "--json", "few.csv", "Types.ktl"}, folder);
+    ASSERT_EQ(built.Status, 0) << built.Error;
+    const nlohmann::json summary = nlohmann::json::parse(built.Out);
+    EXPECT_EQ(summary.at("written"), 3);
+    EXPECT_EQ(summary.at("replacing"), 10);
+    EXPECT_EQ(summary.at("added"), nlohmann::json({"N1"}));
+    EXPECT_EQ(summary.at("changed"), nlohmann::json({"R2"}));
+    EXPECT_EQ(summary.at("removed"),
+              nlohmann::json({"R10", "R3", "R4", "R5", "R6", "R7", "R8", "R9"}));
+    // On a terminal, in its closing line.
+    ASSERT_EQ(Ktl({"build", "full.csv", "Types.ktl"}, folder).Status, 0);
+    const TOutcome shown = testing::RunProgram(
+        {"script", "-qec", testing::KtlPath + " build few.csv Types.ktl 2>&1", "/dev/null"},
+        folder);
+    EXPECT_NE(shown.Out.find("Types.ktl: 3 types written, replacing 10 (1 added, 8 removed, 1 "
+                             "changed, 1 warning)\r\n"),
+              std::string::npos)
+        << shown.Out;
+}
+
 TEST(KtlMakerTest, ABuildOnATerminalSaysWhatItWrote) {
     TemporaryDirectory directory;
     const std::string folder = directory.Path().string();
