@@ -25,20 +25,18 @@ void TReplacement::TSide::Add(const unsigned char* record) {
     const std::size_t nameLength = katalog::TextLength(record, katalog::layout::Name);
     const std::string_view name(reinterpret_cast<const char*>(record) + 1, nameLength);
     const std::hash<std::string_view> hash;
-    Records.push_back({hash(name),
-                       hash(std::string_view(reinterpret_cast<const char*>(fields.data()),
-                                             fields.size())),
-                       static_cast<std::uint32_t>(Names.size()),
-                       static_cast<std::uint8_t>(nameLength)});
+    Records.push_back(
+        {hash(name),
+         hash(std::string_view(reinterpret_cast<const char*>(fields.data()), fields.size())),
+         static_cast<std::uint32_t>(Names.size()), static_cast<std::uint8_t>(nameLength)});
     Names += name;
 }
 
 std::string TReplacement::TSide::NameOf(const TRecord& record) const {
     std::string name;
-    katalog::AppendDecodedText(name,
-                               reinterpret_cast<const unsigned char*>(Names.data()) +
-                                   record.NameStart,
-                               record.NameLength);
+    katalog::AppendDecodedText(
+        name, reinterpret_cast<const unsigned char*>(Names.data()) + record.NameStart,
+        record.NameLength);
     return name;
 }
 
@@ -72,7 +70,8 @@ std::optional<TReplacement> TReplacement::Of(const katalog::TCatalogue& target) 
 
 void TReplacement::AddWritten(std::string_view records) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
-    for (std::size_t at = 0; at + katalog::RecordSize <= records.size(); at += katalog::RecordSize) {
+    for (std::size_t at = 0; at + katalog::RecordSize <= records.size();
+         at += katalog::RecordSize) {
         written_.Add(bytes + at);
     }
 }
@@ -83,8 +82,9 @@ namespace {
 template <typename TRecord>
 std::vector<TRecord> FirstOfEachName(const std::vector<TRecord>& records) {
     std::vector<TRecord> firsts = records;
-    std::stable_sort(firsts.begin(), firsts.end(),
-                     [](const TRecord& left, const TRecord& right) { return left.Name < right.Name; });
+    std::stable_sort(firsts.begin(), firsts.end(), [](const TRecord& left, const TRecord& right) {
+        return left.Name < right.Name;
+    });
     firsts.erase(std::unique(firsts.begin(), firsts.end(),
                              [](const TRecord& left, const TRecord& right) {
                                  return left.Name == right.Name;

@@ -8,13 +8,17 @@
 #include <QListView>
 #include <QSettings>
 #include <QTableView>
+#include <QTableWidget>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "ComparisonDialog.h"
 #include "FixtureTypes.h"
+#include "PropertySheet.h"
+#include "SheetPane.h"
 #include "TypesTableModel.h"
 #include "TypesTableWindow.h"
 #include "WindowTestSupport.h"
@@ -336,6 +340,114 @@ TEST_F(TypesTableTest, ACsvPutInTheCataloguesPlaceIsRefusedAsAtTheStart) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].Text.find("looks like a CSV or text file"), std::string::npos)
         << messages_[0].Text;
+}
+
+// A row leads to its data sheet: the pane beside the table shows the
+// current row's, and Enter or a double click shows the type in the main
+// window where its list holds it, and says why not where it does not.
+TEST_F(TypesTableTest, ARowLeadsToItsDataSheet) {
+    QTableView* view = table_->Table();
+    EXPECT_EQ(table_->SheetPane().Sheet().Caption, " C80x10 ");  // the first row, at first
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, 0));
+    ASSERT_TRUE(table_->SheetPane().ShowsAType());
+    EXPECT_EQ(table_->SheetPane().Sheet().Caption, " C112x40 ");
+    EXPECT_EQ(table_->SheetPane().Sheet().Rows[SheetRowOf("Width")].second, "1160 mm");
+    EXPECT_TRUE(Find(root_, "1160 mm", QAccessible::StaticText) != nullptr);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(Caption(), " C112x40 ");
+    EXPECT_EQ(Entries()[static_cast<std::size_t>(Selected())], "C112x40");
+    // Narrowed to Red in the main window, C80x10 is not in its list.
+    ClickColor(0);
+    const QModelIndex first = view->model()->index(0, 0);
+    // A double click: the press of its first click, then the second.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+    EXPECT_NE(Caption(), " C80x10 ");
+
+    EXPECT_TRUE(Says("C80x10 is not in the main window's list: its choices there leave it out."));
+}
+
+// A filtered save names what it holds; a bound that is no number is marked
+// and said to be left out; a click on a value's text chooses it.
+TEST_F(TypesTableTest, FiltersSayWhatTheyDo) {
+    EXPECT_EQ(table_->ProposedCsvName(), "Types.csv");
+    Type("Width to", "12OO");
+    auto* widthTo =
+        qobject_cast<QLineEdit*>(Named("Width to", QAccessible::EditableText)->object());
+    ASSERT_NE(widthTo, nullptr);
+    EXPECT_TRUE(widthTo->property("wrong").toBool());
+    EXPECT_EQ(widthTo->toolTip(), "Not a number: this bound is left out");
+    EXPECT_TRUE(Says("9 of 9 types (a bound that is not a number is left out)"));
+    widthTo->setText("1000");
+    EXPECT_FALSE(widthTo->property("wrong").toBool());
+    EXPECT_TRUE(Says("6 of 9 types"));
+    EXPECT_EQ(table_->ProposedCsvName(), "Types (6 of 9).csv");
+
+    auto* environment = qobject_cast<QListView*>(Named("Environment", QAccessible::List)->object());
+    ASSERT_NE(environment, nullptr);
+    const QModelIndex interior = environment->model()->index(1, 0);
+    const QRect text = environment->visualRect(interior);
+    QTest::mouseClick(environment->viewport(), Qt::LeftButton, {},
+                      QPoint(text.right() - 4, text.center().y()));  // on its text, not its box
+    EXPECT_EQ(interior.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    EXPECT_EQ(Rows(), 1);
+}
+
+// The comparison: the rows that differ alone where asked, its size kept
+// for the next one, and its PDF titled with the types' names; a PDF that
+// cannot be written says why.
+TEST_F(TypesTableTest, TheComparisonFitsAndItsPdfIsNamedForTheTypes) {
+    QTableView* view = table_->Table();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    table_->CompareChosen();
+    auto* comparison = table_->findChild<window::TComparisonDialog*>();
+    ASSERT_NE(comparison, nullptr);
+    auto* rows = comparison->findChild<QTableWidget*>();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_TRUE(rows->wordWrap());
+    QTest::mouseClick(
+        qobject_cast<QWidget*>(Find(QAccessible::queryAccessibleInterface(comparison),
+                                    "Only the rows that differ", QAccessible::CheckBox)
+                                   ->object()),
+        Qt::LeftButton);
+    int shown = 0;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        shown += rows->isRowHidden(row) ? 0 : 1;
+        if (!rows->isRowHidden(row)) {
+            EXPECT_TRUE(rows->verticalHeaderItem(row)->text().startsWith("\u2260")) << row;
+        }
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, rows->rowCount());
+    const std::string file = directory_.File("comparison.pdf");
+    QString reason;
+    ASSERT_TRUE(comparison->SaveAsPdf(QString::fromStdString(file), reason))
+        << reason.toStdString();
+#ifndef _WIN32
+    const TOutcome information = RunProgram({"/usr/bin/pdfinfo", file}, directory_.Path().string());
+    EXPECT_NE(information.Out.find("C80x10 \u2013 C112x40"), std::string::npos) << information.Out;
+    const TOutcome text =
+        RunProgram({"/usr/bin/pdftotext", "-layout", file, "-"}, directory_.Path().string());
+    EXPECT_NE(text.Out.find("Zelvantor s.r.o."), std::string::npos) << text.Out;
+#endif
+    EXPECT_FALSE(
+        comparison->SaveAsPdf(QString::fromStdString(directory_.File("no/such/c.pdf")), reason));
+    EXPECT_FALSE(reason.isEmpty());
+    comparison->resize(700, 480);
+    comparison->close();
+    table_->CompareChosen();
+    auto* again = table_->findChild<window::TComparisonDialog*>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->size(), QSize(700, 480));
+}
+
+// The sort arrows point as the page's do: up for ascending.
+TEST(TypesTableArrowTest, PointUpForAscending) {
+    EXPECT_EQ(window::SortArrowFor(Qt::AscendingOrder), QStyleOptionHeader::SortUp);
+    EXPECT_EQ(window::SortArrowFor(Qt::DescendingOrder), QStyleOptionHeader::SortDown);
 }
 
 TEST_F(TypesTableTest, RemembersItsSizeAndColumnsForTheNextTime) {

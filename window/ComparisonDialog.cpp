@@ -188,7 +188,7 @@ QString TComparisonDialog::Html() const {
 }
 
 // Landscape; up to six types fit one page.
-void TComparisonDialog::PrintTo(QPagedPaintDevice& device) const {
+bool TComparisonDialog::PrintTo(QPagedPaintDevice& device) const {
     device.setPageOrientation(QPageLayout::Landscape);
     device.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     QTextDocument document;
@@ -196,8 +196,12 @@ void TComparisonDialog::PrintTo(QPagedPaintDevice& device) const {
     document.setHtml(Html());
     const QRect page = device.pageLayout().paintRectPixels(device.logicalDpiX());
     document.setPageSize(page.size());
-    QPainter painter(&device);
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        return false;
+    }
     document.drawContents(&painter, QRectF(QPointF(0, 0), page.size()));
+    return true;
 }
 
 void TComparisonDialog::Print() {
@@ -208,24 +212,22 @@ void TComparisonDialog::Print() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    QPainter probe;
-    if (!probe.begin(&printer)) {
+    if (!PrintTo(printer)) {
         ShowMessageBox(this, QStringLiteral("Katalog panelov"),
-                       QStringLiteral("The comparison could not be printed."));
-        return;
+                       types_.Title() + QStringLiteral(": the comparison could not be printed."));
     }
-    probe.end();
-    PrintTo(printer);
 }
 
 bool TComparisonDialog::SaveAsPdf(const QString& file, QString& reason) const {
     return WritePdf(
-        file, types_.Title(), [this](QPagedPaintDevice& device) { PrintTo(device); }, reason);
+        file, types_.Title(), [this](QPagedPaintDevice& device) { return PrintTo(device); },
+        reason);
 }
 
 void TComparisonDialog::AskAndSaveAsPdf() {
     const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save as PDF"), InDocuments(types_.Title() + QStringLiteral(".pdf")),
+        this, QStringLiteral("Save as PDF"),
+        InDocuments(FileNameOf(types_.Title()) + QStringLiteral(".pdf")),
         QStringLiteral("PDF (*.pdf)"));
     if (file.isEmpty()) {
         return;

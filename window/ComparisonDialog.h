@@ -40,7 +40,7 @@ protected:
 private:
     void ShowDifferingOnly(bool only);
     QString Html() const;
-    void PrintTo(QPagedPaintDevice& device) const;
+    bool PrintTo(QPagedPaintDevice& device) const;
     void Print();
     void AskAndSaveAsPdf();
 

@@ -51,7 +51,7 @@ QString SheetHtml(const TDataSheet& sheet) {
 
 }  // namespace
 
-void PrintSheet(const TDataSheet& sheet, QPagedPaintDevice& device) {
+bool PrintSheet(const TDataSheet& sheet, QPagedPaintDevice& device) {
     device.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
     QTextDocument document;
     document.documentLayout()->setPaintDevice(&device);
@@ -59,12 +59,16 @@ void PrintSheet(const TDataSheet& sheet, QPagedPaintDevice& device) {
     // The page's width, A4's or Letter's: long values wrap within it.
     const QRect page = device.pageLayout().paintRectPixels(device.logicalDpiX());
     document.setPageSize(page.size());
-    QPainter painter(&device);
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        return false;
+    }
     document.drawContents(&painter, QRectF(QPointF(0, 0), page.size()));
+    return true;
 }
 
 bool WritePdf(const QString& file, const QString& title,
-              const std::function<void(QPagedPaintDevice& device)>& paint, QString& reason) {
+              const std::function<bool(QPagedPaintDevice& device)>& paint, QString& reason) {
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         reason = out.errorString();
@@ -76,7 +80,10 @@ bool WritePdf(const QString& file, const QString& title,
         writer.setCreator(QStringLiteral("Katalog panelov"));
         writer.setPageSize(LocalPageSize());
         writer.setResolution(300);
-        paint(writer);
+        if (!paint(writer)) {
+            reason = QStringLiteral("the PDF could not be drawn");
+            return false;
+        }
     }  // the PDF is finished as its writer goes
     out.close();
     if (out.error() != QFileDevice::NoError) {
@@ -88,7 +95,7 @@ bool WritePdf(const QString& file, const QString& title,
 
 bool SaveSheetAsPdf(const TDataSheet& sheet, const QString& file, QString& reason) {
     return WritePdf(
-        file, sheet.Name, [&sheet](QPagedPaintDevice& device) { PrintSheet(sheet, device); },
+        file, sheet.Name, [&sheet](QPagedPaintDevice& device) { return PrintSheet(sheet, device); },
         reason);
 }
 

@@ -23,8 +23,9 @@ struct TDataSheet {
 QString SheetText(const TDataSheet& sheet);
 
 // The sheet on one page of the device: the caption, the rows in the
-// window's two columns, and the maker block.
-void PrintSheet(const TDataSheet& sheet, QPagedPaintDevice& device);
+// window's two columns, and the maker block; false where the device cannot
+// be painted on (a printer that cannot be opened).
+bool PrintSheet(const TDataSheet& sheet, QPagedPaintDevice& device);
 
 // A PDF of the sheet, titled with the type's name; false, with the reason,
 // where it cannot be written.
@@ -33,7 +34,7 @@ bool SaveSheetAsPdf(const TDataSheet& sheet, const QString& file, QString& reaso
 // A PDF of what paint draws on its pages, of the local page size, titled so;
 // false, with the reason, where it cannot be written.
 bool WritePdf(const QString& file, const QString& title,
-              const std::function<void(QPagedPaintDevice& device)>& paint, QString& reason);
+              const std::function<bool(QPagedPaintDevice& device)>& paint, QString& reason);
 
 // Letter where the locale has it (the United States, Canada, ...), A4
 // elsewhere.

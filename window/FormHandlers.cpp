@@ -163,6 +163,17 @@ void TSelectPanelModelForm::ListAgainKeepingTheShownType(TStaleEntry stale) {
     ShowTypeProperties(TypesListBox.ItemIndex(), stale);
 }
 
+bool TSelectPanelModelForm::ShowListedType(const std::string& name) {
+    for (int entry = 0; entry < TypesListBox.Count(); ++entry) {
+        if (TypesListBox.View(entry) == name) {
+            TypesListBox.Select(entry);
+            Guarded([this, entry] { ShowTypeProperties(entry); });
+            return true;
+        }
+    }
+    return false;
+}
+
 void TSelectPanelModelForm::FollowCatalogue() {
     follower_.Follow(Catalogue, [this] {
         // The user has not asked for anything: a failure waits for their

@@ -63,6 +63,16 @@ QString CatalogueFolder() {
     return QDir::currentPath();
 }
 
+QString FileNameOf(const QString& name) {
+    QString file = name;
+    for (QChar& c : file) {
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) {
+            c = QLatin1Char('_');
+        }
+    }
+    return file.trimmed().isEmpty() ? QStringLiteral("_") : file;
+}
+
 QString InDocuments(const QString& fileName) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {

@@ -28,6 +28,10 @@ std::optional<QString> LastOrSampleCatalogue();
 // last catalogue, else the sample's, else the current directory.
 QString CatalogueFolder();
 
+// A name as a file may be named, on Windows too: each character no file
+// name may hold (/ \\ : * ? " < > | and the control characters) as "_".
+QString FileNameOf(const QString& name);
+
 // The file of the name in the user's Documents folder (the home folder
 // where there is none), where a file the user saves starts.
 QString InDocuments(const QString& fileName);

@@ -83,6 +83,9 @@ public:
     // (the context menus of the list and the sheet, and Ctrl+T).
     void ShowTypesTable();
     TTypesTableWindow* TypesTable() const { return typesTable_; }
+    // The list's entry of exactly this name selected and its sheet shown,
+    // as a click on it shows it; false where the list holds none.
+    bool ShowListedType(const std::string& name);
 
     void FormShow();
     void ColorRadioGroupClick();

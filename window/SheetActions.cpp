@@ -40,6 +40,9 @@ void TSelectPanelModelForm::SetUpDataSheet() {
 void TSelectPanelModelForm::ShowTypesTable() {
     if (typesTable_ == nullptr) {
         typesTable_ = new TTypesTableWindow(Catalogue, this);
+        typesTable_->ShowInWindow = [this](const std::string& name) {
+            return ShowListedType(name);
+        };
     } else {
         typesTable_->Refresh();  // the catalogue as it is now
     }
@@ -119,7 +122,9 @@ void TSelectPanelModelForm::PrintSheet() {
     printer.setDocName(FromUtf8(*shownType_));
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted) {
-        window::PrintSheet(ShownSheet(), printer);
+        if (!window::PrintSheet(ShownSheet(), printer)) {
+            throw std::runtime_error(shownType_.value_or("") + ": the sheet could not be printed");
+        }
     }
 }
 
@@ -129,7 +134,8 @@ void TSelectPanelModelForm::SaveSheetAsPdf() {
     }
     const QString file = QFileDialog::getSaveFileName(
         this, QStringLiteral("Save as PDF"),
-        InDocuments(FromUtf8(*shownType_) + QStringLiteral(".pdf")), QStringLiteral("PDF (*.pdf)"));
+        InDocuments(FileNameOf(FromUtf8(*shownType_)) + QStringLiteral(".pdf")),
+        QStringLiteral("PDF (*.pdf)"));
     if (!file.isEmpty()) {
         SaveSheetAsPdfTo(file);
     }

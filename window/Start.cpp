@@ -46,6 +46,7 @@ struct TOptions {
         "katalog"};
     std::string Path;
     bool LastUsed = false;
+    bool Table = false;
 
     TOptions() {
         Parser.set_version_flag("--version", "katalog " KATALOG_VERSION);
@@ -55,6 +56,7 @@ struct TOptions {
         Parser.add_flag("--last-used", LastUsed,
                         "Without PATH: the catalogue opened last, else the sample installed "
                         "with the program (as the desktop's menu starts it)");
+        Parser.add_flag("--table", Table, "Open the table of types beside the window");
     }
 };
 
@@ -162,6 +164,9 @@ int RunKatalog(int argc, char** argv, const std::function<void(QWidget&)>& befor
         form.show();
         if (form.CatalogueMissing()) {
             return 1;
+        }
+        if (options.Table) {
+            form.ShowTypesTable();
         }
         return QApplication::exec();
     } catch (const std::exception& failure) {

@@ -8,11 +8,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
+#include <QSplitter>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "ComparisonDialog.h"
 #include "Controls.h"
 #include "Places.h"
+#include "SheetPane.h"
 #include "TableFilters.h"
 #include "TypesTableModel.h"
 
@@ -33,7 +37,37 @@ QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The header's sort arrow as the page has it, and most tables: up for
+// ascending, down for descending. Qt's header asks its style for the
+// other way round.
+class THeaderArrows : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_IndicatorHeaderArrow) {
+            if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
+                QStyleOptionHeader turned(*header);
+                turned.sortIndicator = SortArrowOf(widget);
+                QProxyStyle::drawPrimitive(element, &turned, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    static QStyleOptionHeader::SortIndicator SortArrowOf(const QWidget* widget) {
+        const auto* header = qobject_cast<const QHeaderView*>(widget);
+        return SortArrowFor(header != nullptr ? header->sortIndicatorOrder() : Qt::AscendingOrder);
+    }
+};
+
 }  // namespace
+
+QStyleOptionHeader::SortIndicator SortArrowFor(Qt::SortOrder order) {
+    return order == Qt::DescendingOrder ? QStyleOptionHeader::SortDown : QStyleOptionHeader::SortUp;
+}
 
 TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* parent)
     : QWidget(parent, Qt::Window), catalogue_(catalogue) {
@@ -47,20 +81,34 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setSectionsMovable(true);
+    auto* arrows = new THeaderArrows;
+    arrows->setParent(this);
+    table_->horizontalHeader()->setStyle(arrows);
     table_->verticalHeader()->setVisible(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     filters_ = new TTableFilters(this);
+    sheet_ = new TSheetPane(this);
 
-    auto* right = new QVBoxLayout;
-    right->addWidget(MakeSortBar());
-    right->addWidget(table_);
-    right->addLayout(MakeActions());
+    auto* rows = new QWidget(this);
+    auto* middle = new QVBoxLayout(rows);
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->addWidget(MakeSortBar());
+    middle->addWidget(table_);
+    middle->addLayout(MakeActions());
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(filters_);
     scroll->setWidgetResizable(true);
+    auto* pane = new QScrollArea(this);
+    pane->setWidget(sheet_);
+    pane->setWidgetResizable(true);
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(rows);
+    splitter->addWidget(pane);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(scroll);
-    layout->addLayout(right, 1);
+    layout->addWidget(splitter, 1);
 
     RestoreLayout();
     // The whole catalogue, read once into memory: the values and ranges
@@ -73,6 +121,10 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     scroll->setMinimumWidth(filters_->sizeHint().width() + 24);
     ConnectSorting();
     filters_->OnChanged = [this] { Refresh(); };
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowCurrent(); });
+    connect(table_, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& index) { ShowInMainWindow(index); });
     table_->setFocus();
 }
 
@@ -111,8 +163,10 @@ QLayout* TTypesTableWindow::MakeActions() {
     connect(compareKey, &QShortcut::activated, this, [this] { CompareChosen(); });
     connect(clearAll, &QPushButton::clicked, this, [this] { filters_->ClearAll(); });
     connect(saveCsv, &QPushButton::clicked, this, [this] { AskAndSaveShownAsCsv(); });
+    said_ = new QLabel(this);
+    said_->setWordWrap(true);
     auto* actions = new QHBoxLayout;
-    actions->addStretch();
+    actions->addWidget(said_, 1);
     actions->addWidget(compare);
     actions->addWidget(saveCsv);
     actions->addWidget(clearAll);
@@ -178,9 +232,9 @@ TTableSort TTypesTableWindow::Sort() const {
             descending_->isChecked()};
 }
 
-void TTypesTableWindow::ReadAgainIfChanged() {
+bool TTypesTableWindow::ReadAgainIfChanged() {
     if (types_ && types_->Catalogue().FileName == catalogue_.FileName && !types_->Stale()) {
-        return;
+        return false;
     }
     // A text in the catalogue's place is refused before the rows shown go.
     if (LooksLikeText(catalogue_)) {
@@ -192,6 +246,7 @@ void TTypesTableWindow::ReadAgainIfChanged() {
     types_.reset();
     types_ = std::make_shared<const TTypeTable>(catalogue_);
     filters_->Offer(*types_);
+    return true;
 }
 
 void TTypesTableWindow::List() {
@@ -204,6 +259,41 @@ void TTypesTableWindow::List() {
                                  ? QStringLiteral(" (a bound that is not a number is left out)")
                                  : QString()));
     model_->Show(types_, std::move(listing));
+    // The first row current, its sheet shown, where none is.
+    if (model_->rowCount() > 0 && !table_->currentIndex().isValid()) {
+        table_->selectionModel()->setCurrentIndex(model_->index(0, 0),
+                                                  QItemSelectionModel::NoUpdate);
+    }
+    ShowCurrent();
+}
+
+void TTypesTableWindow::ShowCurrent() {
+    const QModelIndex current = table_->currentIndex();
+    const TTypeTable* table = model_->Table();
+    if (!current.isValid() || table == nullptr) {
+        sheet_->Show(std::nullopt);
+        return;
+    }
+    sheet_->Show(table->Type(model_->RecordAt(current.row())));
+}
+
+void TTypesTableWindow::ShowInMainWindow(const QModelIndex& index) {
+    if (!index.isValid() || !ShowInWindow) {
+        return;
+    }
+    const std::string name(model_->Table()->Name(model_->RecordAt(index.row())));
+    const bool shown = ShowInWindow(name);
+    said_->setText(shown ? QString()
+                         : Utf8(name) + QStringLiteral(" is not in the main window's list: "
+                                                       "its choices there leave it out."));
+}
+
+QString TTypesTableWindow::ProposedCsvName() const {
+    const TTableListing& listing = model_->Listing();
+    if (listing.Records.size() == listing.Total) {
+        return QStringLiteral("Types.csv");
+    }
+    return QStringLiteral("Types (%1 of %2).csv").arg(listing.Records.size()).arg(listing.Total);
 }
 
 void TTypesTableWindow::Refresh() {
@@ -250,8 +340,7 @@ void TTypesTableWindow::CompareChosen() {
 }
 
 void TTypesTableWindow::SaveShownAsCsv(const std::string& file, const TCsvStyle& style) {
-    if (!types_ || types_->Stale() || types_->Catalogue().FileName != catalogue_.FileName) {
-        ReadAgainIfChanged();
+    if (ReadAgainIfChanged()) {
         List();
     }
     const TTypeTable& table = *model_->Table();
@@ -282,7 +371,7 @@ void TTypesTableWindow::AskAndSaveShownAsCsv() {
             QStringLiteral("CSV for a spreadsheet, semicolon-separated, Windows-1250 (*.csv)");
         QString chosen = plain;
         const QString file = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Save shown as CSV"), InDocuments(QStringLiteral("Types.csv")),
+            this, QStringLiteral("Save shown as CSV"), InDocuments(ProposedCsvName()),
             plain + QStringLiteral(";;") + spreadsheet, &chosen);
         if (file.isEmpty()) {
             return;

@@ -5,6 +5,7 @@
 // changed.
 #pragma once
 
+#include <QStyleOptionHeader>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -20,8 +21,12 @@ class QTableView;
 
 namespace katalog::window {
 
+class TSheetPane;
 class TTableFilters;
 class TTypesTableModel;
+
+// The header's arrow for an order: up for ascending, as on the page.
+QStyleOptionHeader::SortIndicator SortArrowFor(Qt::SortOrder order);
 
 class TTypesTableWindow : public QWidget {
 public:
@@ -44,6 +49,13 @@ public:
 
     TTypesTableModel& Model() const { return *model_; }
     QTableView* Table() const { return table_; }
+    TSheetPane& SheetPane() const { return *sheet_; }
+    // Asked to show a type in the main window, by Enter or a double click
+    // on its row: false where the main window's list does not hold it.
+    std::function<bool(const std::string& name)> ShowInWindow;
+    // The name "Save shown as CSV…" proposes: "Types.csv", or where filters
+    // leave types out, "Types (24 of 41).csv".
+    QString ProposedCsvName() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -56,8 +68,12 @@ private:
     TTableSort Sort() const;
     // Where the file's state has changed since it was read: read again,
     // and the filters offer what it holds now.
-    void ReadAgainIfChanged();
+    // Whether it was read again.
+    bool ReadAgainIfChanged();
     void List();
+    // The current row's sheet, and the main window's type where asked.
+    void ShowCurrent();
+    void ShowInMainWindow(const QModelIndex& index);
     void AskAndSaveShownAsCsv();
     void Guarded(const std::function<void()>& action) noexcept;
 
@@ -66,7 +82,9 @@ private:
     TTypesTableModel* model_;
     QTableView* table_;
     TTableFilters* filters_;
+    TSheetPane* sheet_;
     QLabel* shown_ = nullptr;
+    QLabel* said_ = nullptr;  // what the last action had to say
     QComboBox* sortBy_ = nullptr;
     QCheckBox* descending_ = nullptr;
     bool updating_ = false;
