@@ -409,7 +409,11 @@ std::optional<double> TTypeTable::Number(std::size_t record, std::size_t column)
 
 std::string TTypeTable::Cell(std::size_t record, std::size_t column) const {
     std::string cell(Value(record, column));
-    cell += Properties[column].Unit;
+    // A table-only property the record gives nothing for shows nothing, not
+    // its unit alone; the sheet's rows keep their unit as the sheet shows it.
+    if (!cell.empty() || Properties[column].OnSheet) {
+        cell += Properties[column].Unit;
+    }
     return cell;
 }
 

@@ -85,8 +85,9 @@ std::string PageBody() {
         "aria-labelledby=\"table-heading\">\n"
         "<table id=\"types-table\"><thead><tr></tr></thead><tbody></tbody></table>\n</div>\n"
         "<section id=\"comparison-view\" hidden>\n<p id=\"comparison-note\" role=\"status\"></p>\n"
+        "<div id=\"comparison-scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Comparison\">"
         "<table id=\"comparison\"><caption>Comparison"
-        "</caption><thead></thead><tbody></tbody></table>\n"
+        "</caption><thead></thead><tbody></tbody></table></div>\n"
         "<p><button type=\"button\" id=\"clear-comparison\">Clear comparison</button></p>\n"
         "</section>\n</section>\n";
     return body;

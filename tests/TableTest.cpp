@@ -124,6 +124,10 @@ TEST_F(TableTest, HoldsEachRecordAsTheFileDoes) {
             EXPECT_EQ(table.Cell(record, row + 1), sheet.Values[row]);
         }
     }
+    // A table-only column shows its value with its unit, and nothing, not
+    // the unit alone, where the record gives none.
+    EXPECT_EQ(table.Cell(0, Column("Power")), "60 W");  // C112x40
+    EXPECT_EQ(table.Cell(2, Column("Power")), "");      // RH96x40
     // RH96x40 twice: the first in file order; "rh96X40" with letter case
     // ignored; X16 once, and no "X1".
     EXPECT_EQ(table.FindFirst("RH96x40"), 2u);

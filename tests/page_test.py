@@ -298,6 +298,10 @@ class PageTest(unittest.TestCase):
             PageTest.table_page_file = page_of(PageTest.table_fixture["types"], PageTest.table_folder)
         return PageTest.table_page_file
 
+    def table_fixture_types(self):
+        self.table_page()
+        return PageTest.table_fixture["types"]
+
     def table_names(self):
         return self.driver.execute_script(
             "return [...document.querySelectorAll('#types-table tbody th')].map((th) => th.textContent.trim())")
@@ -397,6 +401,13 @@ class PageTest(unittest.TestCase):
                 for row in comparison.find_elements(By.CSS_SELECTOR, "tbody tr")}
         self.assertEqual(rows["\u2260 Width"], ["1160 mm", "840 mm"])
         self.assertEqual(rows["Environment"], ["exterior", "exterior"])
+        self.assertEqual(rows["\u2260 Power"], ["60 W", "24 W"])
+        # A table-only column shows nothing where a type gives nothing, not
+        # its unit alone.
+        power = columns.index("Power")
+        cells = {row.find_elements(By.CSS_SELECTOR, "th, td")[0].text: row.find_elements(By.CSS_SELECTOR, "th, td")
+                 for row in self.driver.find_elements(By.CSS_SELECTOR, "#types-table tbody tr")}
+        self.assertEqual(cells["RH96x40"][power].text, "")
         # Printed, the comparison is all the page holds, on one page.
         printed = self.driver.execute_cdp_cmd("Page.printToPDF", {"paperWidth": 8.27, "paperHeight": 11.69})
         pdf = os.path.join(self.table_folder, "comparison.pdf")
@@ -494,12 +505,77 @@ class PageTest(unittest.TestCase):
         finally:
             self.driver.set_window_size(1100, 900)
 
+    def test_a_row_and_a_tap_lead_to_the_sheet(self):
+        self.open(self.table_page())
+        # A click on a row shows its sheet; Enter in a row does too.
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "#types-table tbody tr[data-record]")
+        rows[3].find_elements(By.TAG_NAME, "td")[0].click()
+        self.assertEqual(self.caption(), " %s " % self.table_names()[3])
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "#types-table tbody tr[data-record]")
+        rows[5].find_element(By.CSS_SELECTOR, "input[type=checkbox]").send_keys(Keys.ENTER)
+        self.assertEqual(self.caption(), " %s " % self.table_names()[5])
+        # A screen reader's click alone, with no press before it, chooses an option.
+        self.driver.execute_script(
+            "document.querySelector('#types [role=option][aria-posinset=\"2\"]')"
+            ".dispatchEvent(new MouseEvent('click', {bubbles: true}))")
+        self.assertEqual(self.selected(), 1)
+        self.driver.set_window_size(390, 844)
+        try:
+            self.open(self.table_page())
+            self.driver.execute_script("window.scrollTo(0, 0)")
+            self.click_entry(2)
+            top = self.driver.execute_script("return document.getElementById('sheet').getBoundingClientRect().top")
+            self.assertLess(top, self.driver.execute_script("return window.innerHeight"))
+            self.assertGreaterEqual(top, 0)
+            heights = self.driver.execute_script(
+                "return [...document.querySelectorAll('#types [role=option]')].map((o) => o.getBoundingClientRect().height)")
+            self.assertGreaterEqual(min(heights), 24)
+        finally:
+            self.driver.set_window_size(1100, 900)
+
+    def test_the_comparison_fits_a_phone_and_an_address_is_capped(self):
+        names = [record["Name"] for record in self.table_fixture_types()]
+        self.driver.set_window_size(390, 844)
+        try:
+            self.open(self.table_page(), "#" + "&".join("compare=" + name for name in names[:4]))
+            self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#comparison thead th")), 4)
+            self.assertLessEqual(self.driver.execute_script("return document.documentElement.scrollWidth"), 390)
+            scroll = self.find("comparison-scroll")
+            self.driver.execute_script("arguments[0].scrollIntoView(); arguments[0].scrollLeft = 300", scroll)
+            scrolled = self.driver.execute_script(
+                "const s = arguments[0]; return [s.scrollLeft, s.getBoundingClientRect().left,"
+                " document.querySelector('#comparison tbody th').getBoundingClientRect().left]", scroll)
+            self.assertGreater(scrolled[0], 0)
+            self.assertAlmostEqual(scrolled[2], scrolled[1], delta=2)  # its headings in sight
+        finally:
+            self.driver.set_window_size(1100, 900)
+        # An address naming more types than a page can set side by side
+        # compares the first, and says so; each name looked up once.
+        crafted = "#" + "&".join("compare=" + names[i % len(names)] + ("x%d" % i if i > 3 else "")
+                                 for i in range(20000))
+        self.open(self.table_page(), crafted)
+        self.assertIn("names 20000 types to compare", self.find("comparison-note").text)
+        self.assertLessEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#comparison thead th")), 20)
+
+    def test_a_bound_that_is_no_number_is_marked(self):
+        self.open(self.table_page())
+        field = self.driver.find_element(By.CSS_SELECTOR, 'input[aria-label="Width to"]')
+        field.send_keys("1e")
+        self.assertEqual(field.get_attribute("aria-invalid"), "true")
+        note = self.find(field.get_attribute("aria-describedby"))
+        self.assertEqual(note.text, "Width to is not a number")
+        field.send_keys("3")
+        self.assertEqual(field.get_attribute("aria-invalid"), "false")
+        self.assertEqual(note.text, "")
+
     def test_the_maker_block_links_and_the_languages(self):
         self.open()
         links = {a.text: a.get_attribute("href") for a in self.driver.find_elements(By.CSS_SELECTOR, "#maker a")}
+        # The e-mail's subject names the type shown.
         self.assertEqual(links, {"+421 000 000 000": "tel:+421000000000",
                                  "www.zelvantor.example": "https://www.zelvantor.example/",
-                                 "obchod@zelvantor.example": "mailto:obchod@zelvantor.example"})
+                                 "obchod@zelvantor.example": "mailto:obchod@zelvantor.example?subject="
+                                 + self.caption().strip()})
         lines = [p.text for p in self.driver.find_elements(By.CSS_SELECTOR, "#maker p")]
         self.assertEqual(lines[1:], ["tel.: +421 000 000 000", "www.zelvantor.example",
                                      "e-mail: obchod@zelvantor.example"])

@@ -27,11 +27,15 @@
   const columnCount = columns.headings.length;
   const isNumberColumn = (column) => columns.numbers[column];
   const placeOf = (record, column) => records.values[column - 1][record];
-  // A value's text without its unit; a cell's with it, as the sheet shows it.
+  // A value's text without its unit; a cell's with it, as the sheet shows
+  // it. A table-only column the record gives nothing for shows nothing, not
+  // its unit alone.
   const valueText = (column, place) => data.values.texts[column - 1][place];
-  const cellText = (record, column) => (column === 0
-    ? records.name[record]
-    : valueText(column, placeOf(record, column)) + columns.units[column]);
+  const cellText = (record, column) => {
+    if (column === 0) return records.name[record];
+    const text = valueText(column, placeOf(record, column));
+    return text === '' && column > columns.sheetRows ? '' : text + columns.units[column];
+  };
   // The sheet's caption of a type: a space, its name, a space.
   const captionOf = (name) => ' ' + name + ' ';
   const foldedNames = records.name.map((name) => name.toLowerCase());

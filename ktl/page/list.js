@@ -113,9 +113,13 @@
     list.element.addEventListener('keydown', listKey);
     // A press chooses at once, as the window's list does; a click, which
     // is also what a screen reader sends, chooses too.
+    // Chosen by a tap or a click, the sheet comes into view, as on a phone
+    // it stands below the list.
     const byPointer = (event) => {
       const option = event.target.closest('[role="option"]');
-      if (option !== null) chooseOption(Number(option.dataset.place));
+      if (option === null) return;
+      chooseOption(Number(option.dataset.place));
+      element('sheet').scrollIntoView({ block: 'nearest' });
     };
     list.element.addEventListener('mousedown', byPointer);
     list.element.addEventListener('click', byPointer);

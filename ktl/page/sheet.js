@@ -3,15 +3,23 @@
   // none.
   let sheetValues = [];  // the value of each row of the sheet, in the rows' order
   let sheetCaption = null;
+  let mailLink = null;  // the maker's address, whose subject names the type shown
+  let mailAddress = '';
 
   function makeSheet() {
     sheetCaption = element('caption');
+    mailLink = document.querySelector('#maker a[href^="mailto:"]');
+    mailAddress = mailLink === null ? '' : mailLink.getAttribute('href');
     document.querySelectorAll('#sheet dd').forEach((value) => {
       sheetValues[Number(value.dataset.row)] = value;
     });
   }
 
   function showSheet(record) {
+    if (mailLink !== null) {
+      mailLink.href = record < 0 ? mailAddress
+        : mailAddress + '?subject=' + encodeURIComponent(records.name[record]);
+    }
     if (record < 0) {
       sheetCaption.textContent = data.none.caption;
       sheetValues.forEach((value, row) => { value.textContent = data.none.values[row]; });

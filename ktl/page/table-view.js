@@ -106,9 +106,9 @@
   }
 
   // The sheet of the row clicked, or of the row Enter is pressed in,
-  // brought into view.
+  // brought into view; a click on the box that compares it only does that.
   function rowChosen(event) {
-    if (event.target.closest('input, label') !== null) return;
+    if (event.type === 'click' && event.target.closest('input, label') !== null) return;
     const row = event.target.closest('tr[data-record]');
     if (row === null) return;
     showSheet(Number(row.dataset.record));
