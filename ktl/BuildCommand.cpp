@@ -242,7 +242,7 @@ void AddBuildCommand(CLI::App& app, TCommandContext& context) {
         .OneOf({",", ";"}, false, "{',', ';'}");
     command
         .Text("--encoding", options->Encoding,
-              "utf-8 or windows-1250 (default: UTF-8 where the bytes are UTF-8 or begin "
+              "utf-8 or windows-1250 (default: UTF-8 where all the bytes are UTF-8 or begin "
               "with its byte-order mark, else Windows-1250)")
         .OneOf({"utf-8", "windows-1250"});
     command.Flag("-q,--quiet", options->Quiet, "No progress and no closing line on a terminal");
