@@ -6,7 +6,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QSettings>
+#include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
 #include <algorithm>
@@ -408,6 +410,10 @@ TEST_F(TypesTableTest, TheComparisonFitsAndItsPdfIsNamedForTheTypes) {
     auto* rows = comparison->findChild<QTableWidget*>();
     ASSERT_NE(rows, nullptr);
     EXPECT_TRUE(rows->wordWrap());
+    // Two types fit whole, their every row in sight.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(comparison));
+    EXPECT_FALSE(rows->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(rows->verticalScrollBar()->isVisible());
     QTest::mouseClick(
         qobject_cast<QWidget*>(Find(QAccessible::queryAccessibleInterface(comparison),
                                     "Only the rows that differ", QAccessible::CheckBox)
@@ -455,12 +461,36 @@ TEST_F(TypesTableTest, RemembersItsSizeAndColumnsForTheNextTime) {
     header->moveSection(2, 1);  // Width before Environment
     header->resizeSection(0, 211);
     table_->resize(1150, 700);
+    table_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table_));
+    QSplitter& splitter = table_->RowsAndSheet();
+    splitter.setSizes({500, 400});
+    const QList<int> sizes = splitter.sizes();
     table_->close();
     window::TTypesTableWindow again(form_->Catalogue, nullptr);
     QHeaderView* reopened = again.Table()->horizontalHeader();
     EXPECT_EQ(reopened->logicalIndex(1), 2);
     EXPECT_EQ(reopened->sectionSize(0), 211);
     EXPECT_EQ(again.size(), QSize(1150, 700));
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(again.RowsAndSheet().sizes(), sizes);
+}
+
+// At first the sheet shows its values whole: beside the rows where the
+// window is wide enough for both, else below them.
+TEST_F(TypesTableTest, TheSheetFitsBesideOrBelowTheRows) {
+    for (const auto& [size, orientation] :
+         {std::pair{QSize(1280, 640), Qt::Horizontal}, std::pair{QSize(760, 560), Qt::Vertical}}) {
+        SCOPED_TRACE(size.width());
+        window::TTypesTableWindow fresh(form_->Catalogue, nullptr);
+        fresh.resize(size);
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        EXPECT_EQ(fresh.RowsAndSheet().orientation(), orientation);
+        EXPECT_GE(fresh.SheetPane().width(), fresh.SheetPane().minimumSizeHint().width());
+        EXPECT_GE(fresh.Table()->width(), 200);
+    }
 }
 
 }  // namespace

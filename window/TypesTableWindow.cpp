@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -95,20 +96,21 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     middle->addWidget(MakeSortBar());
     middle->addWidget(table_);
     middle->addLayout(MakeActions());
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(filters_);
-    scroll->setWidgetResizable(true);
+    filtersArea_ = new QScrollArea(this);
+    filtersArea_->setWidget(filters_);
+    filtersArea_->setWidgetResizable(true);
     auto* pane = new QScrollArea(this);
     pane->setWidget(sheet_);
     pane->setWidgetResizable(true);
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(rows);
-    splitter->addWidget(pane);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
+    splitter_ = new QSplitter(this);
+    splitter_->addWidget(rows);
+    splitter_->addWidget(pane);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    splitter_->setChildrenCollapsible(false);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(scroll);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(filtersArea_);
+    layout->addWidget(splitter_, 1);
 
     RestoreLayout();
     // The whole catalogue, read once into memory: the values and ranges
@@ -118,7 +120,7 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
         ReadAgainIfChanged();
         List();
     });
-    scroll->setMinimumWidth(filters_->sizeHint().width() + 24);
+    filtersArea_->setMinimumWidth(filters_->sizeHint().width() + 24);
     ConnectSorting();
     filters_->OnChanged = [this] { Refresh(); };
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -178,9 +180,11 @@ void TTypesTableWindow::RestoreLayout() {
     QSettings settings = ProgramSettings();
     // At first as large as fits a small screen.
     const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
-    resize(screen.isEmpty() ? 1100 : std::min(1100, screen.width() - 40),
+    resize(screen.isEmpty() ? 1280 : std::min(1280, screen.width() - 40),
            screen.isEmpty() ? 640 : std::min(640, screen.height() - 60));
     restoreGeometry(settings.value(QStringLiteral("table/geometry")).toByteArray());
+    splitterRestored_ =
+        splitter_->restoreState(settings.value(QStringLiteral("table/splitter")).toByteArray());
     QHeaderView* header = table_->horizontalHeader();
     const bool restored =
         header->restoreState(settings.value(QStringLiteral("table/columns")).toByteArray());
@@ -220,10 +224,34 @@ void TTypesTableWindow::ConnectSorting() {
     connect(descending_, &QCheckBox::toggled, this, orderFromKeys);
 }
 
+// At first the sheet beside the rows, as wide as its contents (a longer
+// value wraps), the rows the rest; below them where the window is too
+// narrow for both side by side.
+void TTypesTableWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (splitterRestored_) {
+        return;
+    }
+    splitterRestored_ = true;
+    const auto* pane = static_cast<const QScrollArea*>(splitter_->widget(1));
+    const int sheet = sheet_->minimumSizeHint().width() +
+                      pane->verticalScrollBar()->sizeHint().width() + 2 * pane->frameWidth();
+    const int rows = splitter_->widget(0)->minimumSizeHint().width();
+    const int across = splitter_->width() - splitter_->handleWidth();
+    if (rows + sheet <= across) {
+        splitter_->setSizes({across - sheet, sheet});
+    } else {
+        splitter_->setOrientation(Qt::Vertical);
+        const int down = splitter_->height() - splitter_->handleWidth();
+        splitter_->setSizes({down - down / 3, down / 3});
+    }
+}
+
 void TTypesTableWindow::closeEvent(QCloseEvent* event) {
     QSettings settings = ProgramSettings();
     settings.setValue(QStringLiteral("table/geometry"), saveGeometry());
     settings.setValue(QStringLiteral("table/columns"), table_->horizontalHeader()->saveState());
+    settings.setValue(QStringLiteral("table/splitter"), splitter_->saveState());
     QWidget::closeEvent(event);
 }
 

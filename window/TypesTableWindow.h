@@ -17,6 +17,8 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QScrollArea;
+class QSplitter;
 class QTableView;
 
 namespace katalog::window {
@@ -50,6 +52,7 @@ public:
     TTypesTableModel& Model() const { return *model_; }
     QTableView* Table() const { return table_; }
     TSheetPane& SheetPane() const { return *sheet_; }
+    QSplitter& RowsAndSheet() const { return *splitter_; }
     // Asked to show a type in the main window, by Enter or a double click
     // on its row: false where the main window's list does not hold it.
     std::function<bool(const std::string& name)> ShowInWindow;
@@ -58,6 +61,7 @@ public:
     QString ProposedCsvName() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -83,6 +87,9 @@ private:
     QTableView* table_;
     TTableFilters* filters_;
     TSheetPane* sheet_;
+    QScrollArea* filtersArea_ = nullptr;
+    QSplitter* splitter_ = nullptr;  // the rows and the current row's sheet
+    bool splitterRestored_ = false;  // as the user left it, or made once to fit
     QLabel* shown_ = nullptr;
     QLabel* said_ = nullptr;  // what the last action had to say
     QComboBox* sortBy_ = nullptr;
