@@ -464,7 +464,8 @@ TEST_F(TypesTableTest, RemembersItsSizeAndColumnsForTheNextTime) {
     table_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(table_));
     QSplitter& splitter = table_->RowsAndSheet();
-    splitter.setSizes({500, 400});
+    const int across = splitter.sizes()[0] + splitter.sizes()[1];
+    splitter.setSizes({across - 200, 200});  // the sheet narrowed
     const QList<int> sizes = splitter.sizes();
     table_->close();
     window::TTypesTableWindow again(form_->Catalogue, nullptr);
@@ -477,16 +478,19 @@ TEST_F(TypesTableTest, RemembersItsSizeAndColumnsForTheNextTime) {
     EXPECT_EQ(again.RowsAndSheet().sizes(), sizes);
 }
 
-// At first the sheet shows its values whole: beside the rows where the
-// window is wide enough for both, else below them.
+// The sheet shows its values whole: beside the rows where the window is
+// wide enough for both, else below them, as the window is made wider or
+// narrower.
 TEST_F(TypesTableTest, TheSheetFitsBesideOrBelowTheRows) {
+    window::TTypesTableWindow fresh(form_->Catalogue, nullptr);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
     for (const auto& [size, orientation] :
-         {std::pair{QSize(1280, 640), Qt::Horizontal}, std::pair{QSize(760, 560), Qt::Vertical}}) {
+         {std::pair{QSize(1280, 640), Qt::Horizontal}, std::pair{QSize(760, 560), Qt::Vertical},
+          std::pair{QSize(1440, 620), Qt::Horizontal}}) {
         SCOPED_TRACE(size.width());
-        window::TTypesTableWindow fresh(form_->Catalogue, nullptr);
         fresh.resize(size);
-        fresh.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        QApplication::processEvents();
         EXPECT_EQ(fresh.RowsAndSheet().orientation(), orientation);
         EXPECT_GE(fresh.SheetPane().width(), fresh.SheetPane().minimumSizeHint().width());
         EXPECT_GE(fresh.Table()->width(), 200);

@@ -183,7 +183,7 @@ void TTypesTableWindow::RestoreLayout() {
     resize(screen.isEmpty() ? 1280 : std::min(1280, screen.width() - 40),
            screen.isEmpty() ? 640 : std::min(640, screen.height() - 60));
     restoreGeometry(settings.value(QStringLiteral("table/geometry")).toByteArray());
-    splitterRestored_ =
+    splitterDivided_ =
         splitter_->restoreState(settings.value(QStringLiteral("table/splitter")).toByteArray());
     QHeaderView* header = table_->horizontalHeader();
     const bool restored =
@@ -224,24 +224,33 @@ void TTypesTableWindow::ConnectSorting() {
     connect(descending_, &QCheckBox::toggled, this, orderFromKeys);
 }
 
-// At first the sheet beside the rows, as wide as its contents (a longer
-// value wraps), the rows the rest; below them where the window is too
-// narrow for both side by side.
-void TTypesTableWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (splitterRestored_) {
-        return;
-    }
-    splitterRestored_ = true;
+// The sheet beside the rows where the window is wide enough for both,
+// as wide as its contents (a longer value wraps), the rows the rest; else
+// below them. Within one way, the room is as the user divided it.
+void TTypesTableWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
     const auto* pane = static_cast<const QScrollArea*>(splitter_->widget(1));
     const int sheet = sheet_->minimumSizeHint().width() +
                       pane->verticalScrollBar()->sizeHint().width() + 2 * pane->frameWidth();
-    const int rows = splitter_->widget(0)->minimumSizeHint().width();
+    // The room the rows need, of each of their parts as it is now: the
+    // layout's own measure of them lags behind until it is shown.
+    const QLayout* parts = splitter_->widget(0)->layout();
+    int rows = 0;
+    for (int part = 0; part < parts->count(); ++part) {
+        QLayoutItem* item = parts->itemAt(part);
+        rows = std::max(rows, item->widget() != nullptr ? item->widget()->minimumSizeHint().width()
+                                                        : item->minimumSize().width());
+    }
     const int across = splitter_->width() - splitter_->handleWidth();
-    if (rows + sheet <= across) {
+    const Qt::Orientation fits = rows + sheet <= across ? Qt::Horizontal : Qt::Vertical;
+    if (splitterDivided_ && fits == splitter_->orientation()) {
+        return;
+    }
+    splitterDivided_ = true;
+    splitter_->setOrientation(fits);
+    if (fits == Qt::Horizontal) {
         splitter_->setSizes({across - sheet, sheet});
     } else {
-        splitter_->setOrientation(Qt::Vertical);
         const int down = splitter_->height() - splitter_->handleWidth();
         splitter_->setSizes({down - down / 3, down / 3});
     }

@@ -61,7 +61,7 @@ public:
     QString ProposedCsvName() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -89,7 +89,7 @@ private:
     TSheetPane* sheet_;
     QScrollArea* filtersArea_ = nullptr;
     QSplitter* splitter_ = nullptr;  // the rows and the current row's sheet
-    bool splitterRestored_ = false;  // as the user left it, or made once to fit
+    bool splitterDivided_ = false;  // as the user left it, or once to fit
     QLabel* shown_ = nullptr;
     QLabel* said_ = nullptr;  // what the last action had to say
     QComboBox* sortBy_ = nullptr;

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
             }
         }
         table->Table()->sortByColumn(2, Qt::AscendingOrder);
-        table->resize(1180, 620);
+        table->resize(1440, 620);
         QApplication::processEvents();
         if (!table->grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
             std::fprintf(stderr, "katalog_screenshot: cannot write %s\n", argv[2]);
