@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "CatalogReader.h"
+#include "Catalogue.h"
 #include "CodePage.h"
 #include "PropertySheet.h"
 #include "Queries.h"
@@ -53,14 +55,8 @@ void WriteInput(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    WriteInput(data, size);
-    // The process's own number rather than "self": one link fewer to follow.
-    static const katalog::TCatalogue catalogue{"/proc/" + std::to_string(::getpid()) + "/fd/" +
-                                               std::to_string(MemoryFile())};
-
+// One scan of the input as a catalogue, with what it must give.
+void Scan(const katalog::TCatalogue& catalogue, const std::uint8_t* data, std::size_t size) {
     // One scan an input, picked by the input's size: the same scan every
     // time the input runs, and every scan takes its turn across the corpus.
     // A scan costs more in system calls than all the decoding of a small
@@ -131,6 +127,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)katalog::PropertySheet(*last);
         }
         if (reader.RecordsRead() != records) {
+            __builtin_trap();
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    WriteInput(data, size);
+    // The process's own number rather than "self": one link fewer to follow.
+    static const katalog::TCatalogue catalogue{"/proc/" + std::to_string(::getpid()) + "/fd/" +
+                                               std::to_string(MemoryFile())};
+    // A start that reads as text is refused, as it is opened, by every
+    // scan; any other input is read whole.
+    const bool refused = size >= katalog::RecordSize &&
+                      katalog::LooksLikeText(data, std::min(size, katalog::TextLookedAt),
+                                             static_cast<long long>(size));
+    try {
+        Scan(catalogue, data, size);
+        if (refused) {
+            __builtin_trap();
+        }
+    } catch (const katalog::TCatalogueError&) {
+        if (!refused) {
             __builtin_trap();
         }
     }
