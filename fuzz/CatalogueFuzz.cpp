@@ -142,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A start that reads as text is refused, as it is opened, by every
     // scan; any other input is read whole.
     const bool refused = size >= katalog::RecordSize &&
-                      katalog::LooksLikeText(data, std::min(size, katalog::TextLookedAt),
-                                             static_cast<long long>(size));
+                         katalog::LooksLikeText(data, std::min(size, katalog::TextLookedAt),
+                                                static_cast<long long>(size));
     try {
         Scan(catalogue, data, size);
         if (refused) {

@@ -122,10 +122,10 @@ TComparisonDialog::TComparisonDialog(TComparedTypes types, QWidget* parent)
     const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
     // Before it is shown a header's width is not yet its own: its size
     // hint is.
-    const int width = table_->verticalHeader()->sizeHint().width() +
-                      table_->horizontalHeader()->length() + 60;
-    const int height = table_->horizontalHeader()->sizeHint().height() +
-                       table_->verticalHeader()->length() + 90;
+    const int width =
+        table_->verticalHeader()->sizeHint().width() + table_->horizontalHeader()->length() + 60;
+    const int height =
+        table_->horizontalHeader()->sizeHint().height() + table_->verticalHeader()->length() + 90;
     resize(screen.isEmpty() ? width : std::min(width, screen.width() - 40),
            screen.isEmpty() ? height : std::min(height, screen.height() - 60));
     restoreGeometry(ProgramSettings().value(QStringLiteral("comparison/geometry")).toByteArray());

@@ -33,8 +33,9 @@ TDataSheet DataSheetOf(const TPanelType& type) {
     for (std::size_t row = 0; row < PropertyCount; ++row) {
         data.Rows.emplace_back(Utf8(SheetHeading(row)), Utf8(sheet.Values[row]));
     }
-    for (const std::string_view line : {texts::MakerHeading, texts::MakerAddress,
-                                        texts::MakerTelephone, texts::MakerWeb, texts::MakerEMail}) {
+    for (const std::string_view line :
+         {texts::MakerHeading, texts::MakerAddress, texts::MakerTelephone, texts::MakerWeb,
+          texts::MakerEMail}) {
         data.Maker.push_back(Utf8(line));
     }
     return data;
@@ -140,7 +141,8 @@ void TSheetPane::AskAndSaveAsPdf() {
     }
     QString reason;
     if (!SaveSheetAsPdf(*sheet_, file, reason)) {
-        ShowMessageBox(this, QStringLiteral("Katalog panelov"), file + QStringLiteral(": ") + reason);
+        ShowMessageBox(this, QStringLiteral("Katalog panelov"),
+                       file + QStringLiteral(": ") + reason);
     }
 }
 

@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStyleOptionHeader>
 #include <QTableView>

@@ -89,7 +89,7 @@ private:
     TSheetPane* sheet_;
     QScrollArea* filtersArea_ = nullptr;
     QSplitter* splitter_ = nullptr;  // the rows and the current row's sheet
-    bool splitterDivided_ = false;  // as the user left it, or once to fit
+    bool splitterDivided_ = false;   // as the user left it, or once to fit
     QLabel* shown_ = nullptr;
     QLabel* said_ = nullptr;  // what the last action had to say
     QComboBox* sortBy_ = nullptr;
