@@ -22,6 +22,7 @@
 #include "Fixtures.h"
 #include "KtlRunner.h"
 #include "MakerCsv.h"
+#include "Sanitized.h"
 
 namespace katalog {
 namespace {
@@ -283,15 +284,6 @@ TEST(KtlSafetyTest, AWriteThatFailsNamesTheTarget) {
         EXPECT_EQ(std::string(said.begin(), said.end()), "ktl: cannot write to standard output\n");
     }
 }
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KATALOG_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KATALOG_SANITIZED 1
-#endif
 
 // With little address space, where threads cannot start and memory runs
 // out: the work is done on fewer threads or fails, saying so, and nothing

@@ -17,18 +17,10 @@
 #include <vector>
 
 #include "Platform.h"
+#include "Sanitized.h"
 
 namespace katalog::testing {
 namespace {
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KATALOG_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KATALOG_SANITIZED 1
-#endif
 
 // The arenas malloc has made so far, the main one among them.
 int Arenas() {

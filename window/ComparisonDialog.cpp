@@ -194,17 +194,7 @@ QString TComparisonDialog::Html() const {
 bool TComparisonDialog::PrintTo(QPagedPaintDevice& device) const {
     device.setPageOrientation(QPageLayout::Landscape);
     device.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    QTextDocument document;
-    document.documentLayout()->setPaintDevice(&device);
-    document.setHtml(Html());
-    const QRect page = device.pageLayout().paintRectPixels(device.logicalDpiX());
-    document.setPageSize(page.size());
-    QPainter painter;
-    if (!painter.begin(&device)) {
-        return false;
-    }
-    document.drawContents(&painter, QRectF(QPointF(0, 0), page.size()));
-    return true;
+    return PrintHtml(Html(), device);
 }
 
 void TComparisonDialog::Print() {

@@ -53,9 +53,13 @@ QString SheetHtml(const TDataSheet& sheet) {
 
 bool PrintSheet(const TDataSheet& sheet, QPagedPaintDevice& device) {
     device.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    return PrintHtml(SheetHtml(sheet), device);
+}
+
+bool PrintHtml(const QString& html, QPagedPaintDevice& device) {
     QTextDocument document;
     document.documentLayout()->setPaintDevice(&device);
-    document.setHtml(SheetHtml(sheet));
+    document.setHtml(html);
     // The page's width, A4's or Letter's: long values wrap within it.
     const QRect page = device.pageLayout().paintRectPixels(device.logicalDpiX());
     document.setPageSize(page.size());

@@ -27,6 +27,10 @@ QString SheetText(const TDataSheet& sheet);
 // be painted on (a printer that cannot be opened).
 bool PrintSheet(const TDataSheet& sheet, QPagedPaintDevice& device);
 
+// A page's HTML drawn on the device within its margins, its long lines
+// wrapped to the page's width; false where the device cannot be painted on.
+bool PrintHtml(const QString& html, QPagedPaintDevice& device);
+
 // A PDF of the sheet, titled with the type's name; false, with the reason,
 // where it cannot be written.
 bool SaveSheetAsPdf(const TDataSheet& sheet, const QString& file, QString& reason);
