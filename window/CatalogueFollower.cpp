@@ -13,25 +13,35 @@ QString AbsoluteName(const std::filesystem::path& path) {
 
 }  // namespace
 
-void TCatalogueFollower::Follow(const TCatalogue& catalogue, std::function<void()> changed) {
-    catalogue_ = catalogue;
-    changed_ = std::move(changed);
-    const std::filesystem::path path = PathOf(catalogue_.FileName);
-    watcher_.addPath(AbsoluteName(path));
-    watcher_.addPath(AbsoluteName(std::filesystem::absolute(path).parent_path()));
-    followed_ = StateOf(catalogue_);
+TCatalogueFollower::TCatalogueFollower(QObject* parent) : QObject(parent) {
     timer_.setSingleShot(true);
     timer_.setInterval(Delay);
     // The first change of a burst starts the wait; later ones leave it, so
     // that changes coming faster than it still show, a wait apart.
     const auto start = [this] {
-        if (!timer_.isActive()) {
+        if (changed_ && !timer_.isActive()) {
             timer_.start();
         }
     };
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, start);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, start);
     connect(&timer_, &QTimer::timeout, this, [this] { Check(); });
+}
+
+void TCatalogueFollower::Follow(const TCatalogue& catalogue, std::function<void()> changed) {
+    // Another catalogue: the one followed before is let go.
+    for (const QStringList& paths : {watcher_.files(), watcher_.directories()}) {
+        if (!paths.isEmpty()) {
+            watcher_.removePaths(paths);
+        }
+    }
+    timer_.stop();
+    catalogue_ = catalogue;
+    changed_ = std::move(changed);
+    const std::filesystem::path path = PathOf(catalogue_.FileName);
+    watcher_.addPath(AbsoluteName(path));
+    watcher_.addPath(AbsoluteName(std::filesystem::absolute(path).parent_path()));
+    followed_ = StateOf(catalogue_);
 }
 
 void TCatalogueFollower::LookAgain() {

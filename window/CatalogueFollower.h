@@ -13,9 +13,9 @@ namespace katalog::window {
 
 class TCatalogueFollower : public QObject {
 public:
-    using QObject::QObject;
+    explicit TCatalogueFollower(QObject* parent = nullptr);
 
-    // From now on, changed() is called within a second of each change of
+    // From now on, and in place of any catalogue followed before, changed() is called within a second of each change of
     // the catalogue's file: written in place, or another file renamed into
     // its place; not where it is gone, nor for other files of its folder.
     // Changes coming faster still show, each catalogue shown at most a

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Choices.h"
+#include "Dropping.h"
 #include "Letters.h"
 #include "Places.h"
 #include "SelectPanelModelForm.h"
@@ -188,6 +189,37 @@ void TSelectPanelModelForm::FollowCatalogue() {
     });
 }
 
+void TSelectPanelModelForm::NoteOpened() {
+    std::error_code error;
+    const std::filesystem::path opened =
+        std::filesystem::absolute(PathOf(Catalogue.FileName), error);
+    openedCatalogue_ = error ? QString() : FromUtf8(Utf8Name(opened));
+}
+
+bool TSelectPanelModelForm::OpenDroppedCatalogue(const QString& dropped) {
+    const QString file = DroppedCatalogue(dropped);
+    if (const std::optional<QString> refusal = CatalogueRefusal(file)) {
+        ShowMessageBox(this, QStringLiteral("Error"), *refusal);
+        return false;
+    }
+    const TCatalogueLocation location = LocateCatalogue(file.toStdString());
+    std::error_code error;
+    if (!location.Folder.empty()) {
+        std::filesystem::current_path(location.Folder, error);
+    }
+    Catalogue.FileName = error ? location.Unentered : location.Name;
+    NoteOpened();
+    if (!openedCatalogue_.isEmpty()) {
+        RememberCatalogue(openedCatalogue_);
+    }
+    FollowCatalogue();
+    Guarded([this] { AllBitBtnClick(); });
+    if (typesTable_ != nullptr) {
+        typesTable_->Refresh();
+    }
+    return true;
+}
+
 void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {
     for (std::size_t index = 0; index < PropertyCount; ++index) {
         ValueFields[index].SetCaption(sheet.Values[index]);
@@ -230,10 +262,7 @@ void TSelectPanelModelForm::FormShow() {
         Catalogue.FileName = error ? location.Unentered : location.Name;
     }
     // Kept as the last opened when the window closes, not at the start.
-    std::error_code error;
-    const std::filesystem::path opened =
-        std::filesystem::absolute(PathOf(Catalogue.FileName), error);
-    openedCatalogue_ = error ? QString() : FromUtf8(Utf8Name(opened));
+    NoteOpened();
     TypesListBox.MakeSorted();
     FollowCatalogue();
     ListAllTypes();

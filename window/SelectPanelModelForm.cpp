@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "Choices.h"
+#include "Dropping.h"
 #include "Places.h"
 #include "Resources.h"
 #include "SheetLayout.h"
@@ -114,6 +115,8 @@ TSelectPanelModelForm::TSelectPanelModelForm(QWidget* parent)
     SetUpAccessibility();
     ConnectEvents();
     SetUpDataSheet();
+    // A catalogue dropped anywhere on the window opens.
+    setAcceptDrops(true);
 }
 
 TSelectPanelModelForm::~TSelectPanelModelForm() {
@@ -222,6 +225,19 @@ void TSelectPanelModelForm::SetUpKeyboard() {
         }
     }
     TypesListBox.Widget()->setFocus();
+}
+
+void TSelectPanelModelForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void TSelectPanelModelForm::dropEvent(QDropEvent* event) {
+    if (const std::optional<QString> file = DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+        OpenDroppedCatalogue(*file);
+    }
 }
 
 bool TSelectPanelModelForm::eventFilter(QObject* watched, QEvent* event) {

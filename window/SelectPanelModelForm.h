@@ -86,6 +86,11 @@ public:
     // The list's entry of exactly this name selected and its sheet shown,
     // as a click on it shows it; false where the list holds none.
     bool ShowListedType(const std::string& name);
+    // A catalogue dropped on the window or the table, opened as Open… opens
+    // one: the program moves to its folder, lists all its types, follows it
+    // and keeps it as the last catalogue. Anything else is refused in a box
+    // and the catalogue shown stays. Whether it was opened.
+    bool OpenDroppedCatalogue(const QString& dropped);
 
     void FormShow();
     void ColorRadioGroupClick();
@@ -97,6 +102,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // What to do with a list entry that names no record (the catalogue
@@ -119,6 +126,8 @@ private:
     void ListAgainKeepingTheShownType(TStaleEntry stale);
     // The catalogue followed: each change of it lists again within a second.
     void FollowCatalogue();
+    // The whole path of the catalogue shown, kept as the last opened.
+    void NoteOpened();
     void ApplySheet(const TPropertySheet& sheet);
     // Appends what one listing delivers in one step, also when it fails.
     template <typename Listing>

@@ -43,6 +43,7 @@ void TSelectPanelModelForm::ShowTypesTable() {
         typesTable_->ShowInWindow = [this](const std::string& name) {
             return ShowListedType(name);
         };
+        typesTable_->OpenDropped = [this](const QString& file) { OpenDroppedCatalogue(file); };
     } else {
         typesTable_->Refresh();  // the catalogue as it is now
     }

@@ -26,6 +26,7 @@
 #include "AtomicFile.h"
 #include "ComparisonDialog.h"
 #include "Controls.h"
+#include "Dropping.h"
 #include "Places.h"
 #include "SheetPane.h"
 #include "TableFilters.h"
@@ -128,6 +129,7 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     connect(table_, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { ShowInMainWindow(index); });
     table_->setFocus();
+    setAcceptDrops(true);
 }
 
 TTypesTableWindow::~TTypesTableWindow() = default;
@@ -262,6 +264,20 @@ void TTypesTableWindow::closeEvent(QCloseEvent* event) {
     settings.setValue(QStringLiteral("table/columns"), table_->horizontalHeader()->saveState());
     settings.setValue(QStringLiteral("table/splitter"), splitter_->saveState());
     QWidget::closeEvent(event);
+}
+
+void TTypesTableWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void TTypesTableWindow::dropEvent(QDropEvent* event) {
+    const std::optional<QString> file = DroppedFile(event->mimeData());
+    if (file && OpenDropped) {
+        event->acceptProposedAction();
+        OpenDropped(*file);
+    }
 }
 
 TTableSort TTypesTableWindow::Sort() const {

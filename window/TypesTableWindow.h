@@ -56,6 +56,8 @@ public:
     // Asked to show a type in the main window, by Enter or a double click
     // on its row: false where the main window's list does not hold it.
     std::function<bool(const std::string& name)> ShowInWindow;
+    // Asked to open a file dropped on the table as the catalogue.
+    std::function<void(const QString& file)> OpenDropped;
     // The name "Save shown as CSV…" proposes: "Types.csv", or where filters
     // leave types out, "Types (24 of 41).csv".
     QString ProposedCsvName() const;
@@ -63,6 +65,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QWidget* MakeSortBar();
