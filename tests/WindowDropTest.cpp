@@ -38,6 +38,11 @@ protected:
         return true;
     }
 
+    // A path as Qt writes it, with "/" on Windows too.
+    static std::string Slashed(const std::string& text) {
+        return QDir::fromNativeSeparators(QString::fromStdString(text)).toStdString();
+    }
+
     Names TableRows() const {
         Names rows;
         const window::TTypesTableModel& model = form_->TypesTable()->Model();
@@ -98,21 +103,18 @@ TEST_F(WindowDropTest, AnythingElseIsRefusedAndTheCatalogueStays) {
     const std::string here = Utf8Name(directory_.Path());
     for (const TCase& refused : {
              TCase{csv, here + "/Types.csv looks like a CSV or text file, not a catalogue"},
-             TCase{picture, here + "/panel.png is not a catalogue: a catalogue's name ends in .ktl"},
+             TCase{picture,
+                   here + "/panel.png is not a catalogue: a catalogue's name ends in .ktl"},
              TCase{empty, "Subor " + here + "/empty/Types.ktl sa nenachadza."},
          }) {
-        for (QWidget* target : {static_cast<QWidget*>(form_.get()),
-                                static_cast<QWidget*>(form_->TypesTable())}) {
+        for (QWidget* target :
+             {static_cast<QWidget*>(form_.get()), static_cast<QWidget*>(form_->TypesTable())}) {
             messages_.clear();
             ASSERT_TRUE(Drop(*target, {refused.Dropped}));
             ASSERT_EQ(messages_.size(), 1u) << Utf8Name(refused.Dropped);
             EXPECT_EQ(messages_[0].Caption, "Error");
-            const std::string said = QDir::fromNativeSeparators(
-                                         QString::fromStdString(messages_[0].Text))
-                                         .toStdString();
-            EXPECT_EQ(said.substr(0, refused.Said.size()),
-                      QDir::fromNativeSeparators(QString::fromStdString(refused.Said))
-                          .toStdString());
+            const std::string said = Slashed(messages_[0].Text);
+            EXPECT_EQ(said.substr(0, refused.Said.size()), Slashed(refused.Said));
             EXPECT_EQ(Entries(), (Names{"C96", "R80"}));
             EXPECT_EQ(TableRows(), (Names{"C96", "R80"}));
         }

@@ -15,11 +15,11 @@ class TCatalogueFollower : public QObject {
 public:
     explicit TCatalogueFollower(QObject* parent = nullptr);
 
-    // From now on, and in place of any catalogue followed before, changed() is called within a second of each change of
-    // the catalogue's file: written in place, or another file renamed into
-    // its place; not where it is gone, nor for other files of its folder.
-    // Changes coming faster still show, each catalogue shown at most a
-    // second old.
+    // From now on, in place of any catalogue followed before, changed() is
+    // called within a second of each change of the catalogue's file:
+    // written in place, or another file renamed into its place; not where
+    // it is gone, nor for other files of its folder. Changes coming faster
+    // still show, each catalogue shown at most a second old.
     void Follow(const TCatalogue& catalogue, std::function<void()> changed);
     // Tells of the catalogue after the wait even where it seems the same:
     // for a listing that met it changing.
