@@ -61,12 +61,12 @@ TComparedTypes CompareTypes(const TTypeTable& table, const std::vector<std::size
 
 TComparisonDialog::TComparisonDialog(TComparedTypes types, QWidget* parent)
     : QDialog(parent), types_(std::move(types)) {
-    setWindowTitle(QStringLiteral("Comparison"));
+    setWindowTitle(tr("Comparison"));
     setAttribute(Qt::WA_DeleteOnClose);
     setSizeGripEnabled(true);
     const int rows = static_cast<int>(types_.Headings.size());
     table_ = new QTableWidget(rows, static_cast<int>(types_.Names.size()), this);
-    table_->setAccessibleName(QStringLiteral("Comparison"));
+    table_->setAccessibleName(tr("Comparison"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(true);
     table_->setHorizontalHeaderLabels(types_.Names);
@@ -92,21 +92,20 @@ TComparisonDialog::TComparisonDialog(TComparedTypes types, QWidget* parent)
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("Copy"), this,
-                       [this] { QGuiApplication::clipboard()->setText(Text()); });
+        menu.addAction(tr("Copy"), this, [this] { QGuiApplication::clipboard()->setText(Text()); });
         menu.addSeparator();
-        menu.addAction(QStringLiteral("Print\u2026"), this, [this] { Print(); });
-        menu.addAction(QStringLiteral("Save as PDF\u2026"), this, [this] { AskAndSaveAsPdf(); });
+        menu.addAction(tr("Print…"), this, [this] { Print(); });
+        menu.addAction(tr("Save as PDF…"), this, [this] { AskAndSaveAsPdf(); });
         menu.exec(table_->viewport()->mapToGlobal(at));
     });
     auto* copy = new QShortcut(QKeySequence::Copy, table_);
     connect(copy, &QShortcut::activated, this,
             [this] { QGuiApplication::clipboard()->setText(Text()); });
-    differingOnly_ = new QCheckBox(QStringLiteral("Only the rows that &differ"), this);
+    differingOnly_ = new QCheckBox(tr("Only the rows that &differ"), this);
     connect(differingOnly_, &QCheckBox::toggled, this,
             [this](bool only) { ShowDifferingOnly(only); });
-    auto* print = new QPushButton(QStringLiteral("&Print\u2026"), this);
-    auto* pdf = new QPushButton(QStringLiteral("Save as P&DF\u2026"), this);
+    auto* print = new QPushButton(tr("&Print…"), this);
+    auto* pdf = new QPushButton(tr("Save as P&DF…"), this);
     connect(print, &QPushButton::clicked, this, [this] { Print(); });
     connect(pdf, &QPushButton::clicked, this, [this] { AskAndSaveAsPdf(); });
     auto* bar = new QHBoxLayout;
@@ -143,7 +142,7 @@ void TComparisonDialog::ShowDifferingOnly(bool only) {
 }
 
 QString TComparisonDialog::Text() const {
-    QString text = QStringLiteral("Property");
+    QString text = tr("Property");
     for (const QString& name : types_.Names) {
         text += '\t' + name;
     }
@@ -161,8 +160,8 @@ QString TComparisonDialog::Text() const {
 
 QString TComparisonDialog::Html() const {
     QString html = QStringLiteral("<h1>%1</h1>").arg(types_.Title().toHtmlEscaped());
-    html +=
-        QStringLiteral("<table border='1' cellspacing='0' cellpadding='3'><tr><th>Property</th>");
+    html += QStringLiteral("<table border='1' cellspacing='0' cellpadding='3'><tr><th>%1</th>")
+                .arg(tr("Property").toHtmlEscaped());
     for (const QString& name : types_.Names) {
         html += "<th>" + name.toHtmlEscaped() + "</th>";
     }
@@ -207,7 +206,7 @@ void TComparisonDialog::Print() {
     }
     if (!PrintTo(printer)) {
         ShowMessageBox(this, QStringLiteral("Katalog panelov"),
-                       types_.Title() + QStringLiteral(": the comparison could not be printed."));
+                       tr("%1: the comparison could not be printed.").arg(types_.Title()));
     }
 }
 
@@ -219,8 +218,7 @@ bool TComparisonDialog::SaveAsPdf(const QString& file, QString& reason) const {
 
 void TComparisonDialog::AskAndSaveAsPdf() {
     const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save as PDF"),
-        InDocuments(FileNameOf(types_.Title()) + QStringLiteral(".pdf")),
+        this, tr("Save as PDF"), InDocuments(FileNameOf(types_.Title()) + QStringLiteral(".pdf")),
         QStringLiteral("PDF (*.pdf)"));
     if (file.isEmpty()) {
         return;

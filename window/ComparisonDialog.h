@@ -3,6 +3,7 @@
 // not by colour alone; to copy, print or save as PDF.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct TComparedTypes {
 TComparedTypes CompareTypes(const TTypeTable& table, const std::vector<std::size_t>& records);
 
 class TComparisonDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(Comparison)
+
 public:
     TComparisonDialog(TComparedTypes types, QWidget* parent);
 

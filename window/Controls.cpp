@@ -267,15 +267,16 @@ std::optional<QString> ChooseInQt(const QString& caption, const QString& text,
                                   const QString& folder) {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
-    QPushButton* open = box.addButton(QStringLiteral("&Open\u2026"), QMessageBox::ActionRole);
+    QPushButton* open =
+        box.addButton(QCoreApplication::translate("Controls", "&Open…"), QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
     if (box.clickedButton() != open) {
         return std::nullopt;
     }
-    const QString file =
-        QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open catalogue"), folder,
-                                     QStringLiteral("Catalogues (*.ktl);;All files (*)"));
+    const QString file = QFileDialog::getOpenFileName(
+        nullptr, QCoreApplication::translate("Controls", "Open catalogue"), folder,
+        QCoreApplication::translate("Controls", "Catalogues (*.ktl);;All files (*)"));
     if (file.isEmpty()) {
         return std::nullopt;
     }

@@ -85,7 +85,7 @@ bool WritePdf(const QString& file, const QString& title,
         writer.setPageSize(LocalPageSize());
         writer.setResolution(300);
         if (!paint(writer)) {
-            reason = QStringLiteral("the PDF could not be drawn");
+            reason = QCoreApplication::translate("DataSheet", "the PDF could not be drawn");
             return false;
         }
     }  // the PDF is finished as its writer goes

@@ -2,6 +2,7 @@
 // handlers that turn the user's actions into queries and shown texts.
 #pragma once
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QWidget>
 #include <exception>
@@ -22,6 +23,8 @@ class TTypesTableWindow;
 inline constexpr const char* ApplicationTitle = "Katalog panelov";
 
 class TSelectPanelModelForm : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+
 public:
     explicit TSelectPanelModelForm(QWidget* parent = nullptr);
     ~TSelectPanelModelForm() override;

@@ -61,16 +61,14 @@ void TSelectPanelModelForm::ShowSheetMenu(QWidget* widget, const QPoint& positio
                                                                 return value.Widget() == field;
                                                             });
     QMenu menu(this);
-    QAction* copy =
-        menu.addAction(QStringLiteral("Copy"), this, [this] { Guarded([this] { CopySheet(); }); });
-    QAction* copyValue = menu.addAction(QStringLiteral("Copy value"), this, [this, field] {
-        Guarded([this, field] { CopyValue(field); });
-    });
+    QAction* copy = menu.addAction(tr("Copy"), this, [this] { Guarded([this] { CopySheet(); }); });
+    QAction* copyValue = menu.addAction(
+        tr("Copy value"), this, [this, field] { Guarded([this, field] { CopyValue(field); }); });
     menu.addSeparator();
-    QAction* print = menu.addAction(QStringLiteral("Print\u2026"), this,
-                                    [this] { Guarded([this] { PrintSheet(); }); });
-    QAction* pdf = menu.addAction(QStringLiteral("Save as PDF\u2026"), this,
-                                  [this] { Guarded([this] { SaveSheetAsPdf(); }); });
+    QAction* print =
+        menu.addAction(tr("Print…"), this, [this] { Guarded([this] { PrintSheet(); }); });
+    QAction* pdf =
+        menu.addAction(tr("Save as PDF…"), this, [this] { Guarded([this] { SaveSheetAsPdf(); }); });
     copy->setShortcut(QKeySequence::Copy);
     print->setShortcut(QKeySequence::Print);
     for (QAction* action : {copy, print, pdf}) {
@@ -78,7 +76,7 @@ void TSelectPanelModelForm::ShowSheetMenu(QWidget* widget, const QPoint& positio
     }
     copyValue->setEnabled(valueField);
     menu.addSeparator();
-    QAction* table = menu.addAction(QStringLiteral("Table of types\u2026"), this,
+    QAction* table = menu.addAction(tr("Table of types…"), this,
                                     [this] { Guarded([this] { ShowTypesTable(); }); });
     table->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     menu.exec(widget == TypesListBox.Widget()
@@ -134,7 +132,7 @@ void TSelectPanelModelForm::SaveSheetAsPdf() {
         return;
     }
     const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save as PDF"),
+        this, tr("Save as PDF"),
         InDocuments(FileNameOf(FromUtf8(*shownType_)) + QStringLiteral(".pdf")),
         QStringLiteral("PDF (*.pdf)"));
     if (!file.isEmpty()) {

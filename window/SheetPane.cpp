@@ -42,7 +42,7 @@ TDataSheet DataSheetOf(const TPanelType& type) {
 }
 
 TSheetPane::TSheetPane(QWidget* parent) : QWidget(parent) {
-    setAccessibleName(QStringLiteral("Data sheet"));
+    setAccessibleName(tr("Data sheet"));
     caption_ = new QLabel(this);
     caption_->setTextFormat(Qt::PlainText);
     QFont font = caption_->font();
@@ -68,9 +68,9 @@ TSheetPane::TSheetPane(QWidget* parent) : QWidget(parent) {
     rows->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     for (const auto& [text, action] :
-         {std::pair<QString, void (TSheetPane::*)()>{QStringLiteral("Cop&y sheet"), nullptr},
-          {QStringLiteral("P&rint\u2026"), &TSheetPane::Print},
-          {QStringLiteral("Save as P&DF\u2026"), &TSheetPane::AskAndSaveAsPdf}}) {
+         {std::pair<QString, void (TSheetPane::*)()>{tr("Cop&y sheet"), nullptr},
+          {tr("P&rint…"), &TSheetPane::Print},
+          {tr("Save as P&DF…"), &TSheetPane::AskAndSaveAsPdf}}) {
         auto* button = new QPushButton(text, this);
         connect(button, &QPushButton::clicked, this, [this, action = action] {
             if (action == nullptr) {
@@ -125,7 +125,7 @@ void TSheetPane::Print() {
     }
     if (!window::PrintSheet(*sheet_, printer)) {
         ShowMessageBox(this, QStringLiteral("Katalog panelov"),
-                       sheet_->Name + QStringLiteral(": the sheet could not be printed."));
+                       tr("%1: the sheet could not be printed.").arg(sheet_->Name));
     }
 }
 
@@ -134,7 +134,7 @@ void TSheetPane::AskAndSaveAsPdf() {
         return;
     }
     const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save as PDF"), InDocuments(FileNameOf(sheet_->Name) + ".pdf"),
+        this, tr("Save as PDF"), InDocuments(FileNameOf(sheet_->Name) + ".pdf"),
         QStringLiteral("PDF (*.pdf)"));
     if (file.isEmpty()) {
         return;

@@ -3,6 +3,7 @@
 // Print and Save as PDF as the main window has them.
 #pragma once
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -16,6 +17,8 @@ class QPushButton;
 namespace katalog::window {
 
 class TSheetPane : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(SheetPane)
+
 public:
     explicit TSheetPane(QWidget* parent);
 

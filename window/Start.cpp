@@ -15,6 +15,7 @@
 #include "Places.h"
 #include "Platform.h"
 #include "SelectPanelModelForm.h"
+#include "Translations.h"
 
 #ifndef KATALOG_VERSION
 #define KATALOG_VERSION "0"
@@ -119,6 +120,7 @@ int RunKatalog(int argc, char** argv, const std::function<void(QWidget&)>& befor
     try {
         QApplication application(argc, argv);
         QApplication::setApplicationName(ApplicationTitle);
+        const TTranslations translations;
         // Qt's painting splits a large fill over threads of its global
         // pool, one a core, and waits for them: over a window this size,
         // starting and waking them costs more than the fill, a few

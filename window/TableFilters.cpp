@@ -20,8 +20,8 @@ QString Utf8(std::string_view text) {
 QString NumberText(double number) { return QString::number(number, 'g', 10); }
 
 QPushButton* ClearButton(QWidget* parent, const QString& heading) {
-    auto* clear = new QPushButton(QStringLiteral("Clear"), parent);
-    clear->setAccessibleName(QStringLiteral("Clear ") + heading);
+    auto* clear = new QPushButton(QCoreApplication::translate("TableFilters", "Clear"), parent);
+    clear->setAccessibleName(QCoreApplication::translate("TableFilters", "Clear %1").arg(heading));
     return clear;
 }
 
@@ -34,7 +34,8 @@ std::optional<double> BoundOf(QLineEdit* field, int& wrong) {
     const bool isWrong = !text.isEmpty() && !number;
     if (field->property("wrong").toBool() != isWrong) {
         field->setProperty("wrong", isWrong);
-        field->setToolTip(isWrong ? QStringLiteral("Not a number: this bound is left out")
+        field->setToolTip(isWrong ? QCoreApplication::translate(
+                                        "TableFilters", "Not a number: this bound is left out")
                                   : QString());
         field->setAccessibleDescription(field->toolTip());
         field->style()->unpolish(field);
@@ -51,10 +52,10 @@ TTableFilters::TTableFilters(QWidget* parent) : QWidget(parent) {
     auto* layout = new QGridLayout(this);
     int line = 0;
     findType_ = new QLineEdit(this);
-    findType_->setAccessibleName(QStringLiteral("Find type"));
-    auto* findLabel = new QLabel(QStringLiteral("&Find type:"), this);
+    findType_->setAccessibleName(tr("Find type"));
+    auto* findLabel = new QLabel(tr("&Find type:"), this);
     findLabel->setBuddy(findType_);
-    auto* clearFind = ClearButton(this, QStringLiteral("Find type"));
+    auto* clearFind = ClearButton(this, tr("Find type"));
     layout->addWidget(findLabel, line, 0);
     layout->addWidget(findType_, line, 1, 1, 2);
     layout->addWidget(clearFind, line++, 3);
@@ -77,8 +78,8 @@ void TTableFilters::AddNumberFilter(std::size_t column, int line) {
     TNumberFilter& filter = numbers_[column];
     filter.From = new QLineEdit(this);
     filter.To = new QLineEdit(this);
-    filter.From->setAccessibleName(heading + QStringLiteral(" from"));
-    filter.To->setAccessibleName(heading + QStringLiteral(" to"));
+    filter.From->setAccessibleName(tr("%1 from").arg(heading));
+    filter.To->setAccessibleName(tr("%1 to").arg(heading));
     label->setBuddy(filter.From);
     auto* clear = ClearButton(this, heading);
     layout->addWidget(label, line, 0);

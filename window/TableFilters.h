@@ -4,6 +4,7 @@
 // types it would list with the other filters as they are.
 #pragma once
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -18,6 +19,8 @@ namespace katalog::window {
 class TValueListModel;
 
 class TTableFilters : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(TableFilters)
+
 public:
     explicit TTableFilters(QWidget* parent);
 

@@ -74,10 +74,10 @@ QStyleOptionHeader::SortIndicator SortArrowFor(Qt::SortOrder order) {
 TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* parent)
     : QWidget(parent, Qt::Window), catalogue_(catalogue) {
     setObjectName(QStringLiteral("TypesTableWindow"));
-    setWindowTitle(QStringLiteral("Table of types"));
+    setWindowTitle(tr("Table of types"));
     model_ = new TTypesTableModel(this);
     table_ = new QTableView(this);
-    table_->setAccessibleName(QStringLiteral("Types table"));
+    table_->setAccessibleName(tr("Types table"));
     table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -141,10 +141,10 @@ QWidget* TTypesTableWindow::MakeSortBar() {
     for (const TProperty& property : Properties) {
         sortBy_->addItem(Utf8(property.Heading));
     }
-    sortBy_->setAccessibleName(QStringLiteral("Sort by"));
-    auto* sortLabel = new QLabel(QStringLiteral("&Sort by:"), bar);
+    sortBy_->setAccessibleName(tr("Sort by"));
+    auto* sortLabel = new QLabel(tr("&Sort by:"), bar);
     sortLabel->setBuddy(sortBy_);
-    descending_ = new QCheckBox(QStringLiteral("&Descending"), bar);
+    descending_ = new QCheckBox(tr("&Descending"), bar);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(shown_);
@@ -157,11 +157,11 @@ QWidget* TTypesTableWindow::MakeSortBar() {
 
 // What is done with the rows, below them.
 QLayout* TTypesTableWindow::MakeActions() {
-    auto* compare = new QPushButton(QStringLiteral("Co&mpare"), this);
-    compare->setToolTip(QStringLiteral("The chosen rows side by side (Ctrl+D)"));
-    auto* clearAll = new QPushButton(QStringLiteral("C&lear all"), this);
-    auto* saveCsv = new QPushButton(QStringLiteral("Save shown as CS&V\u2026"), this);
-    saveCsv->setToolTip(QStringLiteral("The rows shown, in their order, as ktl dump writes them"));
+    auto* compare = new QPushButton(tr("Co&mpare"), this);
+    compare->setToolTip(tr("The chosen rows side by side (Ctrl+D)"));
+    auto* clearAll = new QPushButton(tr("C&lear all"), this);
+    auto* saveCsv = new QPushButton(tr("Save shown as CS&V…"), this);
+    saveCsv->setToolTip(tr("The rows shown, in their order, as ktl dump writes them"));
     connect(compare, &QPushButton::clicked, this, [this] { CompareChosen(); });
     auto* compareKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
     connect(compareKey, &QShortcut::activated, this, [this] { CompareChosen(); });
@@ -305,12 +305,10 @@ bool TTypesTableWindow::ReadAgainIfChanged() {
 void TTypesTableWindow::List() {
     TTableListing listing = types_->List(filters_->Filter(), Sort());
     filters_->ShowCounts(listing);
-    shown_->setText(QStringLiteral("%1 of %2 types%3")
-                        .arg(listing.Records.size())
-                        .arg(listing.Total)
-                        .arg(filters_->HasWrongBound()
-                                 ? QStringLiteral(" (a bound that is not a number is left out)")
-                                 : QString()));
+    shown_->setText(
+        tr("%n of %1 types", nullptr, static_cast<int>(listing.Records.size())).arg(listing.Total) +
+        (filters_->HasWrongBound() ? tr(" (a bound that is not a number is left out)")
+                                   : QString()));
     model_->Show(types_, std::move(listing));
     // The first row current, its sheet shown, where none is.
     if (model_->rowCount() > 0 && !table_->currentIndex().isValid()) {
@@ -336,17 +334,18 @@ void TTypesTableWindow::ShowInMainWindow(const QModelIndex& index) {
     }
     const std::string name(model_->Table()->Name(model_->RecordAt(index.row())));
     const bool shown = ShowInWindow(name);
-    said_->setText(shown ? QString()
-                         : Utf8(name) + QStringLiteral(" is not in the main window's list: "
-                                                       "its choices there leave it out."));
+    said_->setText(shown
+                       ? QString()
+                       : tr("%1 is not in the main window's list: its choices there leave it out.")
+                             .arg(Utf8(name)));
 }
 
 QString TTypesTableWindow::ProposedCsvName() const {
     const TTableListing& listing = model_->Listing();
     if (listing.Records.size() == listing.Total) {
-        return QStringLiteral("Types.csv");
+        return tr("Types.csv");
     }
-    return QStringLiteral("Types (%1 of %2).csv").arg(listing.Records.size()).arg(listing.Total);
+    return tr("Types (%1 of %2).csv").arg(listing.Records.size()).arg(listing.Total);
 }
 
 void TTypesTableWindow::Refresh() {
@@ -378,9 +377,9 @@ void TTypesTableWindow::CompareChosen() {
         }
         std::sort(records.begin(), records.end());
         if (records.size() < 2) {
-            QMessageBox::information(this, windowTitle(),
-                                     QStringLiteral("Choose two types or more to compare: "
-                                                    "Ctrl+click or Shift+arrows."));
+            QMessageBox::information(
+                this, windowTitle(),
+                tr("Choose two types or more to compare: Ctrl+click or Shift+arrows."));
             return;
         }
         // The rows as shown, from the table they were listed from.
@@ -419,12 +418,12 @@ void TTypesTableWindow::SaveShownAsCsv(const std::string& file, const TCsvStyle&
 
 void TTypesTableWindow::AskAndSaveShownAsCsv() {
     Guarded([this] {
-        const QString plain = QStringLiteral("CSV, comma-separated, UTF-8 (*.csv)");
+        const QString plain = tr("CSV, comma-separated, UTF-8 (*.csv)");
         const QString spreadsheet =
-            QStringLiteral("CSV for a spreadsheet, semicolon-separated, Windows-1250 (*.csv)");
+            tr("CSV for a spreadsheet, semicolon-separated, Windows-1250 (*.csv)");
         QString chosen = plain;
         const QString file = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Save shown as CSV"), InDocuments(ProposedCsvName()),
+            this, tr("Save shown as CSV"), InDocuments(ProposedCsvName()),
             plain + QStringLiteral(";;") + spreadsheet, &chosen);
         if (file.isEmpty()) {
             return;
@@ -441,8 +440,7 @@ void TTypesTableWindow::Guarded(const std::function<void()>& action) noexcept {
     } catch (const std::exception& failure) {
         ShowMessageBox(this, QStringLiteral("Katalog panelov"), QString::fromUtf8(failure.what()));
     } catch (...) {
-        ShowMessageBox(this, QStringLiteral("Katalog panelov"),
-                       QStringLiteral("Unexpected failure"));
+        ShowMessageBox(this, QStringLiteral("Katalog panelov"), tr("Unexpected failure"));
     }
 }
 

@@ -5,6 +5,7 @@
 // changed.
 #pragma once
 
+#include <QCoreApplication>
 #include <QStyleOptionHeader>
 #include <QWidget>
 #include <functional>
@@ -31,6 +32,8 @@ class TTypesTableModel;
 QStyleOptionHeader::SortIndicator SortArrowFor(Qt::SortOrder order);
 
 class TTypesTableWindow : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(TypesTable)
+
 public:
     TTypesTableWindow(const TCatalogue& catalogue, QWidget* parent);
     ~TTypesTableWindow() override;

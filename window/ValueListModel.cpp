@@ -81,7 +81,7 @@ QVariant TValueListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         const std::uint32_t count =
             item.Place < counts_.size() ? counts_[item.Place] : std::uint32_t{0};
-        const QString shown = item.Value.empty() ? QStringLiteral("(empty)") : Utf8(item.Value);
+        const QString shown = item.Value.empty() ? tr("(empty)") : Utf8(item.Value);
         return QStringLiteral("%1 (%2)").arg(shown).arg(count);
     }
     return {};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QCoreApplication>
 #include <QStyledItemDelegate>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,8 @@
 namespace katalog::window {
 
 class TValueListModel : public QAbstractListModel {
+    Q_DECLARE_TR_FUNCTIONS(TableFilters)
+
 public:
     TValueListModel(std::size_t column, QObject* parent);
 
