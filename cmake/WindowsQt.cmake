@@ -49,6 +49,18 @@ foreach(entry IN LISTS KATALOG_RUNTIME_FILES)
         VERBATIM)
     list(APPEND KATALOG_RUNTIME_OUTPUTS ${target})
 endforeach()
+# Qt's Slovak for its dialogs and buttons, the same file as on Linux
+# (qt6-translations-l10n), where the window looks for it beside itself.
+set(KATALOG_QT_SLOVAK /usr/share/qt6/translations/qtbase_sk.qm)
+if(NOT EXISTS ${KATALOG_QT_SLOVAK})
+    message(FATAL_ERROR "${KATALOG_QT_SLOVAK} is missing: install qt6-translations-l10n")
+endif()
+set(target ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/translations/qtbase_sk.qm)
+add_custom_command(OUTPUT ${target}
+    COMMAND ${CMAKE_COMMAND} -E copy ${KATALOG_QT_SLOVAK} ${target}
+    DEPENDS ${KATALOG_QT_SLOVAK}
+    VERBATIM)
+list(APPEND KATALOG_RUNTIME_OUTPUTS ${target})
 add_custom_target(katalog_windows_runtime ALL DEPENDS ${KATALOG_RUNTIME_OUTPUTS})
 
 # The zip's part of it.
@@ -56,3 +68,4 @@ foreach(file IN LISTS KATALOG_QT_RUNTIME KATALOG_CXX_RUNTIME)
     get_filename_component(folder ${file} DIRECTORY)
     install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${file} DESTINATION ./${folder})
 endforeach()
+install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/translations/qtbase_sk.qm DESTINATION translations)
