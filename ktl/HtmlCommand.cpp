@@ -12,15 +12,16 @@
 namespace ktl {
 namespace {
 
-void Html(const katalog::TCatalogue& catalogue, const std::string& outName) {
+void Html(const katalog::TCatalogue& catalogue, const std::string& outName,
+          TPageLanguage language) {
     // A page written whole, or not at all, as a catalogue is; never over
     // the catalogue it shows.
     TOutputFile file(outName, catalogue);
     TPageData data(catalogue);
     TOutput output(file.Sink());
-    output.Write(PageBeforeData());
+    output.Write(PageBeforeData(language));
     data.Write(output);
-    output.Write(PageAfterData());
+    output.Write(PageAfterData(language));
     output.Flush();
     file.Commit();
 }
@@ -35,7 +36,14 @@ void AddHtmlCommand(CLI::App& app, TCommandContext& context) {
     auto outName = std::make_shared<std::string>("-");
     command.Text("-o,--output", *outName, "The page to write (default: standard output)")
         .TypeName("FILE");
-    command.Runs([&context, outName] { Html(context.Catalogue, *outName); });
+    auto language = std::make_shared<std::string>("en");
+    command.Text("--lang", *language, "The language of the page's own texts: en or sk")
+        .OneOf({"en", "sk"})
+        .ShowDefault();
+    command.Runs([&context, outName, language] {
+        Html(context.Catalogue, *outName,
+             *language == "sk" ? TPageLanguage::Slovak : TPageLanguage::English);
+    });
 }
 
 }  // namespace ktl

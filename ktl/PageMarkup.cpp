@@ -24,9 +24,23 @@ std::string Linked(std::string_view line, std::string_view scheme) {
            "</a>";
 }
 
+// The page's own texts in its markup, in each language; the script has its
+// own (page/texts.js).
+struct TPageTexts {
+    std::string_view FindType, TableOfTypes, Filter, ClearAll, Comparison, ClearComparison;
+};
+constexpr TPageTexts EnglishTexts{"Find type", "Table of types", "Filter",
+                                  "Clear all", "Comparison",     "Clear comparison"};
+constexpr TPageTexts SlovakTexts{"Nájsť typ",     "Tabuľka typov", "Filter",
+                                 "Zrušiť filtre", "Porovnanie",    "Zrušiť porovnanie"};
+
+const TPageTexts& TextsIn(TPageLanguage language) {
+    return language == TPageLanguage::Slovak ? SlovakTexts : EnglishTexts;
+}
+
 // The page's markup around the data: the window's choices, list, sheet and
 // maker block, with their headings and items.
-std::string PageBody() {
+std::string PageBody(const TPageTexts& say) {
     using katalog::texts::Unmarked;
     std::string body =
         "<h1 lang=\"sk\">" + Markup(katalog::texts::WindowCaption) + "</h1>\n<div id=\"window\">\n";
@@ -51,11 +65,11 @@ std::string PageBody() {
         body += "<option value=\"" + std::to_string(value) + "\">" + std::to_string(value) +
                 "</option>";
     }
-    body +=
-        "</select></p>\n<p><label for=\"find\">Find type</label>\n"
-        "<input type=\"search\" id=\"find\" autocomplete=\"off\" spellcheck=\"false\"></p>\n"
-        "<p><button type=\"button\" id=\"all\">" +
-        Markup(Unmarked(katalog::texts::AllButton)) + "</button></p>\n</div>\n</form>\n";
+    body += "</select></p>\n<p><label for=\"find\">" + Markup(say.FindType) +
+            "</label>\n"
+            "<input type=\"search\" id=\"find\" autocomplete=\"off\" spellcheck=\"false\"></p>\n"
+            "<p><button type=\"button\" id=\"all\">" +
+            Markup(Unmarked(katalog::texts::AllButton)) + "</button></p>\n</div>\n</form>\n";
     body += "<div id=\"list\"><span id=\"types-label\">" + Markup(katalog::texts::TypesHeading) +
             "</span>\n<div id=\"types\" role=\"listbox\" tabindex=\"0\" "
             "aria-labelledby=\"types-label\"></div>\n<p id=\"shown\"></p></div>\n";
@@ -76,19 +90,27 @@ std::string PageBody() {
     // The table of every type, made by the script from the data.
     body +=
         "<section id=\"table-view\" aria-labelledby=\"table-heading\">\n"
-        "<h2 id=\"table-heading\">Table of types</h2>\n"
-        "<form id=\"filters\" aria-label=\"Filter\">\n<div id=\"number-filters\"></div>\n"
+        "<h2 id=\"table-heading\">" +
+        Markup(say.TableOfTypes) +
+        "</h2>\n"
+        "<form id=\"filters\" aria-label=\"" +
+        Markup(say.Filter) +
+        "\">\n<div id=\"number-filters\"></div>\n"
         "<div id=\"text-filters\"></div>\n"
-        "<p><button type=\"button\" id=\"clear-filters\">Clear all</button></p>\n</form>\n"
+        "<p><button type=\"button\" id=\"clear-filters\">" +
+        Markup(say.ClearAll) +
+        "</button></p>\n</form>\n"
         "<p id=\"table-shown\" role=\"status\"></p>\n"
         "<div id=\"table-scroll\" tabindex=\"0\" role=\"region\" "
         "aria-labelledby=\"table-heading\">\n"
         "<table id=\"types-table\"><thead><tr></tr></thead><tbody></tbody></table>\n</div>\n"
         "<section id=\"comparison-view\" hidden>\n<p id=\"comparison-note\" role=\"status\"></p>\n"
-        "<div id=\"comparison-scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Comparison\">"
-        "<table id=\"comparison\"><caption>Comparison"
+        "<div id=\"comparison-scroll\" tabindex=\"0\" role=\"region\" aria-label=\"" +
+        Markup(say.Comparison) + "\"><table id=\"comparison\"><caption>" + Markup(say.Comparison) +
         "</caption><thead></thead><tbody></tbody></table></div>\n"
-        "<p><button type=\"button\" id=\"clear-comparison\">Clear comparison</button></p>\n"
+        "<p><button type=\"button\" id=\"clear-comparison\">" +
+        Markup(say.ClearComparison) +
+        "</button></p>\n"
         "</section>\n</section>\n";
     return body;
 }
@@ -118,21 +140,25 @@ std::string Markup(std::string_view text) {
     return escaped;
 }
 
-std::string PageBeforeData() {
-    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-           "script-src '" +
-           std::string(PageScriptHash) + "'; style-src '" + std::string(PageStyleHash) +
-           "'; base-uri 'none'; form-action 'none'\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-           Markup(katalog::texts::WindowCaption) + "</title>\n<style>" + std::string(PageStyle) +
-           "</style>\n<script type=\"application/json\" id=\"catalogue\">";
+std::string PageBeforeData(TPageLanguage language) {
+    std::string page = "<!DOCTYPE html>\n<html lang=\"";
+    page += language == TPageLanguage::Slovak ? "sk" : "en";
+    page +=
+        "\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "script-src '" +
+        std::string(PageScriptHash) + "'; style-src '" + std::string(PageStyleHash) +
+        "'; base-uri 'none'; form-action 'none'\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+        Markup(katalog::texts::WindowCaption) + "</title>\n<style>" + std::string(PageStyle) +
+        "</style>\n<script type=\"application/json\" id=\"catalogue\">";
+    return page;
 }
 
 // The data and the script in the head, read before the body is painted.
-std::string PageAfterData() {
+std::string PageAfterData(TPageLanguage language) {
     return "</script>\n<script>" + std::string(PageScript) + "</script>\n</head>\n<body>\n" +
-           PageBody() + "</body>\n</html>\n";
+           PageBody(TextsIn(language)) + "</body>\n</html>\n";
 }
 
 }  // namespace ktl

@@ -568,6 +568,31 @@ class PageTest(unittest.TestCase):
         self.assertEqual(field.get_attribute("aria-invalid"), "false")
         self.assertEqual(note.text, "")
 
+    def test_in_slovak_the_pages_own_texts_are_slovak(self):
+        catalogue = os.path.join(os.path.dirname(self.table_page()), "Types.ktl")
+        page = os.path.join(os.path.dirname(catalogue), "page-sk.html")
+        subprocess.run([KTL, "html", "--lang", "sk", "-f", catalogue, "-o", page], check=True)
+        self.open(self.table_page())
+        fixed = [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "legend, #types-label, #all, dt")]
+        self.open(page)
+        self.assertEqual(self.driver.find_element(By.TAG_NAME, "html").get_attribute("lang"), "sk")
+        self.assertEqual(self.find("table-heading").text, "Tabuľka typov")
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "label[for=find]").text, "Nájsť typ")
+        # Slovak plurals: 1 typ, 3 typy, 9 typov.
+        for find, shown in (("FI", "1 typ z 9"), ("RH", "3 typy z 9"), ("", "9 typov z 9")):
+            field = self.find("find")
+            field.clear()
+            field.send_keys(find or " ")
+            if not find:
+                field.send_keys(Keys.BACKSPACE)
+            self.assertEqual(self.find("table-shown").text, shown)
+        field = self.driver.find_element(By.CSS_SELECTOR, 'input[aria-label="Width do"]')
+        field.send_keys("1e")
+        self.assertEqual(self.find(field.get_attribute("aria-describedby")).text, "Width do nie je číslo")
+        # The window's fixed texts and the sheet's headings as in English.
+        self.assertEqual([e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "legend, #types-label, #all, dt")],
+                         fixed)
+
     def test_the_maker_block_links_and_the_languages(self):
         self.open()
         links = {a.text: a.get_attribute("href") for a in self.driver.find_elements(By.CSS_SELECTOR, "#maker a")}

@@ -60,7 +60,7 @@
       scrollToOption(list.selected);
       drawOptions();
     }
-    choices.shown.textContent = list.listed.length + ' of ' + entryCount;
+    choices.shown.textContent = say.shownOf(list.listed.length, entryCount);
     showChoiceCounts();
     if (entryCount > 0) showSheet(list.anyEntry ? entries.sheet[list.listed[Math.max(selected, 0)]] : -1);
     writeAddress(list.anyEntry && selected >= 0 ? entries.name[list.listed[selected]] : undefined);

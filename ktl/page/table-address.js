@@ -56,7 +56,7 @@
     const names = [...new Set(parameters.getAll('compare'))];
     view.compared = recordsNamed(names.slice(0, MostCompared));
     element('comparison-note').textContent = names.length > MostCompared
-      ? 'The address names ' + names.length + ' types to compare; the first ' + MostCompared + ' are compared.'
+      ? say.comparedFirst(names.length, MostCompared)
       : '';
     showComparison();
     table.filter();
@@ -67,7 +67,7 @@
       const result = query();
       shownRecords = result.shown;
       showValueCounts(result.counts);
-      element('table-shown').textContent = shownRecords.length + ' of ' + recordCount + ' types';
+      element('table-shown').textContent = say.typesOf(shownRecords.length, recordCount);
       drawRows(true);
     },
     read: readTableAddress,

@@ -20,7 +20,7 @@
   function markBound(input, note) {
     const wrong = input.validity.badInput;
     input.setAttribute('aria-invalid', wrong ? 'true' : 'false');
-    note.textContent = wrong ? input.getAttribute('aria-label') + ' is not a number' : '';
+    note.textContent = wrong ? say.notANumber(input.getAttribute('aria-label')) : '';
   }
 
   function makeNumberFilter(numberFilters, column) {
@@ -40,7 +40,7 @@
       input.dataset.column = column;
       input.dataset.end = end;
       input.placeholder = String(placeholder);
-      input.setAttribute('aria-label', columns.headings[column] + ' ' + end);
+      input.setAttribute('aria-label', columns.headings[column] + ' ' + say[end]);
       input.setAttribute('aria-describedby', note.id);
       input.addEventListener('input', () => {
         markBound(input, note);
@@ -83,7 +83,7 @@
     if (places.length > MostValuesShown) {
       const more = document.createElement('p');
       more.className = 'more';
-      more.textContent = 'and ' + (places.length - MostValuesShown) + ' more values';
+      more.textContent = say.moreValues(places.length - MostValuesShown);
       fieldset.append(more);
     }
     textBoxes.set(column, boxes);
@@ -92,7 +92,7 @@
 
   function makeFilters() {
     const numberFilters = element('number-filters');
-    for (const text of ['', 'from', 'to', '']) {
+    for (const text of ['', say.from, say.to, '']) {
       const heading = document.createElement('span');
       heading.textContent = text;
       heading.setAttribute('aria-hidden', 'true');  // each field says it itself
@@ -135,7 +135,7 @@
       const count = counts.get(column);
       for (const box of boxes) {
         const value = box.input.value;
-        box.text.textContent = (value === '' ? '(empty)' : value) + ' (' + count[box.place] + ')';
+        box.text.textContent = (value === '' ? say.empty : value) + ' (' + count[box.place] + ')';
         box.input.parentElement.classList.toggle('dead', count[box.place] === 0);
       }
     }

@@ -38,7 +38,7 @@
   function compareBox(record) {
     const box = document.createElement('input');
     box.type = 'checkbox';
-    box.setAttribute('aria-label', 'Compare ' + records.name[record]);
+    box.setAttribute('aria-label', say.compare(records.name[record]));
     box.checked = view.compared.includes(record);
     box.addEventListener('change', () => {
       beginChange();
