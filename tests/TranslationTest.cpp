@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "TypesTableWindow.h"
 #include "Translations.h"
+#include "TypesTableWindow.h"
 #include "WindowTestSupport.h"
 
 namespace katalog::testing {

@@ -16,9 +16,9 @@ _ktl() {
             if [ "$command" = dump ]; then _ktl_files csv; else _ktl_files html; fi
             return
             ;;
-        --brightness | --format | --delimiter | --encoding)
+        --brightness | --format | --delimiter | --encoding | --lang)
             local -A values=([--brightness]="HIGH LOW" [--format]="csv json" [--delimiter]=", ;"
-                [--encoding]="utf-8 windows-1250")
+                [--encoding]="utf-8 windows-1250" [--lang]="en sk")
             mapfile -t COMPREPLY < <(compgen -W "${values[$previous]}" -- "$current")
             return
             ;;
@@ -39,7 +39,7 @@ _ktl() {
         build) options+=" --delimiter --encoding --strict -q --quiet" ;;
         check) options+=" -f --file --json -q --quiet" ;;
         facets) options+=" -f --file --field --json" ;;
-        html) options+=" -f --file -o --output" ;;
+        html) options+=" -f --file -o --output --lang" ;;
         help)
             mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$current")
             return

@@ -47,4 +47,5 @@ complete -c ktl -n "__fish_seen_subcommand_from build" -a '(__ktl_files csv; __k
 complete -c ktl -n "__fish_seen_subcommand_from build" -l strict -d 'Take a warning as an error'
 complete -c ktl -n "__fish_seen_subcommand_from check" -a '(__ktl_files ktl; __ktl_files csv)'
 complete -c ktl -n "__fish_seen_subcommand_from html" -s o -l output -x -d 'Page to write' -a '(__ktl_files html)'
+complete -c ktl -n "__fish_seen_subcommand_from html" -l lang -x -d 'Language of the page' -a 'en sk'
 complete -c ktl -n "__fish_seen_subcommand_from dump" -s o -l output -x -d 'File to write' -a '(__ktl_files csv)'
