@@ -74,13 +74,16 @@ TEST_F(TranslationTest, TheAdditionsSpeakSlovakWhereTheSystemDoes) {
     EXPECT_EQ(texts.Shown.join("|").toStdString(), "7 typov z 7");
     EXPECT_TRUE(texts.Buttons.contains("Po&rovnať")) << texts.Buttons.join(", ").toStdString();
     // Plurals as Slovak has them: 1 typ, 3 typy, 5 typov.
-    for (const auto& [find, shown] : {std::pair{"F", "1 typ z 7"}, std::pair{"R", "3 typy z 7"},
-                                      std::pair{"", "7 typov z 7"}}) {
+    for (const std::pair<const char*, const char*>& step :
+         {std::pair{"F", "1 typ z 7"}, std::pair{"R", "3 typy z 7"},
+          std::pair{"", "7 typov z 7"}}) {
+        const char* find = step.first;
+        const QString shown = QString::fromUtf8(step.second);
         auto* findType = form_->TypesTable()->findChild<QLineEdit*>();
         ASSERT_NE(findType, nullptr);
         findType->setText(QString::fromUtf8(find));
         (void)QTest::qWaitFor([&] { return TableTexts(*form_).Shown == QStringList{shown}; }, 2000);
-        EXPECT_EQ(TableTexts(*form_).Shown.join("|").toStdString(), shown) << find;
+        EXPECT_EQ(TableTexts(*form_).Shown.join("|").toStdString(), shown.toStdString()) << find;
     }
     EXPECT_EQ(CancelText().toStdString(), "Zrušiť");
     QFileDialog dialog(nullptr, QString(), QString(), QStringLiteral("*.ktl"));
