@@ -73,6 +73,12 @@ std::string_view BasicColorOfName(std::string_view name);
 // 60): the first number written before a "W" that ends a word; nothing
 // where none is.
 void PowerOfAdapter(const TPanelType& type, std::string& value);
+// What a message has room for (MessageLayout.h): the characters a line
+// and the lines of the 7-point font, and the letters' height in mm of the
+// tallest font one line fits.
+void CharactersPerLineOf(const TPanelType& type, std::string& value);
+void LinesOf(const TPanelType& type, std::string& value);
+void LetterHeightOf(const TPanelType& type, std::string& value);
 
 // The name first, then the sheet's rows in its order (the left column top
 // to bottom, then the right), then the table's own columns.
@@ -134,6 +140,14 @@ inline constexpr std::array Properties{
               nullptr, nullptr, {}, true},
     TProperty{"Power", "Power", " W", TPropertyKind::Number, TPropertyOrigin::Derived,
               {}, nullptr, nullptr, nullptr, PowerOfAdapter, {"SourceForAdapter"}},
+    TProperty{"Characters", "Characters per line", "", TPropertyKind::Number,
+              TPropertyOrigin::Derived, {}, nullptr, nullptr, nullptr, CharactersPerLineOf,
+              {"XPoints"}},
+    TProperty{"Lines", "Lines", "", TPropertyKind::Number, TPropertyOrigin::Derived,
+              {}, nullptr, nullptr, nullptr, LinesOf, {"YPoints"}},
+    TProperty{"LetterHeight", "Letter height", " mm", TPropertyKind::Number,
+              TPropertyOrigin::Derived, {}, nullptr, nullptr, nullptr, LetterHeightOf,
+              {"YPoints", "PointsDistance"}},
 };
 // clang-format on
 

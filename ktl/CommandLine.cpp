@@ -138,6 +138,7 @@ void AddCommands(CLI::App& app, TCommandContext& context) {
     AddCheckCommand(app, context);
     AddFacetsCommand(app, context);
     AddHtmlCommand(app, context);
+    AddPreviewCommand(app, context);
     std::string commands;
     for (const CLI::App* command : app.get_subcommands({})) {
         commands += (commands.empty() ? "" : ", ") + command->get_name();

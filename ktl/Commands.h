@@ -40,5 +40,6 @@ void AddCheckCommand(CLI::App& app, TCommandContext& context);
 void AddFacetsCommand(CLI::App& app, TCommandContext& context);
 void AddCompareCommand(CLI::App& app, TCommandContext& context);
 void AddHtmlCommand(CLI::App& app, TCommandContext& context);
+void AddPreviewCommand(CLI::App& app, TCommandContext& context);
 
 }  // namespace ktl

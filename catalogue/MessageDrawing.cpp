@@ -1,0 +1,138 @@
+#include "MessageDrawing.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace katalog {
+namespace {
+
+std::string Mm(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string number = text;
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.') {
+        number.pop_back();
+    }
+    return number == "-0" ? "0" : number;
+}
+
+std::string Escaped(std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// Every point of the matrix, lit or not, as zero-length strokes with round
+// ends: one path for the lit ones, the unlit ones a pattern.
+void AppendPanel(std::string& svg, const TPanelDrawing& panel, double left, double top) {
+    const TPanelGeometry at = GeometryOf(panel.Type);
+    const TMessageLayout& layout = panel.Layout;
+    svg += "<rect x=\"" + Mm(left) + "\" y=\"" + Mm(top) + "\" width=\"" + Mm(at.Width) +
+           "\" height=\"" + Mm(at.Height) + "\" rx=\"" + Mm(std::min(at.Width, at.Height) * 0.02) +
+           "\" fill=\"" + std::string(FaceHex) + "\" stroke=\"" + std::string(OutlineHex) +
+           "\" stroke-width=\"1\"/>\n";
+    const double x0 = left + at.Left;
+    const double y0 = top + at.Top;
+    if (layout.X > 0 && layout.Y > 0) {
+        const std::string id = "p" + std::to_string(static_cast<long long>(left * 100));
+        svg += "<pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" x=\"" + Mm(x0) +
+               "\" y=\"" + Mm(y0) + "\" width=\"" + Mm(at.Pitch) + "\" height=\"" + Mm(at.Pitch) +
+               "\"><circle cx=\"" + Mm(at.Pitch / 2) + "\" cy=\"" + Mm(at.Pitch / 2) + "\" r=\"" +
+               Mm(at.Radius) + "\" fill=\"" + std::string(UnlitHex) + "\"/></pattern>\n";
+        svg += "<rect x=\"" + Mm(x0) + "\" y=\"" + Mm(y0) + "\" width=\"" +
+               Mm(layout.X * at.Pitch) + "\" height=\"" + Mm(layout.Y * at.Pitch) +
+               "\" fill=\"url(#" + id + ")\"/>\n";
+    }
+    if (!layout.Lit.empty()) {
+        std::string path;
+        for (int y = 0; y < layout.Y; ++y) {
+            for (int x = 0; x < layout.X; ++x) {
+                if (layout.LitAt(x, y)) {
+                    path += "M" + Mm(x0 + (x + 0.5) * at.Pitch) + " " +
+                            Mm(y0 + (y + 0.5) * at.Pitch) + "h0";
+                }
+            }
+        }
+        if (!path.empty()) {
+            svg += "<path d=\"" + path + "\" stroke=\"" + std::string(ColorHex(panel.Color)) +
+                   "\" stroke-width=\"" + Mm(at.Radius * 2) + "\" stroke-linecap=\"round\"/>\n";
+        }
+    }
+    svg += "<text x=\"" + Mm(left) + "\" y=\"" + Mm(top + at.Height + 18) +
+           "\" font-family=\"sans-serif\" font-size=\"14\" fill=\"#222\">" +
+           Escaped(panel.Type.Name) + " \u2013 " + Escaped(SizeText(panel.Type)) + "</text>\n";
+}
+
+}  // namespace
+
+TPanelGeometry GeometryOf(const TPanelType& type) {
+    TPanelGeometry at;
+    const int across = std::max(0, type.XPoints);
+    const int down = std::max(0, type.YPoints);
+    at.Pitch = PointsDistanceOf(type).value_or(0);
+    if (at.Pitch == 0 && across > 0 && down > 0 && type.Width > 0 && type.Height > 0) {
+        at.Pitch = std::min(static_cast<double>(type.Width) / across,
+                            static_cast<double>(type.Height) / down);
+    }
+    if (at.Pitch == 0) {
+        at.Pitch = 10;
+    }
+    at.Width = type.Width > 0 ? type.Width : across * at.Pitch;
+    at.Height = type.Height > 0 ? type.Height : down * at.Pitch;
+    at.Left = (at.Width - across * at.Pitch) / 2;
+    at.Top = (at.Height - down * at.Pitch) / 2;
+    at.Radius = at.Pitch * 0.4;
+    return at;
+}
+
+std::string SizeText(const TPanelType& type) {
+    return std::to_string(type.Width) + " \u00D7 " + std::to_string(type.Height) + " mm";
+}
+
+std::string MessageSvg(const std::vector<TPanelDrawing>& panels) {
+    double width = DrawingMargin;
+    double height = 0;
+    for (const TPanelDrawing& panel : panels) {
+        const TPanelGeometry at = GeometryOf(panel.Type);
+        width += at.Width + DrawingGap;
+        height = std::max(height, at.Height);
+    }
+    width = std::max(width - DrawingGap + DrawingMargin, ScaleBarLength + 2 * DrawingMargin);
+    const double total = DrawingMargin + height + DrawingFoot;
+    std::string title;
+    std::string description;
+    for (const TPanelDrawing& panel : panels) {
+        title += (title.empty() ? "" : " \u2013 ") + panel.Type.Name;
+        description += (description.empty() ? "" : "\n") +
+                       MessageDescription(panel.Type, panel.Layout, panel.Color);
+    }
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + Mm(width) + " " +
+                      Mm(total) + "\" width=\"" + Mm(width) + "mm\" height=\"" + Mm(total) +
+                      "mm\" role=\"img\">\n<title>" + Escaped(title) + "</title>\n<desc>" +
+                      Escaped(description) + "</desc>\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    double left = DrawingMargin;
+    for (const TPanelDrawing& panel : panels) {
+        const TPanelGeometry at = GeometryOf(panel.Type);
+        AppendPanel(svg, panel, left, DrawingMargin + height - at.Height);
+        left += at.Width + DrawingGap;
+    }
+    const double bar = DrawingMargin + height + 36;
+    svg += "<path d=\"M" + Mm(DrawingMargin) + " " + Mm(bar - 4) + "v8M" + Mm(DrawingMargin) +
+           " " + Mm(bar) + "h" + Mm(ScaleBarLength) + "M" + Mm(DrawingMargin + ScaleBarLength) +
+           " " + Mm(bar - 4) + "v8\" stroke=\"#222\" stroke-width=\"1.5\" fill=\"none\"/>\n";
+    svg += "<text x=\"" + Mm(DrawingMargin + ScaleBarLength + 6) + "\" y=\"" + Mm(bar + 5) +
+           "\" font-family=\"sans-serif\" font-size=\"14\" fill=\"#222\">100 mm</text>\n</svg>\n";
+    return svg;
+}
+
+}  // namespace katalog
