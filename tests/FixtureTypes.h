@@ -56,4 +56,16 @@ inline nlohmann::json TableCases() {
 }
 #endif
 
+#ifdef MESSAGE_CASES
+// The message's shared cases (fixtures/message-cases.json).
+inline nlohmann::json MessageCases() {
+    const std::string file = FixtureFile("KATALOG_MESSAGE_CASES", MESSAGE_CASES);
+    std::ifstream in(PathOf(file));
+    if (!in) {
+        throw std::runtime_error("no message cases at " + file);
+    }
+    return nlohmann::json::parse(in);
+}
+#endif
+
 }  // namespace katalog::testing
