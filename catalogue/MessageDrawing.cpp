@@ -21,11 +21,20 @@ std::string Escaped(std::string_view text) {
     std::string escaped;
     for (const char c : text) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -98,16 +107,24 @@ std::string SizeText(const TPanelType& type) {
     return std::to_string(type.Width) + " \u00D7 " + std::to_string(type.Height) + " mm";
 }
 
-std::string MessageSvg(const std::vector<TPanelDrawing>& panels) {
+TDrawingExtent DrawingExtentOf(const std::vector<TPanelDrawing>& panels) {
+    TDrawingExtent extent;
     double width = DrawingMargin;
-    double height = 0;
     for (const TPanelDrawing& panel : panels) {
         const TPanelGeometry at = GeometryOf(panel.Type);
         width += at.Width + DrawingGap;
-        height = std::max(height, at.Height);
+        extent.PanelsHeight = std::max(extent.PanelsHeight, at.Height);
     }
-    width = std::max(width - DrawingGap + DrawingMargin, ScaleBarLength + 2 * DrawingMargin);
-    const double total = DrawingMargin + height + DrawingFoot;
+    extent.Width = std::max(width - DrawingGap + DrawingMargin, ScaleBarLength + 2 * DrawingMargin);
+    extent.Height = DrawingMargin + extent.PanelsHeight + DrawingFoot;
+    return extent;
+}
+
+std::string MessageSvg(const std::vector<TPanelDrawing>& panels) {
+    const TDrawingExtent extent = DrawingExtentOf(panels);
+    const double width = extent.Width;
+    const double height = extent.PanelsHeight;
+    const double total = extent.Height;
     std::string title;
     std::string description;
     for (const TPanelDrawing& panel : panels) {
@@ -127,9 +144,9 @@ std::string MessageSvg(const std::vector<TPanelDrawing>& panels) {
         left += at.Width + DrawingGap;
     }
     const double bar = DrawingMargin + height + 36;
-    svg += "<path d=\"M" + Mm(DrawingMargin) + " " + Mm(bar - 4) + "v8M" + Mm(DrawingMargin) +
-           " " + Mm(bar) + "h" + Mm(ScaleBarLength) + "M" + Mm(DrawingMargin + ScaleBarLength) +
-           " " + Mm(bar - 4) + "v8\" stroke=\"#222\" stroke-width=\"1.5\" fill=\"none\"/>\n";
+    svg += "<path d=\"M" + Mm(DrawingMargin) + " " + Mm(bar - 4) + "v8M" + Mm(DrawingMargin) + " " +
+           Mm(bar) + "h" + Mm(ScaleBarLength) + "M" + Mm(DrawingMargin + ScaleBarLength) + " " +
+           Mm(bar - 4) + "v8\" stroke=\"#222\" stroke-width=\"1.5\" fill=\"none\"/>\n";
     svg += "<text x=\"" + Mm(DrawingMargin + ScaleBarLength + 6) + "\" y=\"" + Mm(bar + 5) +
            "\" font-family=\"sans-serif\" font-size=\"14\" fill=\"#222\">100 mm</text>\n</svg>\n";
     return svg;

@@ -20,10 +20,10 @@ struct TPanelDrawing {
 
 // Where a panel's parts stand, in mm from its outline's top left.
 struct TPanelGeometry {
-    double Width = 0;   // the outline: the catalogue's size, else the matrix's
+    double Width = 0;  // the outline: the catalogue's size, else the matrix's
     double Height = 0;
-    double Pitch = 0;   // from a point's centre to the next
-    double Left = 0;    // the matrix's top left
+    double Pitch = 0;  // from a point's centre to the next
+    double Left = 0;   // the matrix's top left
     double Top = 0;
     double Radius = 0;  // of a point
 };
@@ -40,6 +40,14 @@ inline constexpr double ScaleBarLength = 100;
 inline constexpr std::string_view FaceHex = "#15171a";
 inline constexpr std::string_view UnlitHex = "#33363b";
 inline constexpr std::string_view OutlineHex = "#6b7078";
+
+// The whole drawing's size, and the tallest panel's height, in mm.
+struct TDrawingExtent {
+    double Width = 0;
+    double Height = 0;
+    double PanelsHeight = 0;
+};
+TDrawingExtent DrawingExtentOf(const std::vector<TPanelDrawing>& panels);
 
 // "650 × 162 mm"
 std::string SizeText(const TPanelType& type);

@@ -19,8 +19,9 @@ constexpr auto Fonts = MakeFonts(std::make_index_sequence<std::size(MessageFontT
 
 std::optional<TGlyph> TBitmapFont::Glyph(char32_t code) const {
     const TGlyphEntry* end = entry_->Glyphs + entry_->Count;
-    const TGlyphEntry* found = std::lower_bound(
-        entry_->Glyphs, end, code, [](const TGlyphEntry& glyph, char32_t c) { return glyph.Code < c; });
+    const TGlyphEntry* found =
+        std::lower_bound(entry_->Glyphs, end, code,
+                         [](const TGlyphEntry& glyph, char32_t c) { return glyph.Code < c; });
     if (found == end || found->Code != code) {
         return std::nullopt;
     }

@@ -13,7 +13,8 @@
 namespace katalog {
 namespace {
 
-constexpr std::array ColorNames{"red", "green", "amber", "blue", "yellow", "cyan", "magenta", "white"};
+constexpr std::array ColorNames{"red",    "green", "amber",   "blue",
+                                "yellow", "cyan",  "magenta", "white"};
 constexpr std::array ColorHexes{"#ff3020", "#30e040", "#ffb000", "#3070ff",
                                 "#fff040", "#40f0ff", "#ff40e0", "#ffffff"};
 
@@ -33,7 +34,8 @@ std::vector<std::u32string> LinesOfMessage(std::string_view message) {
     std::size_t begin = 0;
     for (;;) {
         const std::size_t end = message.find('\n', begin);
-        std::string_view line = message.substr(begin, end == std::string_view::npos ? end : end - begin);
+        std::string_view line =
+            message.substr(begin, end == std::string_view::npos ? end : end - begin);
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
@@ -114,9 +116,9 @@ void Draw(TMessageLayout& layout, const TBitmapFont& font, std::u32string_view l
         const int width = WidthIn(font, code);
         for (int row = 0; row < font.Height(); ++row) {
             for (int column = 0; column < width; ++column) {
-                const bool box = (row == 1 || row == font.Height() - 2) ||
-                                 ((column == 0 || column == width - 1) && row > 1 &&
-                                  row < font.Height() - 2);
+                const bool box =
+                    (row == 1 || row == font.Height() - 2) ||
+                    ((column == 0 || column == width - 1) && row > 1 && row < font.Height() - 2);
                 if (glyph ? glyph->Lit(row, column) : box) {
                     light(left + column, top + row);
                 }
@@ -210,8 +212,9 @@ TMessageLayout LayOutMessage(const TPanelType& type, std::string_view message,
             lines[index].resize(fitting);
         }
         for (const char32_t code : lines[index]) {
-            if (!font->Glyph(code) && std::find(layout.Unsupported.begin(), layout.Unsupported.end(),
-                                                code) == layout.Unsupported.end()) {
+            if (!font->Glyph(code) &&
+                std::find(layout.Unsupported.begin(), layout.Unsupported.end(), code) ==
+                    layout.Unsupported.end()) {
                 layout.Unsupported.push_back(code);
             }
         }
@@ -222,8 +225,7 @@ TMessageLayout LayOutMessage(const TPanelType& type, std::string_view message,
         return layout;
     }
     layout.Lit.assign(static_cast<std::size_t>(layout.X) * layout.Y, 0);
-    const int block = lines.empty() ? 0
-                                    : static_cast<int>(lines.size()) * (font->Height() + 1) - 1;
+    const int block = lines.empty() ? 0 : static_cast<int>(lines.size()) * (font->Height() + 1) - 1;
     int top = (layout.Y - block) / 2;
     for (const std::u32string& line : lines) {
         Draw(layout, *font, line, (layout.X - LineWidth(*font, line)) / 2, top);
@@ -258,7 +260,8 @@ void CharactersPerLineOf(const TPanelType& type, std::string& value) {
 }
 
 void LinesOf(const TPanelType& type, std::string& value) {
-    value = std::to_string(LinesFitting(MessageFonts().front().Height(), std::max(0, type.YPoints)));
+    value =
+        std::to_string(LinesFitting(MessageFonts().front().Height(), std::max(0, type.YPoints)));
 }
 
 void LetterHeightOf(const TPanelType& type, std::string& value) {

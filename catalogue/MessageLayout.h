@@ -41,8 +41,8 @@ struct TMessageLayout {
     // The same in the lowest font, 7 points, as the catalogue's table counts.
     int CountingCharactersPerLine = 0;
     int CountingLines = 0;
-    std::optional<double> LetterHeight;    // mm: the font's height by the points' distance
-    std::optional<int> ReadingDistance;    // m, by the rule of thumb
+    std::optional<double> LetterHeight;     // mm: the font's height by the points' distance
+    std::optional<int> ReadingDistance;     // m, by the rule of thumb
     std::vector<std::string> MessageLines;  // as shown, each cut where it does not fit
     std::vector<std::string> Problems;      // "doesn't fit: 14 of 19 characters on line 1"
     std::vector<char32_t> Unsupported;      // drawn as boxes, each once

@@ -159,8 +159,8 @@ void AddPreviewCommand(CLI::App& app, TCommandContext& context) {
             // "\n" as typed in a shell's quotes breaks the line too.
             std::string message;
             for (std::size_t index = 0; index < text.size(); ++index) {
-                const bool escape = text[index] == '\\' && index + 1 < text.size() &&
-                                    text[index + 1] == 'n';
+                const bool escape =
+                    text[index] == '\\' && index + 1 < text.size() && text[index + 1] == 'n';
                 message += escape ? '\n' : text[index];
                 index += escape ? 1 : 0;
             }

@@ -50,8 +50,9 @@ TEST_F(KtlPreviewTest, TheSharedCases) {
             EXPECT_NE(outcome.Error.find(problem.get<std::string>()), std::string::npos);
         }
         for (const nlohmann::json& code : item["expect"]["unsupported"]) {
-            EXPECT_NE(outcome.Error.find(code.get<std::string>() + ") is in no font: drawn as a box"),
-                      std::string::npos)
+            EXPECT_NE(
+                outcome.Error.find(code.get<std::string>() + ") is in no font: drawn as a box"),
+                std::string::npos)
                 << outcome.Error;
         }
     }

@@ -41,7 +41,8 @@ TEST(MessageTest, TheSharedCases) {
         const TPanelType& type = types.at(item["type"]);
         const std::optional<int> height =
             item.contains("fontHeight") ? std::optional<int>(item["fontHeight"]) : std::nullopt;
-        const TMessageLayout layout = LayOutMessage(type, item["message"].get<std::string>(), height);
+        const TMessageLayout layout =
+            LayOutMessage(type, item["message"].get<std::string>(), height);
         const nlohmann::json& expect = item["expect"];
         EXPECT_EQ(layout.FontHeight, expect["fontHeight"]);
         EXPECT_EQ(layout.CharactersPerLine, expect["charactersPerLine"]);
@@ -49,8 +50,9 @@ TEST(MessageTest, TheSharedCases) {
         EXPECT_EQ(layout.CountingCharactersPerLine, expect["countingCharactersPerLine"]);
         EXPECT_EQ(layout.CountingLines, expect["countingLines"]);
         EXPECT_EQ(Optional(layout.LetterHeight), expect["letterHeight"]);
-        EXPECT_EQ(layout.ReadingDistance ? nlohmann::json(*layout.ReadingDistance) : nlohmann::json(),
-                  expect["readingDistance"]);
+        EXPECT_EQ(
+            layout.ReadingDistance ? nlohmann::json(*layout.ReadingDistance) : nlohmann::json(),
+            expect["readingDistance"]);
         EXPECT_EQ(layout.MessageLines, expect["shown"].get<std::vector<std::string>>());
         EXPECT_EQ(layout.Problems, expect["problems"].get<std::vector<std::string>>());
         EXPECT_EQ(layout.Unsupported.size(), expect["unsupported"].size());
@@ -61,7 +63,8 @@ TEST(MessageTest, TheSharedCases) {
     for (const auto& [name, columns] : fixture["columns"].items()) {
         for (const std::string field : {"Characters", "Lines", "LetterHeight"}) {
             const std::string value = ValueOf(types.at(name), Properties[*PropertyNamed(field)]);
-            EXPECT_EQ(value, columns[field].is_null() ? "" : columns[field].dump()) << name << field;
+            EXPECT_EQ(value, columns[field].is_null() ? "" : columns[field].dump())
+                << name << field;
         }
     }
 }
@@ -72,10 +75,12 @@ TEST(MessageTest, EveryFontDrawsEverySlovakAndCzechLetter) {
     ASSERT_EQ(MessageFonts().back().Height(), 32);
     for (const TBitmapFont& font : MessageFonts()) {
         for (char32_t code = 0x20; code < 0x7F; ++code) {
-            EXPECT_TRUE(font.Glyph(code)) << font.Height() << " U+" << std::hex << static_cast<unsigned>(code);
+            EXPECT_TRUE(font.Glyph(code))
+                << font.Height() << " U+" << std::hex << static_cast<unsigned>(code);
         }
         for (const char32_t code : letters) {
-            EXPECT_TRUE(font.Glyph(code)) << font.Height() << " U+" << std::hex << static_cast<unsigned>(code);
+            EXPECT_TRUE(font.Glyph(code))
+                << font.Height() << " U+" << std::hex << static_cast<unsigned>(code);
         }
     }
 }
@@ -84,8 +89,8 @@ TEST(MessageTest, EveryFontDrawsEverySlovakAndCzechLetter) {
 TEST(MessageTest, PointsNoPanelHasAreDescribedNotDrawn) {
     TPanelType type;
     type.Name = "R";
-    for (const auto& [across, down] : {std::pair{-5, 16}, std::pair{0, 0}, std::pair{1 << 30, 1 << 30},
-                                       std::pair{80, 3}}) {
+    for (const auto& [across, down] :
+         {std::pair{-5, 16}, std::pair{0, 0}, std::pair{1 << 30, 1 << 30}, std::pair{80, 3}}) {
         type.XPoints = across;
         type.YPoints = down;
         const TMessageLayout layout = LayOutMessage(type, "Linka 12");
@@ -113,8 +118,8 @@ TEST(MessageTest, TheDrawingIsToScaleAndSaysItInWords) {
     TPanelType narrow = wide;
     narrow.Name = "R40x16I";
     narrow.Width = 325;
-    const std::string svg = MessageSvg({{wide, layout, TLedColor::Red},
-                                        {narrow, LayOutMessage(narrow, "A"), TLedColor::Red}});
+    const std::string svg = MessageSvg(
+        {{wide, layout, TLedColor::Red}, {narrow, LayOutMessage(narrow, "A"), TLedColor::Red}});
     // One mm a unit: the two outlines at their widths, side by side.
     EXPECT_NE(svg.find("width=\"650\" height=\"162\""), std::string::npos);
     EXPECT_NE(svg.find("width=\"325\" height=\"162\""), std::string::npos);

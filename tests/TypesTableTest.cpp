@@ -2,6 +2,7 @@
 // Qt's accessibility interface, driven by the keyboard and the mouse.
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -166,7 +167,11 @@ TEST_F(TypesTableTest, SortsOnAnyColumnByHeaderOrKeyboardAndComparesChosenRows) 
     clickHeader(2);  // Width, numerically
     EXPECT_EQ(Cell(0, 0), "X16");
     // The keyboard's "Sort by", labelled so, follows the header.
-    QAccessibleInterface* sortBy = FindRole(root_, QAccessible::ComboBox);
+    QAccessibleInterface* sortBy = nullptr;
+    for (QComboBox* box : table_->findChildren<QComboBox*>()) {
+        sortBy = box->accessibleName() == "Sort by" ? QAccessible::queryAccessibleInterface(box)
+                                                    : sortBy;
+    }
     ASSERT_NE(sortBy, nullptr);
     EXPECT_EQ(sortBy->text(QAccessible::Value), "Width");
     ASSERT_FALSE(sortBy->relations(QAccessible::Label).isEmpty());

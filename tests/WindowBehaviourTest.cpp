@@ -718,6 +718,11 @@ TEST_F(WindowTest, TheDataSheetIsSavedAsAOnePagePdf) {
         EXPECT_NE(text.Out.find(value), std::string::npos) << value;
     }
     EXPECT_NE(text.Out.find("Zelvantor s.r.o."), std::string::npos);
+    // And the panel drawn, with its name on its points.
+    const TOutcome images =
+        RunProgram({"/usr/bin/pdfimages", "-list", file}, directory_.Path().string());
+    EXPECT_EQ(std::count(images.Out.begin(), images.Out.end(), '\n'), 3)
+        << images.Out;  // and a heading of two
     EXPECT_NE(text.Out.find("R96x16 <b>&</b>"), std::string::npos);
     const TOutcome information = RunProgram({"/usr/bin/pdfinfo", file}, directory_.Path().string());
     const std::size_t title = information.Out.find("Title:");

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 
 #include "Controls.h"
 #include "DataSheet.h"
+#include "MessagePane.h"
 #include "Places.h"
 #include "Texts.h"
 
@@ -43,6 +45,7 @@ TComparedTypes CompareTypes(const TTypeTable& table, const std::vector<std::size
     TComparedTypes types;
     for (const std::size_t record : records) {
         types.Names.push_back(Utf8(table.Name(record)));
+        types.Types.push_back(table.Type(record));
     }
     for (std::size_t column = 1; column < TableColumnCount; ++column) {
         types.Headings.push_back(Utf8(Properties[column].Heading));
@@ -113,8 +116,14 @@ TComparisonDialog::TComparisonDialog(TComparedTypes types, QWidget* parent)
     bar->addStretch();
     bar->addWidget(print);
     bar->addWidget(pdf);
+    // Beside the rows, the types with one message, to one scale.
+    auto* message = new TMessagePane(this);
+    message->Show(types_.Types);
+    tabs_ = new QTabWidget(this);
+    tabs_->addTab(table_, tr("Pr&operties"));
+    tabs_->addTab(message, tr("&Message on the panels"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(table_);
+    layout->addWidget(tabs_, 1);
     layout->addLayout(bar);
     // As large as its rows and columns, within the screen; else as the
     // user left it last.
@@ -124,7 +133,7 @@ TComparisonDialog::TComparisonDialog(TComparedTypes types, QWidget* parent)
     const int width =
         table_->verticalHeader()->sizeHint().width() + table_->horizontalHeader()->length() + 60;
     const int height =
-        table_->horizontalHeader()->sizeHint().height() + table_->verticalHeader()->length() + 90;
+        table_->horizontalHeader()->sizeHint().height() + table_->verticalHeader()->length() + 120;
     resize(screen.isEmpty() ? width : std::min(width, screen.width() - 40),
            screen.isEmpty() ? height : std::min(height, screen.height() - 60));
     restoreGeometry(ProgramSettings().value(QStringLiteral("comparison/geometry")).toByteArray());

@@ -10,6 +10,7 @@
 #include "TypeTable.h"
 
 class QCheckBox;
+class QTabWidget;
 class QPagedPaintDevice;
 class QTableWidget;
 
@@ -21,6 +22,7 @@ struct TComparedTypes {
     QStringList Headings;            // of each property after the name
     std::vector<QStringList> Cells;  // of each property, a cell a type
     std::vector<bool> Differs;       // of each property
+    std::vector<TPanelType> Types;   // drawn with a message, to one scale
     QString Title() const;           // "C112x40 – FH144x48"
 };
 TComparedTypes CompareTypes(const TTypeTable& table, const std::vector<std::size_t>& records);
@@ -50,6 +52,7 @@ private:
     TComparedTypes types_;
     QTableWidget* table_;
     QCheckBox* differingOnly_;
+    QTabWidget* tabs_;
 };
 
 }  // namespace katalog::window

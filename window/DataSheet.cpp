@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace katalog::window {
 
@@ -53,10 +54,10 @@ QString SheetHtml(const TDataSheet& sheet) {
 
 bool PrintSheet(const TDataSheet& sheet, QPagedPaintDevice& device) {
     device.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-    return PrintHtml(SheetHtml(sheet), device);
+    return PrintHtml(SheetHtml(sheet), device, sheet.Drawing);
 }
 
-bool PrintHtml(const QString& html, QPagedPaintDevice& device) {
+bool PrintHtml(const QString& html, QPagedPaintDevice& device, const QImage& drawing) {
     QTextDocument document;
     document.documentLayout()->setPaintDevice(&device);
     document.setHtml(html);
@@ -68,6 +69,17 @@ bool PrintHtml(const QString& html, QPagedPaintDevice& device) {
         return false;
     }
     document.drawContents(&painter, QRectF(QPointF(0, 0), page.size()));
+    if (!drawing.isNull()) {
+        // Below the text, as wide as the page, in the room left on it.
+        const double top =
+            document.documentLayout()->documentSize().height() + page.height() / 40.0;
+        const double scale = std::min(page.width() * 1.0 / drawing.width(),
+                                      (page.height() - top) / drawing.height());
+        if (scale > 0) {
+            painter.drawImage(QRectF(0, top, drawing.width() * scale, drawing.height() * scale),
+                              drawing);
+        }
+    }
     return true;
 }
 

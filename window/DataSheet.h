@@ -2,6 +2,7 @@
 // text for the clipboard, and laid out on one page for a printer or a PDF.
 #pragma once
 
+#include <QImage>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QString>
@@ -17,6 +18,7 @@ struct TDataSheet {
     QString Caption;                                // as the properties group shows it
     std::vector<std::pair<QString, QString>> Rows;  // heading and value, in sheet order
     QStringList Maker;                              // the maker block's heading, then its lines
+    QImage Drawing;  // the panel with a message, to scale; none where not drawn
 };
 
 // The caption, then a line of "Heading<TAB>value" a row.
@@ -28,8 +30,9 @@ QString SheetText(const TDataSheet& sheet);
 bool PrintSheet(const TDataSheet& sheet, QPagedPaintDevice& device);
 
 // A page's HTML drawn on the device within its margins, its long lines
-// wrapped to the page's width; false where the device cannot be painted on.
-bool PrintHtml(const QString& html, QPagedPaintDevice& device);
+// wrapped to the page's width, and below it the drawing where one is
+// given; false where the device cannot be painted on.
+bool PrintHtml(const QString& html, QPagedPaintDevice& device, const QImage& drawing = {});
 
 // A PDF of the sheet, titled with the type's name; false, with the reason,
 // where it cannot be written.

@@ -124,6 +124,7 @@ void TSelectPanelModelForm::ShowTypeProperties(int index, TStaleEntry stale) {
     if (type) {
         ApplySheet(PropertySheet(*type));
         shownType_ = type->Name;
+        shownPanel_ = *type;
         return;
     }
     // An entry of a type the catalogue no longer holds (it changed since
@@ -226,6 +227,7 @@ void TSelectPanelModelForm::ApplySheet(const TPropertySheet& sheet) {
     }
     PropertiesGroupBox.SetCaption(sheet.Caption);
     shownType_.reset();
+    shownPanel_.reset();
 }
 
 // Event handlers.

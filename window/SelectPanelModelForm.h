@@ -85,6 +85,9 @@ public:
     // "Table of types": every type with every property, beside the window
     // (the context menus of the list and the sheet, and Ctrl+T).
     void ShowTypesTable();
+    // "Preview…": the shown type drawn with the reader's message (the
+    // context menus and Ctrl+M).
+    void ShowPreview();
     TTypesTableWindow* TypesTable() const { return typesTable_; }
     // The list's entry of exactly this name selected and its sheet shown,
     // as a click on it shows it; false where the list holds none.
@@ -163,6 +166,7 @@ private:
     TNameBatchSink listing_;
     TCatalogueState listedState_;           // the catalogue's as the list was made
     std::optional<std::string> shownType_;  // the type whose sheet is shown
+    std::optional<TPanelType> shownPanel_;  // and its record
     TCatalogueFollower follower_;
     TTypesTableWindow* typesTable_ = nullptr;
     double scale_ = 1.0;

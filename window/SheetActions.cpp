@@ -13,11 +13,19 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "PanelPicture.h"
 #include "Places.h"
+#include "PreviewDialog.h"
 #include "SelectPanelModelForm.h"
 #include "TypesTableWindow.h"
 
 namespace katalog::window {
+namespace {
+
+// Beside Copy (Ctrl+C), Print (Ctrl+P) and the table (Ctrl+T): M for the message.
+const QKeySequence PreviewKey(Qt::CTRL | Qt::Key_M);
+
+}  // namespace
 
 void TSelectPanelModelForm::SetUpDataSheet() {
     QGroupBox* group = PropertiesGroupBox.Widget();
@@ -35,6 +43,14 @@ void TSelectPanelModelForm::SetUpDataSheet() {
     connect(print, &QShortcut::activated, this, [this] { Guarded([this] { PrintSheet(); }); });
     auto* table = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
     connect(table, &QShortcut::activated, this, [this] { Guarded([this] { ShowTypesTable(); }); });
+    auto* preview = new QShortcut(PreviewKey, this);
+    connect(preview, &QShortcut::activated, this, [this] { Guarded([this] { ShowPreview(); }); });
+}
+
+void TSelectPanelModelForm::ShowPreview() {
+    if (shownPanel_) {
+        (new TPreviewDialog(*shownPanel_, this))->show();
+    }
 }
 
 void TSelectPanelModelForm::ShowTypesTable() {
@@ -76,6 +92,10 @@ void TSelectPanelModelForm::ShowSheetMenu(QWidget* widget, const QPoint& positio
     }
     copyValue->setEnabled(valueField);
     menu.addSeparator();
+    QAction* preview =
+        menu.addAction(tr("Preview…"), this, [this] { Guarded([this] { ShowPreview(); }); });
+    preview->setShortcut(PreviewKey);
+    preview->setEnabled(ShowsAType());
     QAction* table = menu.addAction(tr("Table of types…"), this,
                                     [this] { Guarded([this] { ShowTypesTable(); }); });
     table->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -96,6 +116,9 @@ TDataSheet TSelectPanelModelForm::ShownSheet() const {
     for (const TStaticText* line : {&HeadVyrobcaStaticText, &VyrobcaStaticText, &TelefonStaticText,
                                     &WWWStaticText, &EMailStaticText}) {
         sheet.Maker.push_back(line->Widget()->text());
+    }
+    if (shownPanel_) {
+        sheet.Drawing = DataSheetDrawing(*shownPanel_, shownPanel_->Name);
     }
     return sheet;
 }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Controls.h"
+#include "PanelPicture.h"
 #include "Places.h"
 #include "PropertySheet.h"
 #include "Texts.h"
@@ -93,6 +94,7 @@ TSheetPane::TSheetPane(QWidget* parent) : QWidget(parent) {
 
 void TSheetPane::Show(const std::optional<TPanelType>& type) {
     sheet_.reset();
+    type_ = type;
     const TPropertySheet none = NoneSheet();
     if (type) {
         sheet_ = DataSheetOf(*type);
@@ -104,6 +106,12 @@ void TSheetPane::Show(const std::optional<TPanelType>& type) {
     for (QPushButton* action : actions_) {
         action->setEnabled(sheet_.has_value());
     }
+}
+
+TDataSheet TSheetPane::PrintedSheet() const {
+    TDataSheet sheet = *sheet_;
+    sheet.Drawing = DataSheetDrawing(*type_, Message ? Message().toStdString() : type_->Name);
+    return sheet;
 }
 
 void TSheetPane::Copy() const {
@@ -123,7 +131,7 @@ void TSheetPane::Print() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    if (!window::PrintSheet(*sheet_, printer)) {
+    if (!window::PrintSheet(PrintedSheet(), printer)) {
         ShowMessageBox(this, QStringLiteral("Katalog panelov"),
                        tr("%1: the sheet could not be printed.").arg(sheet_->Name));
     }
@@ -140,7 +148,7 @@ void TSheetPane::AskAndSaveAsPdf() {
         return;
     }
     QString reason;
-    if (!SaveSheetAsPdf(*sheet_, file, reason)) {
+    if (!SaveSheetAsPdf(PrintedSheet(), file, reason)) {
         ShowMessageBox(this, QStringLiteral("Katalog panelov"),
                        file + QStringLiteral(": ") + reason);
     }

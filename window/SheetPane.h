@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,11 @@ public:
     bool ShowsAType() const { return sheet_.has_value(); }
     const TDataSheet& Sheet() const { return *sheet_; }
 
+    // The sheet as printed and saved: with the type drawn, with the message
+    // Message gives where it is set, else with its name.
+    TDataSheet PrintedSheet() const;
+    std::function<QString()> Message;
+
     void Copy() const;
     void Print();
     void AskAndSaveAsPdf();
@@ -36,6 +42,7 @@ private:
     std::vector<QLabel*> values_;
     std::vector<QPushButton*> actions_;
     std::optional<TDataSheet> sheet_;
+    std::optional<TPanelType> type_;
 };
 
 // The sheet of a type as the data sheet's print and PDF have it.

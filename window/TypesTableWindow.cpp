@@ -27,6 +27,7 @@
 #include "ComparisonDialog.h"
 #include "Controls.h"
 #include "Dropping.h"
+#include "MessagePane.h"
 #include "Places.h"
 #include "SheetPane.h"
 #include "TableFilters.h"
@@ -100,8 +101,15 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     filtersArea_ = new QScrollArea(this);
     filtersArea_->setWidget(filters_);
     filtersArea_->setWidgetResizable(true);
+    // Beside the rows, the current row's sheet and its message.
+    message_ = new TMessagePane(this);
+    sheet_->Message = [this] { return message_->Message(); };
+    auto* current = new QWidget(this);
+    auto* currentLayout = new QVBoxLayout(current);
+    currentLayout->addWidget(sheet_);
+    currentLayout->addWidget(message_);
     auto* pane = new QScrollArea(this);
-    pane->setWidget(sheet_);
+    pane->setWidget(current);
     pane->setWidgetResizable(true);
     splitter_ = new QSplitter(this);
     splitter_->addWidget(rows);
@@ -323,9 +331,12 @@ void TTypesTableWindow::ShowCurrent() {
     const TTypeTable* table = model_->Table();
     if (!current.isValid() || table == nullptr) {
         sheet_->Show(std::nullopt);
+        message_->Show({});
         return;
     }
-    sheet_->Show(table->Type(model_->RecordAt(current.row())));
+    const TPanelType type = table->Type(model_->RecordAt(current.row()));
+    sheet_->Show(type);
+    message_->Show({type});
 }
 
 void TTypesTableWindow::ShowInMainWindow(const QModelIndex& index) {

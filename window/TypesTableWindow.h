@@ -24,6 +24,7 @@ class QTableView;
 
 namespace katalog::window {
 
+class TMessagePane;
 class TSheetPane;
 class TTableFilters;
 class TTypesTableModel;
@@ -55,6 +56,7 @@ public:
     TTypesTableModel& Model() const { return *model_; }
     QTableView* Table() const { return table_; }
     TSheetPane& SheetPane() const { return *sheet_; }
+    TMessagePane& MessagePane() const { return *message_; }
     QSplitter& RowsAndSheet() const { return *splitter_; }
     // Asked to show a type in the main window, by Enter or a double click
     // on its row: false where the main window's list does not hold it.
@@ -94,6 +96,7 @@ private:
     QTableView* table_;
     TTableFilters* filters_;
     TSheetPane* sheet_;
+    TMessagePane* message_ = nullptr;
     QScrollArea* filtersArea_ = nullptr;
     QSplitter* splitter_ = nullptr;  // the rows and the current row's sheet
     bool splitterDivided_ = false;   // as the user left it, or once to fit

@@ -43,6 +43,14 @@
         <source>Save as PDF</source>
         <translation>Uložiť ako PDF</translation>
     </message>
+    <message>
+        <source>Pr&amp;operties</source>
+        <translation>&amp;Vlastnosti</translation>
+    </message>
+    <message>
+        <source>&amp;Message on the panels</source>
+        <translation>&amp;Správa na paneloch</translation>
+    </message>
 </context>
 <context>
     <name>Controls</name>
@@ -98,6 +106,80 @@
     <message>
         <source>Save as PDF</source>
         <translation>Uložiť ako PDF</translation>
+    </message>
+    <message>
+        <source>Preview…</source>
+        <translation>Náhľad…</translation>
+    </message>
+</context>
+<context>
+    <name>MessagePane</name>
+    <message>
+        <source>Message on the panel</source>
+        <translation>Správa na paneli</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Správa</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>Farba</translation>
+    </message>
+    <message>
+        <source>C&amp;olour:</source>
+        <translation>&amp;Farba:</translation>
+    </message>
+    <message>
+        <source>Copy &amp;picture</source>
+        <translation>Kopírovať o&amp;brázok</translation>
+    </message>
+    <message>
+        <source>; letters %1 mm high, readable from about %2 m</source>
+        <translation>; písmená vysoké %1 mm, čitateľné asi z %2 m</translation>
+    </message>
+    <message>
+        <source>Readable from: about 0.35 m for each mm of letter height, the sign makers&apos; rule of thumb (30 ft an inch).</source>
+        <translation>Čitateľnosť: asi 0,35 m na každý mm výšky písmen, osvedčené pravidlo výrobcov nápisov (30 stôp na palec).</translation>
+    </message>
+    <message>
+        <source>the picture could not be written</source>
+        <translation>obrázok sa nepodarilo zapísať</translation>
+    </message>
+    <message>
+        <source>PNG picture (*.png)</source>
+        <translation>Obrázok PNG (*.png)</translation>
+    </message>
+    <message>
+        <source>SVG drawing, 1 unit a mm (*.svg)</source>
+        <translation>Kresba SVG, 1 jednotka = 1 mm (*.svg)</translation>
+    </message>
+    <message>
+        <source>Save picture</source>
+        <translation>Uložiť obrázok</translation>
+    </message>
+    <message>
+        <source>in no font, drawn as boxes: %1</source>
+        <translation>nie sú v žiadnom písme, kreslia sa ako rámčeky: %1</translation>
+    </message>
+    <message>
+        <source>%1 in the %2-point font: characters per line %3, lines %4</source>
+        <translation>%1 v písme vysokom %2 bodov: znakov na riadok %3, riadkov %4</translation>
+    </message>
+    <message>
+        <source>Messa&amp;ge:</source>
+        <translation>&amp;Správa:</translation>
+    </message>
+    <message>
+        <source>Save pic&amp;ture…</source>
+        <translation>U&amp;ložiť obrázok…</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewDialog</name>
+    <message>
+        <source>Preview – %1</source>
+        <translation>Náhľad – %1</translation>
     </message>
 </context>
 <context>
