@@ -42,7 +42,8 @@ std::string Escaped(std::string_view text) {
 
 // Every point of the matrix, lit or not, as zero-length strokes with round
 // ends: one path for the lit ones, the unlit ones a pattern.
-void AppendPanel(std::string& svg, const TPanelDrawing& panel, double left, double top) {
+void AppendPanel(std::string& svg, const TPanelDrawing& panel, double left, double top,
+                 const TDrawingExtent& extent) {
     const TPanelGeometry at = GeometryOf(panel.Type);
     const TMessageLayout& layout = panel.Layout;
     svg += "<rect x=\"" + Mm(left) + "\" y=\"" + Mm(top) + "\" width=\"" + Mm(at.Width) +
@@ -76,9 +77,10 @@ void AppendPanel(std::string& svg, const TPanelDrawing& panel, double left, doub
                    "\" stroke-width=\"" + Mm(at.Radius * 2) + "\" stroke-linecap=\"round\"/>\n";
         }
     }
-    svg += "<text x=\"" + Mm(left) + "\" y=\"" + Mm(top + at.Height + 18) +
-           "\" font-family=\"sans-serif\" font-size=\"14\" fill=\"#222\">" +
-           Escaped(panel.Type.Name) + " \u2013 " + Escaped(SizeText(panel.Type)) + "</text>\n";
+    svg += "<text x=\"" + Mm(left) + "\" y=\"" + Mm(top + at.Height + extent.NameBaseline) +
+           "\" font-family=\"sans-serif\" font-size=\"" + Mm(extent.TextSize) +
+           "\" fill=\"#222\">" + Escaped(panel.Type.Name) + " \u2013 " +
+           Escaped(SizeText(panel.Type)) + "</text>\n";
 }
 
 }  // namespace
@@ -116,7 +118,10 @@ TDrawingExtent DrawingExtentOf(const std::vector<TPanelDrawing>& panels) {
         extent.PanelsHeight = std::max(extent.PanelsHeight, at.Height);
     }
     extent.Width = std::max(width - DrawingGap + DrawingMargin, ScaleBarLength + 2 * DrawingMargin);
-    extent.Height = DrawingMargin + extent.PanelsHeight + DrawingFoot;
+    extent.TextSize = std::clamp(extent.Width / 60, 12.0, 48.0);
+    extent.NameBaseline = extent.TextSize * 1.3;
+    extent.BarY = DrawingMargin + extent.PanelsHeight + extent.TextSize * 2.6;
+    extent.Height = extent.BarY + extent.TextSize * 0.6 + DrawingMargin;
     return extent;
 }
 
@@ -140,15 +145,18 @@ std::string MessageSvg(const std::vector<TPanelDrawing>& panels) {
     double left = DrawingMargin;
     for (const TPanelDrawing& panel : panels) {
         const TPanelGeometry at = GeometryOf(panel.Type);
-        AppendPanel(svg, panel, left, DrawingMargin + height - at.Height);
+        AppendPanel(svg, panel, left, DrawingMargin + height - at.Height, extent);
         left += at.Width + DrawingGap;
     }
-    const double bar = DrawingMargin + height + 36;
-    svg += "<path d=\"M" + Mm(DrawingMargin) + " " + Mm(bar - 4) + "v8M" + Mm(DrawingMargin) + " " +
-           Mm(bar) + "h" + Mm(ScaleBarLength) + "M" + Mm(DrawingMargin + ScaleBarLength) + " " +
-           Mm(bar - 4) + "v8\" stroke=\"#222\" stroke-width=\"1.5\" fill=\"none\"/>\n";
-    svg += "<text x=\"" + Mm(DrawingMargin + ScaleBarLength + 6) + "\" y=\"" + Mm(bar + 5) +
-           "\" font-family=\"sans-serif\" font-size=\"14\" fill=\"#222\">100 mm</text>\n</svg>\n";
+    const double bar = extent.BarY;
+    const double tick = extent.TextSize / 3;
+    svg += "<path d=\"M" + Mm(DrawingMargin) + " " + Mm(bar - tick) + "v" + Mm(2 * tick) + "M" +
+           Mm(DrawingMargin) + " " + Mm(bar) + "h" + Mm(ScaleBarLength) + "M" +
+           Mm(DrawingMargin + ScaleBarLength) + " " + Mm(bar - tick) + "v" + Mm(2 * tick) +
+           "\" stroke=\"#222\" stroke-width=\"1.5\" fill=\"none\"/>\n";
+    svg += "<text x=\"" + Mm(DrawingMargin + ScaleBarLength + tick * 1.5) + "\" y=\"" +
+           Mm(bar + tick) + "\" font-family=\"sans-serif\" font-size=\"" + Mm(extent.TextSize) +
+           "\" fill=\"#222\">100 mm</text>\n</svg>\n";
     return svg;
 }
 

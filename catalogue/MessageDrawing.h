@@ -29,11 +29,9 @@ struct TPanelGeometry {
 };
 TPanelGeometry GeometryOf(const TPanelType& type);
 
-// The room around the panels and between them, and below them for the
-// names and the scale, in mm.
+// The room around the panels and between them, in mm.
 inline constexpr double DrawingMargin = 20;
 inline constexpr double DrawingGap = 40;
-inline constexpr double DrawingFoot = 60;
 inline constexpr double ScaleBarLength = 100;
 
 // The face, an unlit point and the outline, as "#rrggbb".
@@ -41,11 +39,16 @@ inline constexpr std::string_view FaceHex = "#15171a";
 inline constexpr std::string_view UnlitHex = "#33363b";
 inline constexpr std::string_view OutlineHex = "#6b7078";
 
-// The whole drawing's size, and the tallest panel's height, in mm.
+// The whole drawing's size, the tallest panel's height, and below the
+// panels their names and the scale, in a text as large as the drawing
+// needs to be read whole: all in mm.
 struct TDrawingExtent {
     double Width = 0;
     double Height = 0;
     double PanelsHeight = 0;
+    double TextSize = 0;
+    double NameBaseline = 0;  // below the panels' bottom
+    double BarY = 0;          // the scale's line, from the top
 };
 TDrawingExtent DrawingExtentOf(const std::vector<TPanelDrawing>& panels);
 

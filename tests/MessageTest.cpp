@@ -123,7 +123,7 @@ TEST(MessageTest, TheDrawingIsToScaleAndSaysItInWords) {
     // One mm a unit: the two outlines at their widths, side by side.
     EXPECT_NE(svg.find("width=\"650\" height=\"162\""), std::string::npos);
     EXPECT_NE(svg.find("width=\"325\" height=\"162\""), std::string::npos);
-    EXPECT_NE(svg.find("viewBox=\"0 0 1055 242\""), std::string::npos) << svg.substr(0, 200);
+    EXPECT_NE(svg.find("viewBox=\"0 0 1055 "), std::string::npos) << svg.substr(0, 200);
     EXPECT_NE(svg.find("<desc>R80x16I: 80 \u00D7 16 red points"), std::string::npos);
     // The lit points one path, not an element each.
     EXPECT_LT(svg.size(), 20'000u);

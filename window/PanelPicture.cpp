@@ -12,7 +12,7 @@ QColor Hex(std::string_view hex) {
 }
 
 // One panel with its top left at the origin, in mm.
-void PaintPanel(QPainter& painter, const TPanelDrawing& panel) {
+void PaintPanel(QPainter& painter, const TPanelDrawing& panel, const TDrawingExtent& extent) {
     const TPanelGeometry at = GeometryOf(panel.Type);
     const TMessageLayout& layout = panel.Layout;
     painter.setPen(QPen(Hex(OutlineHex), 1));
@@ -38,9 +38,9 @@ void PaintPanel(QPainter& painter, const TPanelDrawing& panel) {
     painter.drawPoints(lit.constData(), static_cast<int>(lit.size()));
     painter.setPen(QColor(0x22, 0x22, 0x22));
     QFont font = painter.font();
-    font.setPixelSize(14);
+    font.setPixelSize(static_cast<int>(extent.TextSize));
     painter.setFont(font);
-    painter.drawText(QPointF(0, at.Height + 18),
+    painter.drawText(QPointF(0, at.Height + extent.NameBaseline),
                      QString::fromStdString(panel.Type.Name + " \u2013 " + SizeText(panel.Type)));
 }
 
@@ -53,6 +53,7 @@ QSizeF DrawingSize(const std::vector<TPanelDrawing>& panels) {
 
 void PaintPanels(QPainter& painter, const QRectF& within,
                  const std::vector<TPanelDrawing>& panels) {
+    const TDrawingExtent extent = DrawingExtentOf(panels);
     const QSizeF size = DrawingSize(panels);
     const double scale = std::min(within.width() / size.width(), within.height() / size.height());
     painter.save();
@@ -60,27 +61,28 @@ void PaintPanels(QPainter& painter, const QRectF& within,
     painter.translate(within.topLeft());
     painter.scale(scale, scale);
     painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
-    double height = size.height() - DrawingMargin - DrawingFoot;
+    const double height = extent.PanelsHeight;
     double left = DrawingMargin;
     for (const TPanelDrawing& panel : panels) {
         const TPanelGeometry at = GeometryOf(panel.Type);
         painter.save();
         painter.translate(left, DrawingMargin + height - at.Height);
-        PaintPanel(painter, panel);
+        PaintPanel(painter, panel, extent);
         painter.restore();
         left += at.Width + DrawingGap;
     }
     // The bar of 100 mm, which the drawing's scale holds to.
-    const double bar = DrawingMargin + height + 36;
+    const double bar = extent.BarY;
+    const double tick = extent.TextSize / 3;
     painter.setPen(QPen(QColor(0x22, 0x22, 0x22), 1.5));
     QFont font = painter.font();
-    font.setPixelSize(14);
+    font.setPixelSize(static_cast<int>(extent.TextSize));
     painter.setFont(font);
     painter.drawLine(QPointF(DrawingMargin, bar), QPointF(DrawingMargin + ScaleBarLength, bar));
-    painter.drawLine(QPointF(DrawingMargin, bar - 4), QPointF(DrawingMargin, bar + 4));
-    painter.drawLine(QPointF(DrawingMargin + ScaleBarLength, bar - 4),
-                     QPointF(DrawingMargin + ScaleBarLength, bar + 4));
-    painter.drawText(QPointF(DrawingMargin + ScaleBarLength + 6, bar + 5),
+    painter.drawLine(QPointF(DrawingMargin, bar - tick), QPointF(DrawingMargin, bar + tick));
+    painter.drawLine(QPointF(DrawingMargin + ScaleBarLength, bar - tick),
+                     QPointF(DrawingMargin + ScaleBarLength, bar + tick));
+    painter.drawText(QPointF(DrawingMargin + ScaleBarLength + tick * 1.5, bar + tick),
                      QStringLiteral("100 mm"));
     painter.restore();
 }
