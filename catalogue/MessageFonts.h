@@ -1,6 +1,6 @@
 // The bitmap fonts a message is laid out in on a panel's points: from 7 to
-// 32 points high, each drawing printable ASCII, Latin-1 and Latin
-// Extended-A (every Slovak and Czech letter with its mark), made at build
+// 32 points high, each drawing printable ASCII and every Slovak and Czech
+// letter with its mark (any other character is a box), made at build
 // time from Debian's misc-fixed (public domain) and Terminus (SIL Open Font
 // License 1.1) fonts by catalogue/tools/make-message-fonts.py.
 #pragma once
@@ -37,6 +37,8 @@ public:
     int Height() const { return entry_->Height; }
     // None where the font has no glyph of it.
     std::optional<TGlyph> Glyph(char32_t code) const;
+    // Every glyph it has, by code.
+    std::span<const TGlyphEntry> Glyphs() const { return {entry_->Glyphs, entry_->Count}; }
     // The width of "W", by which the characters a line holds are counted.
     int WidthOfW() const;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "Letters.h"
 #include "MessageFonts.h"
@@ -141,11 +140,8 @@ void Count(TMessageLayout& layout, const TBitmapFont& font, int& characters, int
     lines = LinesFitting(font.Height(), layout.Y);
 }
 
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
-}
+// Whole mm, a half up, as the page's script rounds too.
+std::string Number(double value) { return std::to_string(std::lround(value)); }
 
 }  // namespace
 

@@ -36,7 +36,8 @@ endfunction()
 # The page's script files, in the order they are joined: the first opens the
 # scope they share, the last closes it.
 set(KATALOG_PAGE_SCRIPTS data.js texts.js sheet.js list.js choices.js address.js table.js
-    table-filters.js table-view.js comparison.js table-address.js main.js)
+    table-filters.js table-view.js comparison.js table-address.js message.js message-view.js
+    message-ui.js main.js)
 
 function(katalog_page_assets source output)
     file(READ ${source}/page.css style)

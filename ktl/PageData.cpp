@@ -14,6 +14,7 @@
 #include "Choices.h"
 #include "Letters.h"
 #include "NameBatch.h"
+#include "PageFonts.h"
 #include "Parallel.h"
 #include "PropertySheet.h"
 #include "Queries.h"
@@ -428,7 +429,8 @@ TPageData::~TPageData() = default;
 void TPageData::Write(TOutput& output) {
     const katalog::TTypeTable& table = work_->Table;
     TItemWriter items(output);
-    output.Write("{" + FixedData() + "," + ColumnsData() + "," + ValuesData(table));
+    output.Write("{" + FixedData() + "," + ColumnsData() + "," + ValuesData(table) + "," +
+                 FontsData());
     WriteRecords(output, table, items);
     WriteEntries(output, table, items);
     output.Write("}");

@@ -28,14 +28,37 @@ std::string Linked(std::string_view line, std::string_view scheme) {
 // own (page/texts.js).
 struct TPageTexts {
     std::string_view FindType, TableOfTypes, Filter, ClearAll, Comparison, ClearComparison;
+    std::string_view Message, Colour, Font, MessageOnThePanels;
 };
-constexpr TPageTexts EnglishTexts{"Find type", "Table of types", "Filter",
-                                  "Clear all", "Comparison",     "Clear comparison"};
-constexpr TPageTexts SlovakTexts{"Nájsť typ",     "Tabuľka typov", "Filter",
-                                 "Zrušiť filtre", "Porovnanie",    "Zrušiť porovnanie"};
+constexpr TPageTexts EnglishTexts{"Find type",  "Table of types",
+                                  "Filter",     "Clear all",
+                                  "Comparison", "Clear comparison",
+                                  "Message",    "Colour",
+                                  "Font",       "The message on the compared panels"};
+constexpr TPageTexts SlovakTexts{"Nájsť typ",  "Tabuľka typov",
+                                 "Filter",     "Zrušiť filtre",
+                                 "Porovnanie", "Zrušiť porovnanie",
+                                 "Správa",     "Farba",
+                                 "Písmo",      "Správa na porovnávaných paneloch"};
 
 const TPageTexts& TextsIn(TPageLanguage language) {
     return language == TPageLanguage::Slovak ? SlovakTexts : EnglishTexts;
+}
+
+// Under the sheet, the message on its panel: the text, its colour and font,
+// the drawing and what it has room for.
+std::string MessageMarkup(const TPageTexts& say) {
+    return "<div id=\"message-view\">\n<p><label for=\"message-text\">" + Markup(say.Message) +
+           "</label>\n<textarea id=\"message-text\" rows=\"2\" "
+           "spellcheck=\"false\"></textarea></p>\n"
+           "<p><label for=\"message-color\">" +
+           Markup(say.Colour) +
+           "</label> <select id=\"message-color\"></select>\n<label for=\"message-font\">" +
+           Markup(say.Font) +
+           "</label> <select id=\"message-font\"><option value=\"0\"></option></select></p>\n"
+           "<div class=\"drawing\"><canvas id=\"message-drawing\" role=\"img\"></canvas></div>\n"
+           "<p id=\"message-figures\"></p>\n<p id=\"message-problems\" "
+           "role=\"status\"></p>\n</div>\n";
 }
 
 // The page's markup around the data: the window's choices, list, sheet and
@@ -80,7 +103,7 @@ std::string PageBody(const TPageTexts& say) {
         body += "<div><dt>" + Markup(katalog::SheetHeading(index)) + "</dt><dd data-row=\"" +
                 std::to_string(index) + "\"></dd></div>\n";
     }
-    body += "</dl>\n</section>\n<footer id=\"maker\" lang=\"sk\"><h2>" +
+    body += "</dl>\n" + MessageMarkup(say) + "</section>\n<footer id=\"maker\" lang=\"sk\"><h2>" +
             Markup(katalog::texts::MakerHeading) + "</h2>\n";
     body += "<p>" + Markup(katalog::texts::MakerAddress) + "</p>\n";
     body += "<p>" + Linked(katalog::texts::MakerTelephone, "tel:") + "</p>\n";
@@ -108,6 +131,10 @@ std::string PageBody(const TPageTexts& say) {
         "<div id=\"comparison-scroll\" tabindex=\"0\" role=\"region\" aria-label=\"" +
         Markup(say.Comparison) + "\"><table id=\"comparison\"><caption>" + Markup(say.Comparison) +
         "</caption><thead></thead><tbody></tbody></table></div>\n"
+        "<h3>" +
+        Markup(say.MessageOnThePanels) +
+        "</h3>\n<div class=\"drawing\"><canvas id=\"comparison-drawing\" "
+        "role=\"img\"></canvas></div>\n"
         "<p><button type=\"button\" id=\"clear-comparison\">" +
         Markup(say.ClearComparison) +
         "</button></p>\n"

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from urllib.parse import quote
 
 try:
     from selenium import webdriver
@@ -592,6 +593,79 @@ class PageTest(unittest.TestCase):
         # The window's fixed texts and the sheet's headings as in English.
         self.assertEqual([e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "legend, #types-label, #all, dt")],
                          fixed)
+
+    def message_page(self):
+        if not hasattr(PageTest, "message_fixture"):
+            with open(os.path.join(HERE, "fixtures", "message-cases.json"), encoding="utf-8") as fixture:
+                PageTest.message_fixture = json.load(fixture)
+            folder = tempfile.mkdtemp(prefix="katalog-message-")
+            PageTest.message_page_file = page_of(PageTest.message_fixture["types"], folder)
+        return PageTest.message_page_file
+
+    def drawing(self, identifier="message-drawing"):
+        return self.driver.execute_script(
+            "const d = document.getElementById(arguments[0]);"
+            "const JSON = {parse: (v) => (v === undefined ? null : window.JSON.parse(v))};"
+            "return {font: Number(d.dataset.font), characters: Number(d.dataset.characters),"
+            " lines: Number(d.dataset.lines), countingCharacters: Number(d.dataset.countingCharacters),"
+            " countingLines: Number(d.dataset.countingLines), letterHeight: JSON.parse(d.dataset.letterHeight),"
+            " distance: JSON.parse(d.dataset.distance), shown: JSON.parse(d.dataset.shown),"
+            " problems: JSON.parse(d.dataset.problems), unsupported: JSON.parse(d.dataset.unsupported),"
+            " rows: JSON.parse(d.dataset.rows), label: d.getAttribute('aria-label'),"
+            " width: d.width, height: d.height}", identifier)
+
+    def test_the_message_cases(self):
+        page = self.message_page()
+        for case in PageTest.message_fixture["cases"]:
+            with self.subTest(case["case"]):
+                fragment = "#type=" + quote(case["type"]) + "&message=" + quote(case["message"])
+                if "fontHeight" in case:
+                    fragment += "&font=%d" % case["fontHeight"]
+                self.open(page, fragment)
+                got = self.drawing()
+                expect = case["expect"]
+                for key, name in (("fontHeight", "font"), ("charactersPerLine", "characters"), ("lines", "lines"),
+                                  ("countingCharactersPerLine", "countingCharacters"),
+                                  ("countingLines", "countingLines"), ("readingDistance", "distance"),
+                                  ("shown", "shown"), ("problems", "problems"), ("unsupported", "unsupported")):
+                    self.assertEqual(got[name], expect[key], key)
+                if expect["letterHeight"] is None:
+                    self.assertIsNone(got["letterHeight"])
+                else:
+                    self.assertAlmostEqual(got["letterHeight"], expect["letterHeight"])
+                if "rows" in expect:
+                    self.assertEqual(got["rows"], expect["rows"])
+
+    def test_the_message_is_typed_kept_in_the_address_and_drawn_to_one_scale(self):
+        page = self.message_page()
+        for width in (1280, 390):
+            with self.subTest(width=width):
+                self.driver.set_window_size(width, 900)
+                self.open(page, "#type=R80x16I")
+                field = self.driver.find_element(By.CSS_SELECTOR, "label[for=message-text]")
+                self.assertEqual(field.text, "Message")
+                self.assertEqual(self.find("message-text").get_attribute("value"), "R80x16I")
+                self.find("message-text").clear()
+                self.find("message-text").send_keys("Linka 12" + Keys.ENTER + "10:45")
+                self.assertEqual(self.drawing()["label"],
+                                 "R80x16I: 80 \u00d7 16 red points, message in 2 lines of 16 characters, "
+                                 "letters 53 mm high, readable from about 19 m")
+                self.assertIn("message=Linka%2012%0A10%3A45", self.driver.current_url)
+                # Opened again from the address, the message is there.
+                self.open(page, "#" + self.driver.current_url.split("#", 1)[1])
+                self.assertEqual(self.find("message-text").get_attribute("value"), "Linka 12\n10:45")
+                self.assertLessEqual(self.driver.execute_script("return document.documentElement.scrollWidth"),
+                                     width)
+        self.driver.set_window_size(1100, 900)
+        # Two compared: one drawing, one scale, the wider panel the wider.
+        self.open(page, "#compare=R80x16I&compare=C112x40&message=Ahoj")
+        got = self.drawing("comparison-drawing")
+        self.assertIn("R80x16I: 80 \u00d7 16 red points", got["label"])
+        self.assertIn("C112x40: 112 \u00d7 40 red points", got["label"])
+        width = 20 + 650 + 40 + 1160 + 20
+        text = min(48, max(12, width / 60))
+        height = 20 + 440 + text * 3.2 + 20
+        self.assertAlmostEqual(got["height"] / got["width"], height / width, places=2)
 
     def test_the_maker_block_links_and_the_languages(self):
         self.open()

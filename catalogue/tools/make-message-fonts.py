@@ -3,7 +3,7 @@
 
     make-message-fonts.py PCF2BDF OUT.inc HEIGHT=FONT.pcf.gz[+PATCH.txt] ...
 
-Each font's glyphs of printable ASCII, Latin-1 and Latin Extended-A, each
+Each font's glyphs of printable ASCII and of the Slovak and Czech letters, each
 cropped to the columns it inks (a blank one half as wide as W) and placed
 in a cell of the font's height (its ascent and descent), one row a number,
 the leftmost point the lowest bit. A patch file's glyphs take the place of the font's own. Every Slovak
@@ -15,8 +15,8 @@ import subprocess
 import sys
 import unicodedata
 
-WANTED = list(range(0x20, 0x7F)) + list(range(0xA0, 0x180))
 MARKED = "áäčďéěíĺľňóôŕřšťúůýžÁÄČĎÉĚÍĹĽŇÓÔŔŘŠŤÚŮÝŽ"
+WANTED = list(range(0x20, 0x7F)) + sorted(ord(letter) for letter in MARKED)
 
 
 def read_bdf(pcf2bdf, path):

@@ -11,6 +11,7 @@
     if (state.y >= 0) parts.push('y=' + data.y[state.y]);
     if (choices.find.value !== '') parts.push('find=' + encodeURIComponent(choices.find.value));
     if (type !== undefined) parts.push('type=' + encodeURIComponent(type));
+    parts.push(...messageAddress());
     parts.push(...table.address());
     const address = parts.length ? '#' + parts.join('&') : location.pathname + location.search;
     if (push) history.pushState(null, '', address);
@@ -27,6 +28,7 @@
     choices.xs.forEach((input, index) => { input.checked = index === x; });
     choices.y.selectedIndex = data.y.indexOf(Number(parameters.get('y'))) + 1;
     choices.find.value = parameters.get('find') || '';
+    readMessageAddress(parameters);
     readChoices();
     table.read(parameters);
     return parameters.has('type') ? parameters.get('type') : null;

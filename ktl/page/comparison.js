@@ -44,4 +44,5 @@
     const fragment = document.createDocumentFragment();
     for (let column = 1; column < columnCount; column += 1) fragment.append(comparisonRow(compared, column));
     rowsOf.replaceChildren(fragment);
+    drawMessage(element('comparison-drawing'), compared);
   }

@@ -24,6 +24,7 @@
 
   function start() {
     makeSheet();
+    makeMessage();
     makeList();
     makeChoices();
     makeTableView();

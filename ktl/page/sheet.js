@@ -24,10 +24,12 @@
       sheetCaption.textContent = data.none.caption;
       sheetValues.forEach((value, row) => { value.textContent = data.none.values[row]; });
       document.title = data.title;  // no type named, as when the page opens on this view
+      showMessage(-1);
       return;
     }
     const caption = captionOf(records.name[record]);
     sheetCaption.textContent = caption;
     sheetValues.forEach((value, row) => { value.textContent = cellText(record, row + 1); });
     document.title = data.title + ':' + caption.trimEnd();
+    showMessage(record);
   }
