@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "Controls.h"
+#include "MessageFonts.h"
 #include "PanelPicture.h"
 #include "Places.h"
 
@@ -41,6 +42,14 @@ TMessagePane::TMessagePane(QWidget* parent) : QWidget(parent) {
     color_->setAccessibleName(tr("Colour"));
     auto* colorLabel = new QLabel(tr("C&olour:"), this);
     colorLabel->setBuddy(color_);
+    font_ = new QComboBox(this);
+    font_->setAccessibleName(tr("Font"));
+    font_->addItem(tr("The tallest that fits"), 0);
+    for (const TBitmapFont& font : MessageFonts()) {
+        font_->addItem(tr("%1 points").arg(font.Height()), font.Height());
+    }
+    auto* fontLabel = new QLabel(tr("Fo&nt:"), this);
+    fontLabel->setBuddy(font_);
     picture_ = new TPanelPicture(this);
     figures_ = new QLabel(this);
     figures_->setWordWrap(true);
@@ -59,12 +68,15 @@ TMessagePane::TMessagePane(QWidget* parent) : QWidget(parent) {
         LayOut();
     });
     connect(color_, &QComboBox::currentIndexChanged, this, [this] { LayOut(); });
+    connect(font_, &QComboBox::currentIndexChanged, this, [this] { LayOut(); });
 
     auto* fields = new QHBoxLayout;
     fields->addWidget(messageLabel, 0, Qt::AlignTop);
     fields->addWidget(message_, 1);
     fields->addWidget(colorLabel, 0, Qt::AlignTop);
     fields->addWidget(color_, 0, Qt::AlignTop);
+    fields->addWidget(fontLabel, 0, Qt::AlignTop);
+    fields->addWidget(font_, 0, Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(copy);
@@ -117,7 +129,9 @@ void TMessagePane::LayOut() {
         const TLedColor color = chosen && std::find(own.begin(), own.end(), *chosen) != own.end()
                                     ? *chosen
                                     : own.front();
-        TMessageLayout layout = LayOutMessage(type, message);
+        const int height = font_->currentData().toInt();
+        TMessageLayout layout = LayOutMessage(
+            type, message, height == 0 ? std::nullopt : std::optional<int>(height));
         for (const std::string& problem : layout.Problems) {
             problems.push_back(Utf8(type.Name) + ": " + Utf8(problem));
         }

@@ -45,6 +45,7 @@ private:
 
     QPlainTextEdit* message_;
     QComboBox* color_;
+    QComboBox* font_;  // the tallest that fits, or a height
     TPanelPicture* picture_;
     QLabel* figures_;
     QLabel* problems_;

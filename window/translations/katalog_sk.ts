@@ -174,6 +174,22 @@
         <source>Save pic&amp;ture…</source>
         <translation>U&amp;ložiť obrázok…</translation>
     </message>
+    <message>
+        <source>Font</source>
+        <translation>Písmo</translation>
+    </message>
+    <message>
+        <source>The tallest that fits</source>
+        <translation>Najvyššie, ktoré sa zmestí</translation>
+    </message>
+    <message>
+        <source>%1 points</source>
+        <translation>%1 bodov</translation>
+    </message>
+    <message>
+        <source>Fo&amp;nt:</source>
+        <translation>P&amp;ísmo:</translation>
+    </message>
 </context>
 <context>
     <name>PreviewDialog</name>
