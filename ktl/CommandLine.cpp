@@ -61,6 +61,8 @@ TOption& TOption::Transform(std::function<std::string(std::string)> transform) {
 TCommand::TCommand(CLI::App& app, const std::string& name, const std::string& description)
     : command_(app.add_subcommand(name, description)) {}
 
+void TCommand::Footer(const std::string& text) { command_->footer(text); }
+
 TOption TCommand::Flag(const std::string& names, bool& value, const std::string& description) {
     return TOption(command_->add_flag(names, value, description));
 }

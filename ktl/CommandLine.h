@@ -61,6 +61,8 @@ public:
     // -f/--file, the catalogue the command reads: a catalogue, or for
     // check a CSV as well; "-" reads standard input.
     TOption File(TCommandContext& context, TFileUse use = TFileUse::Catalogue);
+    // Text after the options in the command's help.
+    void Footer(const std::string& text);
     // The command's work, once every option is read.
     void Runs(std::function<void()> work);
 

@@ -49,8 +49,8 @@ std::string FontsData() {
             }
         }
         data += (data.back() == '[' ? "" : ",") + std::string("{\"height\":") +
-                std::to_string(font.Height()) + ",\"codes\":[" + codes + "],\"widths\":[" +
-                widths + "],\"rows\":\"" + Base64(rows) + "\"}";
+                std::to_string(font.Height()) + ",\"codes\":[" + codes + "],\"widths\":[" + widths +
+                "],\"rows\":\"" + Base64(rows) + "\"}";
     }
     return data + "]";
 }

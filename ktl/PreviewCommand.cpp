@@ -177,6 +177,14 @@ void AddPreviewCommand(CLI::App& app, TCommandContext& context) {
         .TypeName("FILE");
     command.Flag("--json", options->Json,
                  "Print what the message has room for as JSON, instead of the drawing");
+    command.Footer(
+        "The message is laid out in the tallest font in which every line fits, each line\n"
+        "centred; where none fits, in the lowest, a line too long cut at its last whole\n"
+        "character and that said on standard error, as is a character no font has, which\n"
+        "is drawn as a box.\n"
+        "Characters per line are counted in \"W\". The letters' height is the font's\n"
+        "height by the points' distance; they read from about 0.35 m for each mm of it,\n"
+        "the sign makers' rule of thumb (30 ft an inch).");
     command.Runs([options, &context] { Preview(context.Catalogue, *options, context.ExitStatus); });
 }
 

@@ -1,7 +1,7 @@
 # bash completion for ktl, the command line of the panel type catalogue.
 _ktl() {
     local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list search show compare dump build check facets html help"
+    local commands="list search show compare dump build check facets html preview help"
     if [ "$COMP_CWORD" -eq 1 ]; then
         mapfile -t COMPREPLY < <(compgen -W "$commands -h --help -V --version" -- "$current")
         return
@@ -13,12 +13,18 @@ _ktl() {
             return
             ;;
         -o | --output)
-            if [ "$command" = dump ]; then _ktl_files csv; else _ktl_files html; fi
+            case $command in
+                dump) _ktl_files csv ;;
+                preview) _ktl_files svg ;;
+                *) _ktl_files html ;;
+            esac
             return
             ;;
-        --brightness | --format | --delimiter | --encoding | --lang)
+        --brightness | --format | --delimiter | --encoding | --lang | --font-height | --color)
             local -A values=([--brightness]="HIGH LOW" [--format]="csv json" [--delimiter]=", ;"
-                [--encoding]="utf-8 windows-1250" [--lang]="en sk")
+                [--encoding]="utf-8 windows-1250" [--lang]="en sk"
+                [--font-height]="7 10 13 16 20 24 28 32"
+                [--color]="red green amber blue yellow cyan magenta white")
             mapfile -t COMPREPLY < <(compgen -W "${values[$previous]}" -- "$current")
             return
             ;;
@@ -40,6 +46,7 @@ _ktl() {
         check) options+=" -f --file --json -q --quiet" ;;
         facets) options+=" -f --file --field --json" ;;
         html) options+=" -f --file -o --output --lang" ;;
+        preview) options+=" -f --file --text --font-height --color -o --output --json" ;;
         help)
             mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$current")
             return

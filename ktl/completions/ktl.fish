@@ -1,5 +1,5 @@
 # fish completion for ktl, the command line of the panel type catalogue.
-set -l commands list search show compare dump build check facets html help
+set -l commands list search show compare dump build check facets html preview help
 set -l fields Name Environment Width Height BasicColor NumberOfColors XPoints YPoints TotalNumberPoints PointsDistance LEDPoint Luminous FullViewAngle Programing NumberOfFonts SourceForPanel SourceForAdapter Cover Weight
 
 # Files of the ending given, and folders to go on in.
@@ -24,10 +24,11 @@ complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a build -d 'Writ
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a check -d 'Report what to fix'
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a facets -d 'Count what each choice lists'
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a html -d 'Write the catalogue as a web page'
+complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a preview -d 'Draw a type with a message, as SVG'
 complete -c ktl -n "not __fish_seen_subcommand_from $commands" -a help -d 'Print the help of a command'
 complete -c ktl -n "__fish_seen_subcommand_from help" -a "$commands"
 
-complete -c ktl -n "__fish_seen_subcommand_from list search show compare dump check facets html" -s f -l file -x -d 'Catalogue file' -a '(__ktl_files ktl)'
+complete -c ktl -n "__fish_seen_subcommand_from list search show compare dump check facets html preview" -s f -l file -x -d 'Catalogue file' -a '(__ktl_files ktl)'
 complete -c ktl -n "__fish_seen_subcommand_from list search" -s 0 -l null -d 'End names with NUL'
 complete -c ktl -n "__fish_seen_subcommand_from list search show compare check facets" -l json -d 'Print JSON'
 complete -c ktl -n "__fish_seen_subcommand_from search" -l color-code -x -a 'R C F FH' -d 'Text the name contains'
@@ -48,4 +49,9 @@ complete -c ktl -n "__fish_seen_subcommand_from build" -l strict -d 'Take a warn
 complete -c ktl -n "__fish_seen_subcommand_from check" -a '(__ktl_files ktl; __ktl_files csv)'
 complete -c ktl -n "__fish_seen_subcommand_from html" -s o -l output -x -d 'Page to write' -a '(__ktl_files html)'
 complete -c ktl -n "__fish_seen_subcommand_from html" -l lang -x -d 'Language of the page' -a 'en sk'
+complete -c ktl -n "__fish_seen_subcommand_from preview" -l text -x -d 'The message'
+complete -c ktl -n "__fish_seen_subcommand_from preview" -l font-height -x -d 'Font height in points' -a '7 10 13 16 20 24 28 32'
+complete -c ktl -n "__fish_seen_subcommand_from preview" -l color -x -d 'Colour of the message' -a 'red green amber blue yellow cyan magenta white'
+complete -c ktl -n "__fish_seen_subcommand_from preview" -s o -l output -x -d 'Drawing to write' -a '(__ktl_files svg)'
+complete -c ktl -n "__fish_seen_subcommand_from preview" -l json -d 'The figures as JSON'
 complete -c ktl -n "__fish_seen_subcommand_from dump" -s o -l output -x -d 'File to write' -a '(__ktl_files csv)'
