@@ -130,8 +130,8 @@ void TMessagePane::LayOut() {
                                     ? *chosen
                                     : own.front();
         const int height = font_->currentData().toInt();
-        TMessageLayout layout = LayOutMessage(
-            type, message, height == 0 ? std::nullopt : std::optional<int>(height));
+        TMessageLayout layout =
+            LayOutMessage(type, message, height == 0 ? std::nullopt : std::optional<int>(height));
         for (const std::string& problem : layout.Problems) {
             problems.push_back(Utf8(type.Name) + ": " + Utf8(problem));
         }
