@@ -77,6 +77,15 @@ TEST_F(MessageWindowTest, PreviewShowsTheTypeWithTheReadersMessage) {
               "R80x16I: 80 \u00D7 16 red points, message in 2 lines of 16 characters, letters 53 "
               "mm high, readable from about 19 m");
 
+    // Painted in its place in the window as it is painted alone: the
+    // points where the panel is.
+    window::TPanelPicture* picture = pane.Picture();
+    const QImage alone = picture->grab().toImage();
+    const QRect place(picture->mapTo(preview, QPoint(0, 0)), picture->size());
+    const QImage inPlace = preview->grab().toImage().copy(place);
+    EXPECT_EQ(inPlace.convertToFormat(QImage::Format_RGB32),
+              alone.convertToFormat(QImage::Format_RGB32));
+
     // Saved as PNG and as SVG, and copied.
     QString reason;
     const QString png = QString::fromStdString(directory_.File("panel.png"));

@@ -3,12 +3,70 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 namespace katalog::window {
 namespace {
 
 QColor Hex(std::string_view hex) {
     return QColor(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
+}
+
+// One point, drawn once at the size the device shows it, to stamp.
+QImage PointImage(double radius, const QColor& color) {
+    const int size = static_cast<int>(std::ceil(2 * radius)) + 2;
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QPointF(size / 2.0, size / 2.0), radius, radius);
+    return image;
+}
+
+// The matrix in device pixels: a row of unlit points made once and drawn
+// for each row, then each lit point stamped over it. Painted point by point,
+// the 21,600 of a large panel take ten times as long.
+void PaintPoints(QPainter& painter, const TPanelGeometry& at, const TMessageLayout& layout,
+                 const QColor& color) {
+    if (layout.Lit.empty()) {
+        return;
+    }
+    // The painter's own transform: a widget's painter adds its place in the
+    // window beneath it, which resetTransform leaves.
+    const QTransform device = painter.worldTransform();
+    const double scale = std::hypot(device.m11(), device.m12());
+    const double pitch = at.Pitch * scale;
+    const double radius = std::max(0.5, at.Radius * scale);
+    const QImage unlit = PointImage(radius, Hex(UnlitHex));
+    const QImage lit = PointImage(radius, color);
+    const double half = unlit.width() / 2.0;
+    QImage row(static_cast<int>(std::ceil(layout.X * pitch)) + unlit.width(), unlit.height(),
+               QImage::Format_ARGB32_Premultiplied);
+    row.fill(Qt::transparent);
+    {
+        QPainter stamp(&row);
+        for (int x = 0; x < layout.X; ++x) {
+            stamp.drawImage(QPointF((x + 0.5) * pitch, 0), unlit);
+        }
+    }
+    painter.save();
+    const QPointF origin = device.map(QPointF(at.Left, at.Top));
+    painter.resetTransform();
+    for (int y = 0; y < layout.Y; ++y) {
+        painter.drawImage(QPointF(origin.x() - half, origin.y() + (y + 0.5) * pitch - half), row);
+    }
+    for (int y = 0; y < layout.Y; ++y) {
+        for (int x = 0; x < layout.X; ++x) {
+            if (layout.LitAt(x, y)) {
+                painter.drawImage(QPointF(origin.x() + (x + 0.5) * pitch - half,
+                                          origin.y() + (y + 0.5) * pitch - half),
+                                  lit);
+            }
+        }
+    }
+    painter.restore();
 }
 
 // One panel with its top left at the origin, in mm.
@@ -19,23 +77,7 @@ void PaintPanel(QPainter& painter, const TPanelDrawing& panel, const TDrawingExt
     painter.setBrush(Hex(FaceHex));
     const double corner = std::min(at.Width, at.Height) * 0.02;
     painter.drawRoundedRect(QRectF(0, 0, at.Width, at.Height), corner, corner);
-    // Every point a dot of a round pen: one call for the unlit, one for
-    // the lit, whatever their number.
-    QList<QPointF> unlit;
-    QList<QPointF> lit;
-    unlit.reserve(static_cast<qsizetype>(layout.Lit.size()));
-    for (int y = 0; y < layout.Y && !layout.Lit.empty(); ++y) {
-        for (int x = 0; x < layout.X; ++x) {
-            const QPointF centre(at.Left + (x + 0.5) * at.Pitch, at.Top + (y + 0.5) * at.Pitch);
-            (layout.LitAt(x, y) ? lit : unlit).push_back(centre);
-        }
-    }
-    QPen dot(Hex(UnlitHex), at.Radius * 2, Qt::SolidLine, Qt::RoundCap);
-    painter.setPen(dot);
-    painter.drawPoints(unlit.constData(), static_cast<int>(unlit.size()));
-    dot.setColor(Hex(ColorHex(panel.Color)));
-    painter.setPen(dot);
-    painter.drawPoints(lit.constData(), static_cast<int>(lit.size()));
+    PaintPoints(painter, at, layout, Hex(ColorHex(panel.Color)));
     painter.setPen(QColor(0x22, 0x22, 0x22));
     QFont font = painter.font();
     font.setPixelSize(static_cast<int>(extent.TextSize));
