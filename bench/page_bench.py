@@ -3,8 +3,9 @@
 100,000 and 1,000,000 types spread over every choice of the window: the
 page's size against ktl dump --format json of the same catalogue, the time
 from opening the file to a page ready to use (its table drawn), the time a
-choice, All, the search field, a new entry, and the table's sort and
-filters take to show (to the frame after the change), and the tasks over
+choice, All, the search field, a new entry, the table's sort and filters,
+a key typed in the message of a panel of 144 x 150 points and four such
+panels compared take to show (to the frame after the change), and the tasks over
 50 ms from the first paint on, which a click or a key would wait for. Each
 figure is the best of its runs.
 
@@ -121,6 +122,35 @@ def measure(driver, page, size, runs):
     return min(ready), min(whole), min(tasks, key=lambda count_longest: count_longest[1]), actions
 
 
+# A key typed in "Message" under the sheet of a panel of 144 x 150 points,
+# and four such panels compared with the message: each to its frame.
+MESSAGE_KEY = ("const t = document.getElementById('message-text'); t.value += 'a';"
+               " t.dispatchEvent(new Event('input'))")
+# The floor: the same canvas filled, to its frame.
+CANVAS_FILL = ("const c = document.getElementById('message-drawing'); const g = c.getContext('2d');"
+               " g.fillStyle = '#' + (Math.random() * 0xffffff | 0).toString(16).padStart(6, '0');"
+               " g.fillRect(0, 0, c.width, c.height)")
+COMPARE_FOUR = ("const names = [...document.querySelectorAll('#types [role=option]')].slice(0, 4)"
+                ".map((o) => 'compare=' + encodeURIComponent(o.textContent));"
+                " location.hash = 'find=144x150&message=Linka%2012&' + names.join('&');"
+                " window.dispatchEvent(new HashChangeEvent('hashchange'))")
+
+
+def measure_message(driver, page, runs):
+    """The best of the runs: a key in the message of the largest panel, its
+    canvas only filled (the floor), and four of them compared, each to its
+    frame."""
+    keys, fills, compared = [], [], []
+    for _ in range(runs):
+        driver.get("about:blank")
+        driver.get("file://" + page + "#find=144x150")
+        for _ in range(5):
+            keys.append(driver.execute_async_script(TIMED, MESSAGE_KEY) / 1000)
+            fills.append(driver.execute_async_script(TIMED, CANVAS_FILL) / 1000)
+        compared.append(driver.execute_async_script(TIMED, COMPARE_FOUR) / 1000)
+    return min(keys), min(fills), min(compared)
+
+
 def main():
     ktl = os.path.abspath(sys.argv[1])
     sizes = [int(size) for size in sys.argv[2:]] or [100000, 1000000]
@@ -147,6 +177,10 @@ def main():
                       % (tasks[0], tasks[1]))
                 for name, seconds in actions.items():
                     print("  %-16s shown in %.0f ms" % (name, seconds * 1e3))
+                key, fill, four = measure_message(driver, page, 2)
+                print("  a key in the message of a 144 x 150 panel shown in %.0f ms (%.1f x its"
+                      " canvas filled, %.0f ms); four such panels compared in %.0f ms"
+                      % (key * 1e3, key / fill, fill * 1e3, four * 1e3))
                 sys.stdout.flush()
             finally:
                 shutil.rmtree(folder, ignore_errors=True)

@@ -6,6 +6,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/docs/windows-readme.txt DESTINATION . RENAME R
 # Qt's DLLs are under the LGPL version 3, which builds on the GPL version 3.
 install(FILES /usr/share/common-licenses/LGPL-3 /usr/share/common-licenses/GPL-3
     DESTINATION licenses)
+# The message fonts' glyphs come from Terminus, under the SIL Open Font License.
+install(FILES /usr/share/doc/xfonts-terminus/copyright DESTINATION licenses
+    RENAME Terminus-OFL.txt)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME katalog)
 set(CPACK_PACKAGE_FILE_NAME "katalog-${PROJECT_VERSION}-windows-x64")

@@ -27,6 +27,65 @@
     return { width, height: bar + text * 0.6 + 20, panels, text, bar };
   }
 
+  // One point, drawn once at the size the canvas shows it, to stamp.
+  function pointImage(radius, color) {
+    const image = document.createElement('canvas');
+    image.width = image.height = Math.ceil(2 * radius) + 2;
+    const context = image.getContext('2d');
+    context.fillStyle = color;
+    context.beginPath();
+    context.arc(image.width / 2, image.height / 2, radius, 0, 2 * Math.PI);
+    context.fill();
+    return image;
+  }
+
+  // The unlit points of a matrix at a size, made once: a row of them
+  // stamped, and the row drawn for each row. The last one is kept, so that a
+  // key typed draws only the lit points again.
+  let unlitKept = { key: '', image: null };
+  function unlitMatrix(across, down, pitch, radius) {
+    const key = [across, down, pitch, radius].join(' ');
+    if (unlitKept.key === key) return unlitKept.image;
+    const unlit = pointImage(radius, '#33363b');
+    const row = document.createElement('canvas');
+    row.width = Math.ceil(across * pitch) + unlit.width;
+    row.height = unlit.height;
+    const stamp = row.getContext('2d');
+    for (let x = 0; x < across; x += 1) stamp.drawImage(unlit, (x + 0.5) * pitch, 0);
+    const image = document.createElement('canvas');
+    image.width = row.width;
+    image.height = Math.ceil(down * pitch) + unlit.height;
+    const rows = image.getContext('2d');
+    for (let y = 0; y < down; y += 1) rows.drawImage(row, 0, (y + 0.5) * pitch);
+    unlitKept = { key, image };
+    return image;
+  }
+
+  // The matrix in the canvas's pixels: the unlit points, then each lit one
+  // stamped over them; as a path of 21,600 arcs, a large panel took a
+  // hundred milliseconds a key.
+  function paintPoints(context, at, layout, color) {
+    if (!layout.lit) return;
+    const transform = context.getTransform();
+    const pitch = at.pitch * transform.a;
+    const radius = Math.max(0.5, at.radius * transform.a);
+    const matrix = unlitMatrix(layout.x, layout.y, pitch, radius);
+    const lit = pointImage(radius, color);
+    const half = lit.width / 2;
+    const origin = transform.transformPoint(new DOMPoint(at.left, at.top));
+    context.save();
+    context.setTransform(1, 0, 0, 1, 0, 0);
+    context.drawImage(matrix, origin.x - half, origin.y - half);
+    for (let y = 0; y < layout.y; y += 1) {
+      for (let x = 0; x < layout.x; x += 1) {
+        if (layout.lit[y * layout.x + x]) {
+          context.drawImage(lit, origin.x + (x + 0.5) * pitch - half, origin.y + (y + 0.5) * pitch - half);
+        }
+      }
+    }
+    context.restore();
+  }
+
   function paintPanel(context, drawing, extent) {
     const { at, layout } = drawing;
     context.fillStyle = '#15171a';
@@ -36,20 +95,7 @@
     context.roundRect(0, 0, at.width, at.height, Math.min(at.width, at.height) * 0.02);
     context.fill();
     context.stroke();
-    for (const lit of [0, 1]) {
-      context.beginPath();
-      for (let y = 0; layout.lit && y < layout.y; y += 1) {
-        for (let x = 0; x < layout.x; x += 1) {
-          if (layout.lit[y * layout.x + x] !== lit) continue;
-          const cx = at.left + (x + 0.5) * at.pitch;
-          const cy = at.top + (y + 0.5) * at.pitch;
-          context.moveTo(cx + at.radius, cy);
-          context.arc(cx, cy, at.radius, 0, 2 * Math.PI);
-        }
-      }
-      context.fillStyle = lit ? ledColors[drawing.color] : '#33363b';
-      context.fill();
-    }
+    paintPoints(context, at, layout, ledColors[drawing.color]);
     context.fillStyle = '#222';
     context.font = extent.text + 'px sans-serif';
     context.fillText(drawing.panel.name + ' \u2013 ' + drawing.panel.width + ' \u00D7 ' + drawing.panel.height + ' mm',
@@ -61,9 +107,11 @@
     const pixels = window.devicePixelRatio || 1;
     const width = Math.max(1, canvas.parentElement.clientWidth);
     const scale = width / extent.width;
-    canvas.style.height = Math.round(extent.height * scale) + 'px';
-    canvas.width = Math.round(width * pixels);
-    canvas.height = Math.round(extent.height * scale * pixels);
+    // A canvas given its size again is made again: only where it changed.
+    const height = Math.round(extent.height * scale) + 'px';
+    if (canvas.style.height !== height) canvas.style.height = height;
+    const [across, down] = [Math.round(width * pixels), Math.round(extent.height * scale * pixels)];
+    if (canvas.width !== across || canvas.height !== down) [canvas.width, canvas.height] = [across, down];
     const context = canvas.getContext('2d');
     context.setTransform(scale * pixels, 0, 0, scale * pixels, 0, 0);
     context.fillStyle = '#fff';
