@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Markup.h"
+
 namespace katalog {
 namespace {
 
@@ -15,29 +17,6 @@ std::string Mm(double value) {
         number.pop_back();
     }
     return number == "-0" ? "0" : number;
-}
-
-std::string Escaped(std::string_view text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
 }
 
 // Every point of the matrix, lit or not, as zero-length strokes with round
@@ -79,8 +58,8 @@ void AppendPanel(std::string& svg, const TPanelDrawing& panel, double left, doub
     }
     svg += "<text x=\"" + Mm(left) + "\" y=\"" + Mm(top + at.Height + extent.NameBaseline) +
            "\" font-family=\"sans-serif\" font-size=\"" + Mm(extent.TextSize) +
-           "\" fill=\"#222\">" + Escaped(panel.Type.Name) + " \u2013 " +
-           Escaped(SizeText(panel.Type)) + "</text>\n";
+           "\" fill=\"#222\">" + Markup(panel.Type.Name) + " \u2013 " +
+           Markup(SizeText(panel.Type)) + "</text>\n";
 }
 
 }  // namespace
@@ -139,8 +118,8 @@ std::string MessageSvg(const std::vector<TPanelDrawing>& panels) {
     }
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + Mm(width) + " " +
                       Mm(total) + "\" width=\"" + Mm(width) + "mm\" height=\"" + Mm(total) +
-                      "mm\" role=\"img\">\n<title>" + Escaped(title) + "</title>\n<desc>" +
-                      Escaped(description) + "</desc>\n";
+                      "mm\" role=\"img\">\n<title>" + Markup(title) + "</title>\n<desc>" +
+                      Markup(description) + "</desc>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     double left = DrawingMargin;
     for (const TPanelDrawing& panel : panels) {

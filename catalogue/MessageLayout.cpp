@@ -230,6 +230,18 @@ TMessageLayout LayOutMessage(const TPanelType& type, std::string_view message,
     return layout;
 }
 
+std::vector<std::string> LitRows(const TMessageLayout& layout) {
+    std::vector<std::string> rows;
+    for (int y = 0; !layout.Lit.empty() && y < layout.Y; ++y) {
+        std::string row;
+        for (int x = 0; x < layout.X; ++x) {
+            row += layout.LitAt(x, y) ? '#' : '.';
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 std::string MessageDescription(const TPanelType& type, const TMessageLayout& layout,
                                TLedColor color) {
     std::string text = type.Name + ": " + std::to_string(layout.X) + " \u00D7 " +

@@ -57,6 +57,9 @@ struct TMessageLayout {
 TMessageLayout LayOutMessage(const TPanelType& type, std::string_view message,
                              std::optional<int> fontHeight = std::nullopt);
 
+// The lit points a row, top first: "#" lit, "." not; none where not drawn.
+std::vector<std::string> LitRows(const TMessageLayout& layout);
+
 // The points' distance as a number, where the catalogue gives one.
 std::optional<double> PointsDistanceOf(const TPanelType& type);
 

@@ -144,29 +144,6 @@ std::string PageBody(const TPageTexts& say) {
 
 }  // namespace
 
-std::string Markup(std::string_view text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string PageBeforeData(TPageLanguage language) {
     std::string page = "<!DOCTYPE html>\n<html lang=\"";
     page += language == TPageLanguage::Slovak ? "sk" : "en";

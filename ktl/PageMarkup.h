@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "Markup.h"
+
 namespace ktl {
 
 // Text for the page's markup: &, <, > and " as their references.
-std::string Markup(std::string_view text);
+using katalog::Markup;
 
 // The language of the page's own texts; the catalogue's texts and the
 // window's fixed ones are the same in each.

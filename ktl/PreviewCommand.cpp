@@ -61,19 +61,6 @@ std::string CodeOf(char32_t code) {
     return text;
 }
 
-// The points a row, top first: "#" lit, "." not.
-nlohmann::ordered_json Rows(const katalog::TMessageLayout& layout) {
-    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    for (int y = 0; !layout.Lit.empty() && y < layout.Y; ++y) {
-        std::string row;
-        for (int x = 0; x < layout.X; ++x) {
-            row += layout.LitAt(x, y) ? '#' : '.';
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 void PrintJson(const katalog::TPanelType& type, const katalog::TMessageLayout& layout,
                katalog::TLedColor color) {
     nlohmann::ordered_json unsupported = nlohmann::ordered_json::array();
@@ -100,7 +87,7 @@ void PrintJson(const katalog::TPanelType& type, const katalog::TMessageLayout& l
         {"problems", layout.Problems},
         {"unsupported", unsupported},
         {"description", katalog::MessageDescription(type, layout, color)},
-        {"rows", Rows(layout)}};
+        {"rows", katalog::LitRows(layout)}};
     std::cout << document.dump(2) << '\n';
 }
 

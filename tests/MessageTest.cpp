@@ -18,18 +18,6 @@ nlohmann::json Optional(const std::optional<double>& value) {
     return value ? nlohmann::json(*value) : nlohmann::json();
 }
 
-std::vector<std::string> Rows(const TMessageLayout& layout) {
-    std::vector<std::string> rows;
-    for (int y = 0; !layout.Lit.empty() && y < layout.Y; ++y) {
-        std::string row;
-        for (int x = 0; x < layout.X; ++x) {
-            row += layout.LitAt(x, y) ? '#' : '.';
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 TEST(MessageTest, TheSharedCases) {
     const nlohmann::json fixture = MessageCases();
     std::map<std::string, TPanelType> types;
@@ -57,7 +45,7 @@ TEST(MessageTest, TheSharedCases) {
         EXPECT_EQ(layout.Problems, expect["problems"].get<std::vector<std::string>>());
         EXPECT_EQ(layout.Unsupported.size(), expect["unsupported"].size());
         if (expect.contains("rows")) {
-            EXPECT_EQ(Rows(layout), expect["rows"].get<std::vector<std::string>>());
+            EXPECT_EQ(LitRows(layout), expect["rows"].get<std::vector<std::string>>());
         }
     }
     for (const auto& [name, columns] : fixture["columns"].items()) {

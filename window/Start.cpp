@@ -79,6 +79,36 @@ std::optional<int> Parse(TOptions& options, const std::vector<std::string>& argu
 
 }  // namespace
 
+namespace {
+
+// The catalogue the command line names, or the last, as the window's start
+// looks for it; the program runs in its folder.
+void OpenCatalogueOf(TOptions& options, TSelectPanelModelForm& form) {
+#ifdef Q_OS_WIN
+    // Started from its own folder, as Explorer and the Start menu start
+    // it: as the desktop's menu starts it elsewhere.
+    if (options.Path.empty() && QDir::current() == QDir(QCoreApplication::applicationDirPath())) {
+        options.LastUsed = true;
+    }
+#endif
+    if (options.Path.empty() && options.LastUsed) {
+        if (const std::optional<QString> file = LastOrSampleCatalogue()) {
+            options.Path = file->toStdString();
+        }
+    }
+    if (options.Path.empty()) {
+        return;
+    }
+    const TCatalogueLocation location = LocateCatalogue(options.Path);
+    std::error_code error;
+    if (!location.Folder.empty()) {
+        std::filesystem::current_path(location.Folder, error);
+    }
+    form.Catalogue.FileName = error ? location.Unentered : location.Name;
+}
+
+}  // namespace
+
 TCatalogueLocation LocateCatalogue(const std::string& given) {
     namespace fs = std::filesystem;
     const fs::path path = PathOf(given);
@@ -138,28 +168,7 @@ int RunKatalog(int argc, char** argv, const std::function<void(QWidget&)>& befor
             return *status;
         }
         TSelectPanelModelForm form;
-#ifdef Q_OS_WIN
-        // Started from its own folder, as Explorer and the Start menu start
-        // it: as the desktop's menu starts it elsewhere.
-        if (options.Path.empty() &&
-            QDir::current() == QDir(QCoreApplication::applicationDirPath())) {
-            options.LastUsed = true;
-        }
-#endif
-        if (options.Path.empty() && options.LastUsed) {
-            if (const std::optional<QString> file = LastOrSampleCatalogue()) {
-                options.Path = file->toStdString();
-            }
-        }
-        if (!options.Path.empty()) {
-            // The program runs in the catalogue's folder.
-            const TCatalogueLocation location = LocateCatalogue(options.Path);
-            std::error_code error;
-            if (!location.Folder.empty()) {
-                std::filesystem::current_path(location.Folder, error);
-            }
-            form.Catalogue.FileName = error ? location.Unentered : location.Name;
-        }
+        OpenCatalogueOf(options, form);
         if (beforeShow) {
             beforeShow(form);
         }
