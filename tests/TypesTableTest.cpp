@@ -45,19 +45,6 @@ QAccessibleInterface* Find(QAccessibleInterface* root, const QString& name,
     return nullptr;
 }
 
-// The first of a role, whatever its name.
-QAccessibleInterface* FindRole(QAccessibleInterface* root, QAccessible::Role role) {
-    if (root == nullptr || root->role() == role) {
-        return root;
-    }
-    for (int index = 0; index < root->childCount(); ++index) {
-        if (QAccessibleInterface* found = FindRole(root->child(index), role)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 QStringList ChildNames(QAccessibleInterface* list) {
     QStringList names;
     for (int index = 0; list != nullptr && index < list->childCount(); ++index) {
