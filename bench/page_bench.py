@@ -140,15 +140,18 @@ def measure_message(driver, page, runs):
     """The best of the runs: a key in the message of the largest panel, its
     canvas only filled (the floor), and four of them compared, each to its
     frame."""
-    keys, fills, compared = [], [], []
+    keys, fills, compared, longest = [], [], [], 0
     for _ in range(runs):
         driver.get("about:blank")
         driver.get("file://" + page + "#find=144x150")
+        before = driver.execute_script("return window.__longTasks.length")
         for _ in range(5):
             keys.append(driver.execute_async_script(TIMED, MESSAGE_KEY) / 1000)
             fills.append(driver.execute_async_script(TIMED, CANVAS_FILL) / 1000)
+        longest = max([longest] + [duration for _, duration in driver.execute_script(
+            "return window.__longTasks.slice(arguments[0])", before)])
         compared.append(driver.execute_async_script(TIMED, COMPARE_FOUR) / 1000)
-    return min(keys), min(fills), min(compared)
+    return min(keys), min(fills), min(compared), longest
 
 
 def main():
@@ -177,10 +180,10 @@ def main():
                       % (tasks[0], tasks[1]))
                 for name, seconds in actions.items():
                     print("  %-16s shown in %.0f ms" % (name, seconds * 1e3))
-                key, fill, four = measure_message(driver, page, 2)
+                key, fill, four, longest = measure_message(driver, page, 2)
                 print("  a key in the message of a 144 x 150 panel shown in %.0f ms (%.1f x its"
-                      " canvas filled, %.0f ms); four such panels compared in %.0f ms"
-                      % (key * 1e3, key / fill, fill * 1e3, four * 1e3))
+                      " canvas filled, %.0f ms), its longest task %.0f ms; four such panels"
+                      " compared in %.0f ms" % (key * 1e3, key / fill, fill * 1e3, longest, four * 1e3))
                 sys.stdout.flush()
             finally:
                 shutil.rmtree(folder, ignore_errors=True)
