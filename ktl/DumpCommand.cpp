@@ -22,6 +22,48 @@ struct TDumpOptions {
     std::string Output = "-";
 };
 
+// The text of one block of records, made on the thread that looked at it.
+struct TDumpBlock {
+    bool Json;
+    const katalog::TCsvStyle& Style;
+    std::string Text;
+    katalog::TPanelType Type;
+    std::size_t Count = 0;
+    std::string Failure;
+    std::size_t FailedAt = 0;
+
+    void Record(const unsigned char* record) {
+        if (!Failure.empty()) {
+            return;
+        }
+        katalog::DecodeRecord(record, Type);
+        ++Count;
+        if (Json) {
+            // Each object after a separator; the first one's is cut off as it is written.
+            Text += ",\n  ";
+            AppendJsonRecord(Text, Type);
+            return;
+        }
+        try {
+            katalog::AppendCsvRecord(Text, Type, Style);
+        } catch (const std::invalid_argument& error) {
+            // Its number is known only in file order, as it is taken.
+            Failure = error.what();
+            FailedAt = Count - 1;
+        }
+    }
+};
+
+// What comes before the records: JSON's bracket, or CSV's header.
+std::string DumpHead(const TDumpOptions& options, bool json) {
+    if (json) {
+        return "[";
+    }
+    std::string header = options.ByteOrderMark ? "\xEF\xBB\xBF" : "";
+    katalog::AppendCsvHeader(header, {options.Delimiter[0]});
+    return header;
+}
+
 // Every record as a CSV row or a JSON object, each block's text made on the
 // thread that looked at it and written in file order.
 void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
@@ -35,52 +77,12 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
                                        ? katalog::TCsvEncoding::Windows1250
                                        : katalog::TCsvEncoding::Utf8,
                                    options.Delimiter == ";"};
-    struct TBlock {
-        bool Json;
-        const katalog::TCsvStyle& Style;
-        std::string Text;
-        katalog::TPanelType Type;
-        std::size_t Count = 0;
-        std::string Failure;
-        std::size_t FailedAt = 0;
-
-        void Record(const unsigned char* record) {
-            if (!Failure.empty()) {
-                return;
-            }
-            katalog::DecodeRecord(record, Type);
-            ++Count;
-            if (Json) {
-                // Each object after a separator; the first one's is cut off as it is written.
-                Text += ",\n  ";
-                AppendJsonRecord(Text, Type);
-                return;
-            }
-            try {
-                katalog::AppendCsvRecord(Text, Type, Style);
-            } catch (const std::invalid_argument& error) {
-                // Its number is known only in file order, as it is taken.
-                Failure = error.what();
-                FailedAt = Count - 1;
-            }
-        }
-    };
-    // Once the catalogue is open, and found to be one.
-    const auto begin = [&] {
-        if (json) {
-            output.Write("[");
-        } else {
-            std::string header = options.ByteOrderMark ? "\xEF\xBB\xBF" : "";
-            katalog::AppendCsvHeader(header, {options.Delimiter[0]});
-            output.Write(header);
-        }
-    };
     std::size_t records = 0;
     std::size_t taken = 0;
     bool any = false;
     katalog::ScanCatalogue(
-        catalogue, [&] { return TBlock{json, style, {}, {}, 0, {}, 0}; },
-        [&](TBlock& block) {
+        catalogue, [&] { return TDumpBlock{json, style, {}, {}, 0, {}, 0}; },
+        [&](TDumpBlock& block) {
             std::string_view text = block.Text;
             if (json && !any && !text.empty()) {
                 text.remove_prefix(1);
@@ -98,8 +100,9 @@ void Dump(const katalog::TCatalogue& catalogue, const TDumpOptions& options) {
             return true;
         },
         [&](std::size_t count) {
+            // Once the catalogue is open, and found to be one.
             records = count;
-            begin();
+            output.Write(DumpHead(options, json));
         });
     progress.Finish();
     if (json) {

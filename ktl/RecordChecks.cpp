@@ -97,6 +97,27 @@ private:
 // Numbers that cannot be so, as warnings: a panel has size and points,
 // nothing negative, as many points as X times Y, and the colours of its
 // colour class.
+// The window's X and Y choices are fixed: a type of other points is listed
+// only by All.
+void CheckChoices(const unsigned char* record, TLook& look) {
+    const std::int32_t x = katalog::DecodeInteger(record, katalog::layout::XPoints);
+    const std::int32_t y = katalog::DecodeInteger(record, katalog::layout::YPoints);
+    const bool xListed = IsChoice(x, katalog::XPointsChoices);
+    const bool yListed = IsChoice(y, katalog::YPointsChoices);
+    if (!xListed || !yListed) {
+        std::string missing;
+        if (!xListed) {
+            missing = "X = " + std::to_string(x) + " is none of the window's X choices";
+        }
+        if (!yListed) {
+            missing += (missing.empty() ? "" : ", and ") +
+                       ("Y = " + std::to_string(y) + " is none of the window's Y choices");
+        }
+        look.Add(true, xListed ? "YPoints" : "XPoints", "unreachable",
+                 "warning: \"" + look.EscapedName() + "\" is listed only by All: " + missing, true);
+    }
+}
+
 void CheckNumbers(const unsigned char* record, std::string_view storedName, TLook& look) {
     namespace layout = katalog::layout;
     for (const katalog::TFieldBinding& binding : katalog::RecordFields) {
@@ -233,24 +254,7 @@ void TRecordChecks::Look(const unsigned char* record, std::size_t index, std::st
         }
     }
     CheckNumbers(record, storedName, look);
-    // The window's X and Y choices are fixed: a type of other points is
-    // listed only by All.
-    const std::int32_t x = katalog::DecodeInteger(record, katalog::layout::XPoints);
-    const std::int32_t y = katalog::DecodeInteger(record, katalog::layout::YPoints);
-    const bool xListed = IsChoice(x, katalog::XPointsChoices);
-    const bool yListed = IsChoice(y, katalog::YPointsChoices);
-    if (!xListed || !yListed) {
-        std::string missing;
-        if (!xListed) {
-            missing = "X = " + std::to_string(x) + " is none of the window's X choices";
-        }
-        if (!yListed) {
-            missing += (missing.empty() ? "" : ", and ") +
-                       ("Y = " + std::to_string(y) + " is none of the window's Y choices");
-        }
-        look.Add(true, xListed ? "YPoints" : "XPoints", "unreachable",
-                 "warning: \"" + look.EscapedName() + "\" is listed only by All: " + missing, true);
-    }
+    CheckChoices(record, look);
 }
 
 bool BuildWarnsOf(std::string_view kind) {
