@@ -72,7 +72,13 @@ int LineWidth(const TBitmapFont& font, std::u32string_view line) {
     return width;
 }
 
-int LinesFitting(int height, int down) { return height > down ? 0 : (down + 1) / (height + 1); }
+// So many of a size, and one point between each two, in so many points:
+// counted wide, as a catalogue's points may be as many as an int holds.
+int Fitting(int size, int points) {
+    return size > points ? 0 : static_cast<int>((points + 1LL) / (size + 1));
+}
+
+int LinesFitting(int height, int down) { return Fitting(height, down); }
 
 bool FitsWhole(const TBitmapFont& font, const std::vector<std::u32string>& lines, int across,
                int down) {
@@ -136,7 +142,7 @@ std::string Utf8Of(std::u32string_view characters) {
 }
 
 void Count(TMessageLayout& layout, const TBitmapFont& font, int& characters, int& lines) {
-    characters = (layout.X + 1) / (font.WidthOfW() + 1);
+    characters = Fitting(font.WidthOfW(), layout.X);
     lines = LinesFitting(font.Height(), layout.Y);
 }
 
@@ -264,7 +270,7 @@ std::string MessageDescription(const TPanelType& type, const TMessageLayout& lay
 
 void CharactersPerLineOf(const TPanelType& type, std::string& value) {
     const TBitmapFont& font = MessageFonts().front();
-    value = std::to_string((std::max(0, type.XPoints) + 1) / (font.WidthOfW() + 1));
+    value = std::to_string(Fitting(font.WidthOfW(), std::max(0, type.XPoints)));
 }
 
 void LinesOf(const TPanelType& type, std::string& value) {

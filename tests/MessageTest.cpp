@@ -3,6 +3,7 @@
 // letters, boxes, and the figures a buyer reads.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "FixtureTypes.h"
@@ -85,6 +86,9 @@ TEST(MessageTest, PointsNoPanelHasAreDescribedNotDrawn) {
         EXPECT_LE(layout.Lit.size(), static_cast<std::size_t>(MostPointsDrawn));
         EXPECT_FALSE(layout.Problems.empty()) << across << " x " << down;
         EXPECT_NE(MessageSvg({{type, layout, TLedColor::Red}}).find("</svg>"), std::string::npos);
+        for (const std::string field : {"Characters", "Lines", "LetterHeight"}) {
+            ValueOf(type, Properties[*PropertyNamed(field)]);  // a number, whatever the points
+        }
     }
 }
 
