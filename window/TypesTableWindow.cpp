@@ -152,7 +152,7 @@ QWidget* TTypesTableWindow::MakeSortBar() {
     sortBy_->setAccessibleName(tr("Sort by"));
     auto* sortLabel = new QLabel(tr("&Sort by:"), bar);
     sortLabel->setBuddy(sortBy_);
-    descending_ = new QCheckBox(tr("&Descending"), bar);
+    descending_ = new QCheckBox(tr("D&escending"), bar);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(shown_);

@@ -380,10 +380,6 @@
         <translation>Zoradiť &amp;podľa:</translation>
     </message>
     <message>
-        <source>&amp;Descending</source>
-        <translation>Z&amp;ostupne</translation>
-    </message>
-    <message>
         <source>Co&amp;mpare</source>
         <translation>Po&amp;rovnať</translation>
     </message>
@@ -446,6 +442,10 @@
             <numerusform>%n typy z %1</numerusform>
             <numerusform>%n typov z %1</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>D&amp;escending</source>
+        <translation>Z&amp;ostupne</translation>
     </message>
 </context>
 </TS>
