@@ -268,14 +268,16 @@ std::string MessageDescription(const TPanelType& type, const TMessageLayout& lay
     return text;
 }
 
+// Derived for every record as the table is read: the counting font's
+// sizes are looked up once.
 void CharactersPerLineOf(const TPanelType& type, std::string& value) {
-    const TBitmapFont& font = MessageFonts().front();
-    value = std::to_string(Fitting(font.WidthOfW(), std::max(0, type.XPoints)));
+    static const int width = MessageFonts().front().WidthOfW();
+    value = std::to_string(Fitting(width, std::max(0, type.XPoints)));
 }
 
 void LinesOf(const TPanelType& type, std::string& value) {
-    value =
-        std::to_string(LinesFitting(MessageFonts().front().Height(), std::max(0, type.YPoints)));
+    static const int height = MessageFonts().front().Height();
+    value = std::to_string(LinesFitting(height, std::max(0, type.YPoints)));
 }
 
 void LetterHeightOf(const TPanelType& type, std::string& value) {

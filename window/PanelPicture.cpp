@@ -96,7 +96,7 @@ QSizeF DrawingSize(const std::vector<TPanelDrawing>& panels) {
 void PaintPanels(QPainter& painter, const QRectF& within,
                  const std::vector<TPanelDrawing>& panels) {
     const TDrawingExtent extent = DrawingExtentOf(panels);
-    const QSizeF size = DrawingSize(panels);
+    const QSizeF size(extent.Width, extent.Height);
     const double scale = std::min(within.width() / size.width(), within.height() / size.height());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
