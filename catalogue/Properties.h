@@ -164,6 +164,41 @@ consteval std::size_t PropertyOf(std::string_view field) {
     throw "no such property";
 }
 
+// The stored columns a derived column is made from (MadeFrom's), by their
+// places in the table, found once as it is compiled: what a record's
+// derived value is read from.
+struct TMadeFrom {
+    std::array<std::size_t, 2> Columns{};
+    std::size_t Count = 0;
+};
+
+inline constexpr std::array<TMadeFrom, Properties.size()> MadeFromColumns = [] {
+    std::array<TMadeFrom, Properties.size()> all{};
+    for (std::size_t column = 0; column < Properties.size(); ++column) {
+        for (std::size_t made = 0; made < Properties[column].MadeFrom.size(); ++made) {
+            const std::string_view& field = Properties[column].MadeFrom[made];
+            for (std::size_t source = 0; source < Properties.size() && !field.empty(); ++source) {
+                if (Properties[source].Field == field && Properties[source].Stored()) {
+                    all[column].Columns[all[column].Count++] = source;
+                }
+            }
+        }
+    }
+    return all;
+}();
+static_assert([] {
+    for (std::size_t column = 0; column < Properties.size(); ++column) {
+        std::size_t named = 0;
+        for (std::size_t made = 0; made < Properties[column].MadeFrom.size(); ++made) {
+            named += Properties[column].MadeFrom[made].empty() ? 0 : 1;
+        }
+        if (named != MadeFromColumns[column].Count) {
+            return false;  // a name that is no stored field
+        }
+    }
+    return true;
+}());
+
 // The column a field name stands for, letter case ignored: for what a
 // user names.
 std::optional<std::size_t> PropertyNamed(std::string_view field);

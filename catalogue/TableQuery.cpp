@@ -142,15 +142,13 @@ void ReadColumn(const unsigned char* record, std::size_t column, std::string_vie
             // Only the fields it is made from.
             TPanelType type;
             type.Name = name;
-            for (const TFieldBinding& field : RecordFields) {
-                if (std::find(property.MadeFrom.begin(), property.MadeFrom.end(),
-                              field.Layout.FieldName) == property.MadeFrom.end()) {
-                    continue;
-                }
+            const TMadeFrom& from = MadeFromColumns[column];
+            for (std::size_t source = 0; source < from.Count; ++source) {
+                const TProperty& field = Properties[from.Columns[source]];
                 if (field.Text != nullptr) {
-                    DecodeText(record, field.Layout, type.*field.Text);
+                    DecodeText(record, field.Place, type.*field.Text);
                 } else {
-                    type.*field.Integer = DecodeInteger(record, field.Layout);
+                    type.*field.Integer = DecodeInteger(record, field.Place);
                 }
             }
             text.clear();
@@ -178,13 +176,11 @@ std::string_view ColumnBytes(const unsigned char* record, std::size_t column, st
             // Each field's bytes after its length, so that no two differ
             // only in where one ends.
             scratch.clear();
-            for (const TFieldBinding& field : RecordFields) {
-                if (std::find(property.MadeFrom.begin(), property.MadeFrom.end(),
-                              field.Layout.FieldName) != property.MadeFrom.end()) {
-                    const std::string_view bytes = bytesOf(field.Layout);
-                    scratch += static_cast<char>(bytes.size());
-                    scratch += bytes;
-                }
+            for (std::size_t source = 0; source < MadeFromColumns[column].Count; ++source) {
+                const std::string_view bytes =
+                    bytesOf(Properties[MadeFromColumns[column].Columns[source]].Place);
+                scratch += static_cast<char>(bytes.size());
+                scratch += bytes;
             }
             return scratch;
         default:
