@@ -29,10 +29,11 @@ std::filesystem::path CacheFolder() {
 
 }  // namespace
 
-TBenchCatalogue::TBenchCatalogue(std::size_t records, TPlace place) {
+TBenchCatalogue::TBenchCatalogue(std::size_t records, TPlace place, TValues values) {
     if (place == TPlace::Cached) {
         kept_ = true;
-        folder_ = CacheFolder() / ("panels-" + std::to_string(records));
+        folder_ = CacheFolder() / ("panels-" + std::to_string(records) +
+                                   (values == TValues::Distinct ? "-distinct" : ""));
         std::filesystem::create_directories(folder_);
         std::error_code error;
         if (std::filesystem::file_size(File(), error) == records * RecordSize && !error) {
@@ -55,7 +56,16 @@ TBenchCatalogue::TBenchCatalogue(std::size_t records, TPlace place) {
         const int y = ys[generator() % 16];
         const std::string name = std::string(classes[generator() % 9]) + std::to_string(x) + "x" +
                                  std::to_string(y) + "-" + std::to_string(generator() % 1000000);
-        const TPanelType type = testing::MakeType(name, x, y);
+        TPanelType type = testing::MakeType(name, x, y);
+        if (values == TValues::Distinct) {
+            const std::string own = std::to_string(index);
+            type.LEDPoint = "2-" + own;
+            type.Luminous = "800-" + own;
+            type.Programing = "RS 485, PC software " + own;
+            type.SourceForPanel = "12 V DC " + own;
+            type.SourceForAdapter = "230 V AC / 12 V DC, " + own + " W";
+            type.Cover = "aluminium " + own;
+        }
         writer.Append(EncodeRecord(type));
     }
     writer.Commit();

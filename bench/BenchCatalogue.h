@@ -14,10 +14,16 @@ namespace katalog::bench {
 // that take long to write (10,000,000 records, 4.5 GB), is kept in the
 // user's cache folder (XDG_CACHE_HOME, else ~/.cache) and written only
 // where it is not there yet.
+//
+// The values are few (each a function of the points, as in a maker's
+// range) or, for the table's worst case, each record's texts its own: a
+// distinct LED, luminous, programming, sources and cover in every record.
 class TBenchCatalogue {
 public:
     enum class TPlace { Temporary, Cached };
-    explicit TBenchCatalogue(std::size_t records, TPlace place = TPlace::Temporary);
+    enum class TValues { Few, Distinct };
+    explicit TBenchCatalogue(std::size_t records, TPlace place = TPlace::Temporary,
+                             TValues values = TValues::Few);
     const std::filesystem::path& Folder() const { return folder_; }
     std::string File() const { return (folder_ / "Types.ktl").string(); }
 

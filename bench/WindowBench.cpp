@@ -40,13 +40,17 @@ using katalog::bench::TBenchCatalogue;
 using katalog::window::TSelectPanelModelForm;
 using katalog::window::TTypesTableWindow;
 
-TBenchCatalogue& CatalogueOf(std::size_t records) {
-    static std::map<std::size_t, std::unique_ptr<TBenchCatalogue>> catalogues;
-    auto& catalogue = catalogues[records];
+using TValues = TBenchCatalogue::TValues;
+
+TBenchCatalogue& CatalogueOf(std::size_t records, TValues values = TValues::Few) {
+    static std::map<std::pair<std::size_t, TValues>, std::unique_ptr<TBenchCatalogue>> catalogues;
+    auto& catalogue = catalogues[{records, values}];
     if (!catalogue) {
         catalogue = std::make_unique<TBenchCatalogue>(
-            records, records >= 10'000'000 ? TBenchCatalogue::TPlace::Cached
-                                           : TBenchCatalogue::TPlace::Temporary);
+            records,
+            records >= 10'000'000 ? TBenchCatalogue::TPlace::Cached
+                                  : TBenchCatalogue::TPlace::Temporary,
+            values);
     }
     std::filesystem::current_path(catalogue->Folder());
     return *catalogue;
@@ -88,6 +92,14 @@ public:
         if (tenth != means.end()) {
             state_.counters["x_tenth"] = mean / tenth->second;
         }
+        // Over distinct values, to the same over few.
+        const std::string_view distinct = "Distinct";
+        if (action_.ends_with(distinct)) {
+            const auto& few = meanSeconds[action_.substr(0, action_.size() - distinct.size())];
+            if (const auto same = few.find(state_.range(0)); same != few.end()) {
+                state_.counters["x_few"] = mean / same->second;
+            }
+        }
     }
     template <typename Action>
     void Time(Action action) {
@@ -104,8 +116,9 @@ private:
     std::size_t count_ = 0;
 };
 
-std::unique_ptr<TSelectPanelModelForm> StartedForm(std::size_t records) {
-    CatalogueOf(records);
+std::unique_ptr<TSelectPanelModelForm> StartedForm(std::size_t records,
+                                                   TValues values = TValues::Few) {
+    CatalogueOf(records, values);
     auto form = std::make_unique<TSelectPanelModelForm>();
     form->show();
     QApplication::processEvents();
@@ -224,10 +237,16 @@ TMemory MemoryOfKatalog(const std::string& folder) {
 }
 
 // The table of types: opening it, a sort on a number column and on a text
-// column, and a filter change with every text column's counts.
-void BM_TableOpen(benchmark::State& state) {
-    auto form = StartedForm(static_cast<std::size_t>(state.range(0)));
-    TActionTimer timer(state, "TableOpen");
+// column, and a filter change with every text column's counts; opening and
+// a filter change also where each record's texts are its own, as a ratio
+// to the same over few values.
+const char* Distinctly(const char* action, TValues values) {
+    return values == TValues::Distinct ? action : "";
+}
+
+void BM_TableOpen(benchmark::State& state, TValues values) {
+    auto form = StartedForm(static_cast<std::size_t>(state.range(0)), values);
+    TActionTimer timer(state, std::string("TableOpen") + Distinctly("Distinct", values));
     for (auto _ : state) {
         std::unique_ptr<TTypesTableWindow> table;
         timer.Time([&] {
@@ -262,8 +281,8 @@ void BM_TableSort(benchmark::State& state) {
     }
 }
 
-void BM_TableFilterChange(benchmark::State& state) {
-    auto form = StartedForm(static_cast<std::size_t>(state.range(0)));
+void BM_TableFilterChange(benchmark::State& state, TValues values) {
+    auto form = StartedForm(static_cast<std::size_t>(state.range(0)), values);
     TTypesTableWindow table(form->Catalogue, nullptr);
     table.show();
     QApplication::processEvents();
@@ -273,7 +292,7 @@ void BM_TableFilterChange(benchmark::State& state) {
             widthTo = edit;
         }
     }
-    TActionTimer timer(state, "TableFilterChange");
+    TActionTimer timer(state, std::string("TableFilterChange") + Distinctly("Distinct", values));
     int turn = 0;
     for (auto _ : state) {
         const QString bound = turn++ % 2 == 0 ? QStringLiteral("1000") : QStringLiteral("1200");
@@ -349,9 +368,19 @@ BENCHMARK(BM_StartUp)->Apply(ForSizes)->Iterations(3);
 BENCHMARK(BM_FilterChange)->Apply(ForSizes)->Iterations(6);
 BENCHMARK(BM_All)->Apply(ForSizes)->Iterations(3);
 BENCHMARK(BM_SelectionChange)->Apply(ForSizes)->Iterations(60);
-BENCHMARK(BM_TableOpen)->Apply(ForSizes)->Iterations(3);
+BENCHMARK_CAPTURE(BM_TableOpen, few, TValues::Few)->Apply(ForSizes)->Iterations(3);
 BENCHMARK(BM_TableSort)->Apply(ForSizes)->Iterations(6);
-BENCHMARK(BM_TableFilterChange)->Apply(ForSizes)->Iterations(6);
+BENCHMARK_CAPTURE(BM_TableFilterChange, few, TValues::Few)->Apply(ForSizes)->Iterations(6);
+BENCHMARK_CAPTURE(BM_TableOpen, distinct, TValues::Distinct)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_TableFilterChange, distinct, TValues::Distinct)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 BENCHMARK(BM_KatalogMemory)
     ->Arg(0)
     ->Arg(1'000'000)

@@ -311,6 +311,10 @@ TEST_F(TypesTableTest, FollowsItsCatalogueKeepingWhatIsChosen) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Says("0 of 7 types"); }, 2000));
     EXPECT_TRUE(Offered("Cover").contains("polycarbonate (0)"));
     EXPECT_EQ(Rows(), 0);
+    // Taken back, a value no type holds goes from the list.
+    cover->model()->setData(polycarbonate(), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_TRUE(Says("7 of 7 types"));
+    EXPECT_FALSE(polycarbonate().isValid());
     EXPECT_TRUE(messages_.empty());
 }
 

@@ -3,11 +3,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QStyle>
 
 #include "Letters.h"
+#include "UniformListView.h"
 #include "ValueListModel.h"
 
 namespace katalog::window {
@@ -103,7 +103,7 @@ void TTableFilters::AddValueList(std::size_t column, int line) {
     auto* layout = static_cast<QGridLayout*>(this->layout());
     const QString heading = Utf8(Properties[column].Heading);
     auto* label = new QLabel(heading + ':', this);
-    auto* list = new QListView(this);
+    auto* list = new TUniformListView(this);
     auto* model = new TValueListModel(column, list);
     list->setModel(model);
     list->setItemDelegate(new TWholeItemCheckDelegate(list));
@@ -151,10 +151,11 @@ TTableFilter TTableFilters::Filter() {
     return filter;
 }
 
-void TTableFilters::Offer(const TTypeTable& table) {
+void TTableFilters::Offer(const std::shared_ptr<const TTypeTable>& table) {
     for (std::size_t column = 1; column < TableColumnCount; ++column) {
         if (TNumberFilter& filter = numbers_[column]; filter.From != nullptr) {
-            const std::optional<TNumberRange>& range = table.Range(column);
+            const std::optional<TNumberRange> range =
+                table ? table->Range(column) : std::optional<TNumberRange>();
             filter.From->setPlaceholderText(range ? NumberText(range->Least) : QString());
             filter.To->setPlaceholderText(range ? NumberText(range->Most) : QString());
         }
@@ -166,10 +167,10 @@ void TTableFilters::Offer(const TTypeTable& table) {
     }
 }
 
-void TTableFilters::ShowCounts(const TTableListing& listing) {
+void TTableFilters::ShowCounts(TTableListing& listing) {
     for (std::size_t column = 1; column < TableColumnCount; ++column) {
         if (TValueListModel* model = values_[column]) {
-            model->ShowCounts(listing.Counts[column]);
+            model->ShowCounts(std::move(listing.Counts[column]));
         }
     }
 }

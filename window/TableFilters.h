@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "TypeTable.h"
 
@@ -29,10 +30,11 @@ public:
     TTableFilter Filter();
     // Whether a field holds a bound that is no number, as Filter found.
     bool HasWrongBound() const { return wrongBounds_ > 0; }
-    // The values and ranges of the table; the values chosen stay chosen.
-    void Offer(const TTypeTable& table);
-    // Each value's count in the listing.
-    void ShowCounts(const TTableListing& listing);
+    // The values and ranges of the table, which the value lists read
+    // from (none: no values); the values chosen stay chosen.
+    void Offer(const std::shared_ptr<const TTypeTable>& table);
+    // Each value's count in the listing, taken from it.
+    void ShowCounts(TTableListing& listing);
     // Every filter emptied, telling of one change.
     void ClearAll();
     // Told of each change the user makes.

@@ -304,9 +304,10 @@ bool TTypesTableWindow::ReadAgainIfChanged() {
     // The old one goes first: two at once would double the memory. Where
     // the new one cannot be read, none is left, and the next call reads.
     model_->Clear();
+    filters_->Offer(nullptr);
     types_.reset();
     types_ = std::make_shared<const TTypeTable>(catalogue_);
-    filters_->Offer(*types_);
+    filters_->Offer(types_);
     return true;
 }
 

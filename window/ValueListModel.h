@@ -10,7 +10,9 @@
 #include <QStyledItemDelegate>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TypeTable.h"
@@ -25,12 +27,12 @@ public:
 
     // The values the table holds, in the column's order; a value chosen
     // that it no longer holds stays, chosen, after them, so that the
-    // filter is the same.
-    void Offer(const TTypeTable& table);
+    // filter is the same. No table, no values, and the choices kept.
+    void Offer(std::shared_ptr<const TTypeTable> table);
     // How many types each value would list, by its place in the table.
-    void ShowCounts(const std::vector<std::uint32_t>& counts);
+    void ShowCounts(std::vector<std::uint32_t> counts);
     // The values chosen, as the table holds them.
-    std::vector<std::string> Chosen() const;
+    const std::vector<std::string>& Chosen() const { return chosen_; }
     // Every box unchosen, telling of none.
     void ClearChoices();
     // Told after the user chose a value or took one back.
@@ -42,15 +44,21 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    struct TItem {
-        std::string Value;
-        std::uint32_t Place = NotHeld;  // in the table, or NotHeld
-        bool Chosen = false;
-    };
+    // The value at a row: the table's values in their order, then those
+    // chosen that it does not hold; whether it is chosen; its place in
+    // the table, or NotHeld.
+    std::string_view ValueAt(std::size_t row) const;
+    bool ChosenAt(std::size_t row) const;
+    std::uint32_t PlaceAt(std::size_t row) const;
+    std::size_t Held() const { return table_ ? table_->ValueCount(column_) : 0; }
     static constexpr std::uint32_t NotHeld = UINT32_MAX;
 
     std::size_t column_;
-    std::vector<TItem> items_;
+    // The rows read the table's values, each text held once, there.
+    std::shared_ptr<const TTypeTable> table_;
+    std::vector<std::string> chosen_;   // in the order chosen
+    std::vector<bool> chosenPlaces_;    // of each of the table's values
+    std::vector<std::string> notHeld_;  // chosen, and not in the table
     std::vector<std::uint32_t> counts_;
 };
 
