@@ -139,6 +139,76 @@ private:
     std::uint16_t last_ = 0;  // the place of the record before
 };
 
+// A block's records alike but for their names, found by their bytes after
+// the name: each record's row, the same for records alike, so that a
+// column not made from the name is looked at once a row. Where few are
+// alike, each record is a row of its own, unlooked for, until the block is
+// taken.
+class TBlockRows {
+public:
+    static constexpr std::size_t RestStart = layout::Name.Offset + layout::Name.Width;
+    static constexpr std::size_t RestWords = (RecordSize - RestStart) / 8;
+    static_assert(layout::Name.Offset == 0 && (RecordSize - RestStart) % 8 == 0);
+
+    // The record's row; added is set where it is the first of its row.
+    std::uint16_t RowOf(const unsigned char* record, bool& added) {
+        if (off_) {
+            added = true;
+            return rows_++;
+        }
+        const std::string_view rest(reinterpret_cast<const char*>(record) + RestStart,
+                                    RecordSize - RestStart);
+        const std::uint32_t row = table_.FindOrAdd(
+            HashOfRest(record),
+            [&](std::uint32_t place) {
+                return std::string_view(bytes_).substr(place * rest.size(), rest.size()) == rest;
+            },
+            [&] {
+                bytes_ += rest;
+                return std::uint32_t{rows_++};
+            },
+            added);
+        ++met_;
+        // Fewer than a quarter alike: not worth the looking.
+        off_ = met_ >= 64 && 4 * (met_ - rows_) < met_;
+        return static_cast<std::uint16_t>(row);
+    }
+    std::uint16_t Rows() const { return rows_; }
+    void Clear() {
+        table_.Clear();
+        bytes_.clear();
+        rows_ = 0;
+        met_ = 0;
+        off_ = false;
+    }
+
+private:
+    // Four lanes of words mixed at once, then mixed together.
+    static std::uint64_t HashOfRest(const unsigned char* record) {
+        std::uint64_t lanes[4] = {1, 2, 3, 4};
+        for (std::size_t word = 0; word + 4 <= RestWords; word += 4) {
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                std::uint64_t value = 0;
+                std::memcpy(&value, record + RestStart + 8 * (word + lane), 8);
+                lanes[lane] = (lanes[lane] ^ value) * 0x9E3779B97F4A7C15;
+                lanes[lane] ^= lanes[lane] >> 29;
+            }
+        }
+        std::uint64_t hash = 0;
+        for (const std::uint64_t lane : lanes) {
+            hash = (hash ^ lane) * 0xBF58476D1CE4E5B9;
+            hash ^= hash >> 31;
+        }
+        return hash;
+    }
+
+    TOpenTable table_;
+    std::string bytes_;  // each row's bytes, one after another
+    std::uint16_t rows_ = 0;
+    std::size_t met_ = 0;
+    bool off_ = false;
+};
+
 void Extend(std::optional<TNumberRange>& range, double number) {
     if (!range) {
         range = TNumberRange{number, number};
@@ -160,12 +230,15 @@ struct TTypeTableWork {
         std::string Scratch;  // a derived value's bytes, put together
         std::optional<double> Number;
         std::array<TBlockValues, TableColumnCount> Tables;
-        // Of each record: a block's values fit two bytes.
+        // Of each row (of each record, for a column made from the name): a
+        // block's values fit two bytes.
         static_assert(CatalogReader::DefaultBlockSize / RecordSize < 0xFFFF);
         std::array<std::vector<std::uint16_t>, TableColumnCount> Ids;
+        std::vector<std::uint16_t> RowOfRecord;
         std::string Names;
         std::vector<std::uint32_t> NameLengths;
         std::size_t Counted = 0;  // records since the block was last taken
+        TBlockRows Rows;
 
         explicit TBlock(const TTypeTable::TParts& parts) : Parts(parts) {}
 
@@ -176,16 +249,18 @@ struct TTypeTableWork {
                 Names += Name;
                 NameLengths.push_back(static_cast<std::uint32_t>(Name.size()));
             }
+            bool newRow = false;
+            RowOfRecord.push_back(Rows.RowOf(record, newRow));
             for (std::size_t column = 1; column < TableColumnCount; ++column) {
-                if (!Parts.Holds(column)) {
-                    continue;
+                if (Parts.Holds(column) &&
+                    (newRow || Properties[column].Origin == TPropertyOrigin::FromName)) {
+                    Ids[column].push_back(Tables[column].Of(
+                        ColumnBytes(record, column, Name, Scratch), [&]() -> std::string {
+                            std::string text;
+                            ReadColumn(record, column, Name, text, Number);
+                            return text;
+                        }));
                 }
-                Ids[column].push_back(Tables[column].Of(
-                    ColumnBytes(record, column, Name, Scratch), [&]() -> std::string {
-                        std::string text;
-                        ReadColumn(record, column, Name, text, Number);
-                        return text;
-                    }));
             }
         }
     };
@@ -213,7 +288,16 @@ struct TTypeTableWork {
                 },
                 added));
         }
-        values.Ids.AppendMapped(block.Ids[column], global_);
+        if (Properties[column].Origin == TPropertyOrigin::FromName) {
+            values.Ids.AppendMapped(block.Ids[column], global_);
+        } else {
+            // Each row's place, then each record's by its row.
+            rowPlaces_.clear();
+            for (const std::uint16_t local : block.Ids[column]) {
+                rowPlaces_.push_back(global_[local]);
+            }
+            values.Ids.AppendMapped(block.RowOfRecord, rowPlaces_);
+        }
         block.Tables[column].Clear();
         block.Ids[column].clear();
     }
@@ -247,6 +331,8 @@ struct TTypeTableWork {
             }
         }
         TakeNames(block);
+        block.Rows.Clear();
+        block.RowOfRecord.clear();
         Table.records_ += records;
     }
 
@@ -256,6 +342,7 @@ struct TTypeTableWork {
 
 private:
     std::vector<std::uint32_t> global_;
+    std::vector<std::uint32_t> rowPlaces_;
 };
 
 TTypeTable::TParts TTypeTable::TParts::All() {

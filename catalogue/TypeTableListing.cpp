@@ -230,6 +230,10 @@ private:
         if (!sorted_) {
             part.reserve(FirstOf(range + 1) - FirstOf(range));  // pages only as they are written
         }
+        if (active_.empty() && !nameTested_) {
+            PassAll(range);
+            return;
+        }
         for (std::size_t record = FirstOf(range); record < FirstOf(range + 1); ++record) {
             std::size_t failed = nameTested_ && NameFails(record) ? 1 : 0;
             std::size_t failedColumn = 0;
@@ -252,6 +256,27 @@ private:
             } else if (failed == 1 && countedAt_[failedColumn] != NotCounted) {
                 counts_[countedAt_[failedColumn]].Add(range,
                                                       table_.columns_[failedColumn].Ids[record]);
+            }
+        }
+    }
+
+    // Nothing filters: every record passes, and each column is counted
+    // on its own, its places read one after another.
+    void PassAll(std::size_t range) {
+        const std::size_t first = FirstOf(range);
+        const std::size_t end = FirstOf(range + 1);
+        if (sorted_) {
+            std::fill(passing_.begin() + static_cast<std::ptrdiff_t>(first),
+                      passing_.begin() + static_cast<std::ptrdiff_t>(end), 1);
+        } else {
+            for (std::size_t record = first; record < end; ++record) {
+                parts_[range].push_back(static_cast<std::uint32_t>(record));
+            }
+        }
+        for (TColumnCounts& column : counts_) {
+            const auto& places = table_.columns_[column.Column()].Ids;
+            for (std::size_t record = first; record < end; ++record) {
+                column.Add(range, places[record]);
             }
         }
     }

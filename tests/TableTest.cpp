@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+
 #include "AtomicFile.h"
 #include "FixtureTypes.h"
 #include "Fixtures.h"
@@ -190,6 +192,48 @@ TEST(TypeTableTest, ManyValuesOfAColumnSortAndFilterAsFew) {
         EXPECT_EQ((names.Records[place] * 7919) % Count, place) << place;
     }
     EXPECT_EQ(index.List({}, std::nullopt).Ranges[Column("Weight")]->Most, 299);
+}
+
+// Records alike but for their names are read once a block: each still has
+// its own values, where most are alike (one differing only in a last
+// letter) and where few are (each width its own), past a block's end.
+TEST(TypeTableTest, RecordsAlikeButForTheirNamesKeepTheirOwnValues) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    std::vector<TPanelType> types;
+    for (int index = 0; index < 1'400; ++index) {
+        // The name's class its own: alike records differ in what it gives.
+        const std::string kind = std::array{"R", "CH", "FI", "RH", "C"}[index % 5];
+        TPanelType type = testing::MakeType(kind + std::to_string(index), 80, 8 + index % 2);
+        type.Cover = index % 3 == 0 ? "glass" : "aluminium";
+        if (index == 300) {
+            type.SourceForAdapter = "230 V AC / 12 V DC, 61 W";
+        }
+        if (index >= 700) {
+            type.Width = index;
+        }
+        types.push_back(type);
+    }
+    WriteCatalogue(file, types);
+    const TTypeTable table(TCatalogue{file});
+    ASSERT_EQ(table.Records(), types.size());
+    for (std::size_t record = 0; record < types.size(); ++record) {
+        ASSERT_EQ(table.Type(record), types[record]) << record;
+        for (std::size_t column = 1; column < TableColumnCount; ++column) {
+            ASSERT_EQ(table.Value(record, column), ValueOf(types[record], Properties[column]))
+                << record << " " << Properties[column].Field;
+        }
+    }
+    EXPECT_EQ(table.Cell(300, Column("Power")), "61 W");
+    const TTableListing all = table.List({}, std::nullopt);
+    const std::size_t cover = Column("Cover");
+    std::vector<std::uint32_t> expected(table.ValueCount(cover), 0);
+    for (const TPanelType& type : types) {
+        for (std::uint32_t place = 0; place < expected.size(); ++place) {
+            expected[place] += table.ValueText(cover, place) == type.Cover ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(all.Counts[cover], expected);
 }
 
 // The table in memory orders names by their natural keys' first bytes, and
