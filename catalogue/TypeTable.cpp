@@ -240,7 +240,18 @@ struct TTypeTableWork {
         std::size_t Counted = 0;  // records since the block was last taken
         TBlockRows Rows;
 
-        explicit TBlock(const TTypeTable::TParts& parts) : Parts(parts) {}
+        // The columns held: those made from the name, and the others.
+        std::vector<std::size_t> OfName;
+        std::vector<std::size_t> OfRow;
+
+        explicit TBlock(const TTypeTable::TParts& parts) : Parts(parts) {
+            for (std::size_t column = 1; column < TableColumnCount; ++column) {
+                if (parts.Holds(column)) {
+                    (Properties[column].Origin == TPropertyOrigin::FromName ? OfName : OfRow)
+                        .push_back(column);
+                }
+            }
+        }
 
         void Record(const unsigned char* record) {
             ++Counted;
@@ -249,19 +260,30 @@ struct TTypeTableWork {
                 Names += Name;
                 NameLengths.push_back(static_cast<std::uint32_t>(Name.size()));
             }
+            for (const std::size_t column : OfName) {
+                Look(record, column);
+            }
+            if (OfRow.empty()) {
+                return;
+            }
             bool newRow = false;
             RowOfRecord.push_back(Rows.RowOf(record, newRow));
-            for (std::size_t column = 1; column < TableColumnCount; ++column) {
-                if (Parts.Holds(column) &&
-                    (newRow || Properties[column].Origin == TPropertyOrigin::FromName)) {
-                    Ids[column].push_back(Tables[column].Of(
-                        ColumnBytes(record, column, Name, Scratch), [&]() -> std::string {
-                            std::string text;
-                            ReadColumn(record, column, Name, text, Number);
-                            return text;
-                        }));
+            if (newRow) {
+                for (const std::size_t column : OfRow) {
+                    Look(record, column);
                 }
             }
+        }
+
+        // The place of the record's value among the block's.
+        void Look(const unsigned char* record, std::size_t column) {
+            Ids[column].push_back(Tables[column].Of(ColumnBytes(record, column, Name, Scratch),
+                                                    [&]() -> std::string {
+                                                        std::string text;
+                                                        ReadColumn(record, column, Name, text,
+                                                                   Number);
+                                                        return text;
+                                                    }));
         }
     };
 
