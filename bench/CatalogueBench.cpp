@@ -116,6 +116,7 @@ double BestSeconds(benchmark::State& state, Command command) {
 
 double catSeconds = 0;
 double sqliteSeconds = 0;
+double searchSeconds = 0;
 
 const std::string& Folder() {
     static const std::string folder = Catalogue().Folder().string();
@@ -178,6 +179,8 @@ void BM_KtlSearch(benchmark::State& state) {
             Folder());
     });
     state.counters["x_sqlite3"] = best / sqliteSeconds;
+    state.counters["x_cat"] = best / catSeconds;
+    searchSeconds = best;
 }
 
 // The table's query from the command line: three conditions of the kind
@@ -188,6 +191,16 @@ void BM_KtlSearchWhere(benchmark::State& state) {
             {KTL_PATH, "search", "-f", Catalogue().File(), "--where", "Width<=1200", "--where",
              "Environment=exterior", "--where", "PointsDistance<=10"},
             Folder());
+    });
+    state.counters["x_cat"] = best / catSeconds;
+    state.counters["x_search"] = best / searchSeconds;
+}
+
+// Every type sorted by a number column: the table in memory, read whole.
+void BM_KtlSearchSortWeight(benchmark::State& state) {
+    const double best = BestSeconds(state, [] {
+        return katalog::bench::SecondsOfCommand(
+            {KTL_PATH, "search", "-f", Catalogue().File(), "--sort", "Weight"}, Folder());
     });
     state.counters["x_cat"] = best / catSeconds;
 }
@@ -201,6 +214,7 @@ BENCHMARK(BM_KtlList)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Sqlite3Search)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KtlSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_KtlSearchWhere)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KtlSearchSortWeight)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

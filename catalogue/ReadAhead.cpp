@@ -117,7 +117,12 @@ void TReadAhead::RunBlocks(std::stop_token stop, std::size_t& block) {
             std::unique_lock lock(mutex_);
             // No block past the file's end or a failure is worth reading.
             const auto done = [this] { return nextToRead_ > std::min(lastBlock_, failedBlock_); };
-            if (!Await(lock, stop, bufferFreed_, [&] { return !free_.empty() || done(); }) ||
+            // A buffer free, and no more in use than the workers there are now
+            // and a few beside: fewer workers touch less memory.
+            const auto bufferFree = [this] {
+                return !free_.empty() && buffers_ - free_.size() < threads_.size() + SpareBuffers;
+            };
+            if (!Await(lock, stop, bufferFreed_, [&] { return bufferFree() || done(); }) ||
                 done()) {
                 return;
             }

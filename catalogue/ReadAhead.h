@@ -42,11 +42,13 @@ public:
     };
 
     // Reads file from offset start on in blocks of blockSize bytes, block i
-    // at start + i * blockSize, each by whichever worker is free, with
-    // `buffers` blocks' memory for the blocks being read and those read but
-    // not yet taken (at least one a worker). Each block read whole or up to
-    // the file's end is given to gather, if there is one. The workers start
-    // at Start.
+    // at start + i * blockSize, each by whichever worker is free, with up
+    // to `buffers` blocks' memory for the blocks being read and those read
+    // but not yet taken (at least one a worker), of which no more are used
+    // than the workers there are and SpareBuffers. Each block read whole or
+    // up to the file's end is given to gather, if there is one. The workers
+    // start at Start.
+    static constexpr std::size_t SpareBuffers = 4;
     TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,
                TWorkers workers, std::size_t buffers, TBlockGather gather = {});
     // As many of the first workers as the system lets start; false where

@@ -29,11 +29,12 @@ void GatherHere(const CatalogReader& reader, TBlockWork& work, const unsigned ch
 // The blocks read ahead, taken in file order; false where take ended the
 // scan. Readers that look at the blocks they read, more of them where
 // looking takes long. A single reader, on one core, does better to read
-// alone while this thread looks. Three blocks a reader, and sixteen at
-// least, keep them working while the scan waits for a slow block, and keep
-// the scan working while a reader that slept is woken: on a virtual
-// machine that takes a millisecond or more, in which the readers, with
-// fewer blocks, used them all up and slept in their turn.
+// alone while this thread looks. A few blocks beside the readers' keep
+// them working while the scan waits for a slow block, and keep the scan
+// working while a reader that slept is woken (on a virtual machine that
+// takes a millisecond or more); more cost memory, as each is a quarter of
+// a megabyte, and bought no speed where measured (eight to 48 blocks, a
+// million types, two cores and fifteen).
 bool TakeReadAhead(CatalogReader& reader, TBlockWork& work, std::size_t records,
                    std::size_t& taken) {
     constexpr std::size_t BlockSize = CatalogReader::DefaultBlockSize;
@@ -50,7 +51,8 @@ bool TakeReadAhead(CatalogReader& reader, TBlockWork& work, std::size_t records,
     }
     TReadAhead ahead(reader.File(), 0, BlockSize,
                      TReadAhead::TWorkers{readersLook ? ScanReadersAtFirst() : 1, readers},
-                     std::clamp<std::size_t>(3 * readers, 16, 48), std::move(gather));
+                     std::max<std::size_t>(8, readers + TReadAhead::SpareBuffers),
+                     std::move(gather));
     work.Begin(readersLook ? ahead.Slots() : 1, records);
     // No reader could start (the system is out of threads): the caller
     // reads alone.
