@@ -184,14 +184,25 @@ void BM_KtlSearch(benchmark::State& state) {
 }
 
 // The table's query from the command line: three conditions of the kind
-// readers ask, on a number, a derived text and a decimal held as text.
+// readers ask, on a number, a text made from the name and a decimal held as
+// text. As asked, they list 58% of the types, where the criteria list
+// 0.5%; with the last bound below every type's, they list none, and
+// against the criteria show what the conditions cost.
+double SearchWhere(const char* distance) {
+    return katalog::bench::SecondsOfCommand(
+        {KTL_PATH, "search", "-f", Catalogue().File(), "--where", "Width<=1200", "--where",
+         "Environment=exterior", "--where", distance},
+        Folder());
+}
+
 void BM_KtlSearchWhere(benchmark::State& state) {
-    const double best = BestSeconds(state, [] {
-        return katalog::bench::SecondsOfCommand(
-            {KTL_PATH, "search", "-f", Catalogue().File(), "--where", "Width<=1200", "--where",
-             "Environment=exterior", "--where", "PointsDistance<=10"},
-            Folder());
-    });
+    const double best = BestSeconds(state, [] { return SearchWhere("PointsDistance<=10"); });
+    state.counters["x_cat"] = best / catSeconds;
+    state.counters["x_search"] = best / searchSeconds;
+}
+
+void BM_KtlSearchWhereNoneListed(benchmark::State& state) {
+    const double best = BestSeconds(state, [] { return SearchWhere("PointsDistance<=9"); });
     state.counters["x_cat"] = best / catSeconds;
     state.counters["x_search"] = best / searchSeconds;
 }
@@ -214,6 +225,7 @@ BENCHMARK(BM_KtlList)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Sqlite3Search)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KtlSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_KtlSearchWhere)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KtlSearchWhereNoneListed)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_KtlSearchSortWeight)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

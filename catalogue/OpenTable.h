@@ -9,9 +9,23 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace katalog {
+
+// A column value's bytes hashed for the table: half the columns are stored
+// integers, four bytes each, hashed in a register.
+inline std::uint64_t HashOfBytes(std::string_view bytes) {
+    if (bytes.size() == 4) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, bytes.data(), 4);
+        return value * std::uint64_t{0x9E3779B97F4A7C15};
+    }
+    return std::hash<std::string_view>{}(bytes);
+}
 
 class TOpenTable {
 public:

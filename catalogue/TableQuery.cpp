@@ -1,12 +1,17 @@
 #include "TableQuery.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Letters.h"
+#include "OpenTable.h"
 #include "Record.h"
 #include "Scan.h"
 
@@ -190,12 +195,64 @@ std::string_view ColumnBytes(const unsigned char* record, std::size_t column, st
 
 namespace {
 
+// A filtered column's verdicts by the bytes its value is read from, on
+// one reader: a value met again passes or fails as it did, with nothing
+// decoded, so that a condition costs what a built-in criterion does. Past
+// a bound of values, where they are mostly each their own, each is tested
+// afresh.
+class TVerdicts {
+public:
+    template <typename TTest>
+    bool Of(std::string_view bytes, const TTest& test) {
+        if (!verdicts_.empty() && BytesOf(last_) == bytes) {
+            return verdicts_[last_];
+        }
+        if (verdicts_.size() >= MostValues) {
+            return test();
+        }
+        bool added = false;
+        last_ = table_.FindOrAdd(
+            HashOfBytes(bytes), [&](std::uint32_t place) { return BytesOf(place) == bytes; },
+            [&] {
+                const bool verdict = test();
+                starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+                bytes_ += bytes;
+                verdicts_.push_back(verdict);
+                return static_cast<std::uint32_t>(verdicts_.size() - 1);
+            },
+            added);
+        return verdicts_[last_];
+    }
+
+private:
+    static constexpr std::size_t MostValues = 1024;
+    std::string_view BytesOf(std::uint32_t place) const {
+        const std::size_t end =
+            place + 1 < starts_.size() ? starts_[place + 1] : bytes_.size();
+        return std::string_view(bytes_).substr(starts_[place], end - starts_[place]);
+    }
+
+    TOpenTable table_;
+    std::string bytes_;
+    std::vector<std::uint32_t> starts_;
+    std::vector<bool> verdicts_;
+    std::uint32_t last_ = 0;
+};
+
 // The columns of a record a query looks at, read straight from its bytes
 // and tested as they are read, the cheapest first: a scan of a million
 // records decodes only what its filters need, and mostly stops at the
-// first filter a record fails.
+// first filter a record fails. The name is decoded only where a test needs
+// it, or the record passes.
 class TColumnReader {
 public:
+    // A reader's own: the verdicts it has found, and room to read into.
+    struct TRoom {
+        std::array<TVerdicts, TableColumnCount> Verdicts;
+        std::string Text;
+        std::string Scratch;
+    };
+
     explicit TColumnReader(const TTableFilter& filter)
         : filter_(filter), all_(filter.Criteria == SearchCriteria{}) {
         for (std::size_t column = 1; column < TableColumnCount; ++column) {
@@ -203,19 +260,33 @@ public:
                 filtered_.push_back(column);
             }
         }
-        // Stored integers first: nothing to decode.
+        // Stored integers first, with nothing to decode; those made from
+        // the name last, which needs decoding.
+        const auto cost = [](std::size_t column) {
+            switch (Properties[column].Origin) {
+                case TPropertyOrigin::StoredInteger:
+                    return 0;
+                case TPropertyOrigin::FromName:
+                    return 2;
+                default:
+                    return 1;
+            }
+        };
         std::stable_sort(filtered_.begin(), filtered_.end(),
-                         [](std::size_t left, std::size_t right) {
-                             return Properties[left].Origin == TPropertyOrigin::StoredInteger &&
-                                    Properties[right].Origin != TPropertyOrigin::StoredInteger;
+                         [&](std::size_t left, std::size_t right) {
+                             return cost(left) < cost(right);
                          });
         nameFiltered_ = !filter.Columns[0].Empty();
     }
 
     // Whether the record meets the criteria and passes the filters; name
     // then holds its name.
-    bool Passes(const unsigned char* record, std::string& name, std::string& text) const {
-        DecodeText(record, layout::Name, name);
+    bool Passes(const unsigned char* record, std::string& name, TRoom& room) const {
+        bool named = false;
+        if (!all_ || nameFiltered_) {
+            DecodeText(record, layout::Name, name);
+            named = true;
+        }
         if (!all_ && !MeetsCriteria(filter_.Criteria, name, DecodeInteger(record, layout::XPoints),
                                     DecodeInteger(record, layout::YPoints))) {
             return false;
@@ -225,20 +296,30 @@ public:
         }
         for (const std::size_t column : filtered_) {
             const TColumnFilter& filter = filter_.Columns[column];
-            std::optional<double> number;
             // A stored integer needs its text only to look into it.
             if (Properties[column].Origin == TPropertyOrigin::StoredInteger &&
                 filter.AnyOf.empty() && filter.NoneOf.empty() && filter.Contains.empty()) {
-                number = DecodeInteger(record, Properties[column].Place);
-                if (!PassesColumn(filter, column, {}, number)) {
+                if (!PassesColumn(filter, column, {},
+                                  DecodeInteger(record, Properties[column].Place))) {
                     return false;
                 }
                 continue;
             }
-            ReadColumn(record, column, name, text, number);
-            if (!PassesColumn(filter, column, text, number)) {
+            if (!named && Properties[column].Origin == TPropertyOrigin::FromName) {
+                DecodeText(record, layout::Name, name);
+                named = true;
+            }
+            const std::string_view bytes = ColumnBytes(record, column, name, room.Scratch);
+            if (!room.Verdicts[column].Of(bytes, [&] {
+                    std::optional<double> number;
+                    ReadColumn(record, column, name, room.Text, number);
+                    return PassesColumn(filter, column, room.Text, number);
+                })) {
                 return false;
             }
+        }
+        if (!named) {
+            DecodeText(record, layout::Name, name);
         }
         return true;
     }
@@ -257,10 +338,10 @@ void SearchTable(const TCatalogue& catalogue, const TTableFilter& filter, TNameS
         const TColumnReader& Reader;
         std::unique_ptr<TNameBlock> Names;
         std::string Name;
-        std::string Text;
+        std::unique_ptr<TColumnReader::TRoom> Room;
         std::size_t Records = 0;
         void Record(const unsigned char* record) {
-            if (Reader.Passes(record, Name, Text)) {
+            if (Reader.Passes(record, Name, *Room)) {
                 Names->Add(Name, Records);
             }
             ++Records;
@@ -270,7 +351,7 @@ void SearchTable(const TCatalogue& catalogue, const TTableFilter& filter, TNameS
     ScanCatalogue(
         catalogue,
         [&] {
-            return TBlock{reader, sink.NewBlock(), {}, {}};
+            return TBlock{reader, sink.NewBlock(), {}, std::make_unique<TColumnReader::TRoom>()};
         },
         [](TBlock& block) { return block.Names->Deliver(std::exchange(block.Records, 0)); },
         [&sink](std::size_t records) { sink.Begin(records); });

@@ -81,17 +81,6 @@ void TTypeTable::TPlaces::AppendMapped(const std::vector<std::uint16_t>& local,
 
 namespace {
 
-// Half the columns are stored integers, four bytes each: hashed in a
-// register.
-std::uint64_t HashOf(std::string_view bytes) {
-    if (bytes.size() == 4) {
-        std::uint32_t value = 0;
-        std::memcpy(&value, bytes.data(), 4);
-        return value * std::uint64_t{0x9E3779B97F4A7C15};
-    }
-    return std::hash<std::string_view>{}(bytes);
-}
-
 // A column's values met in one block, each once, found by the bytes of the
 // record it is read from: each record's bytes hashed and compared, and a
 // value's text made only the first time its bytes are met.
@@ -107,7 +96,7 @@ public:
         }
         bool added = false;
         last_ = static_cast<std::uint16_t>(table_.FindOrAdd(
-            HashOf(bytes), [&](std::uint32_t place) { return BytesOf(place) == bytes; },
+            HashOfBytes(bytes), [&](std::uint32_t place) { return BytesOf(place) == bytes; },
             [&] {
                 starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
                 bytes_ += bytes;
@@ -297,7 +286,7 @@ struct TTypeTableWork {
         for (const std::string& text : block.Tables[column].Texts()) {
             bool added = false;
             global_.push_back(Places[column].FindOrAdd(
-                HashOf(text),
+                HashOfBytes(text),
                 [&](std::uint32_t place) {
                     return std::string_view(values.Texts)
                                .substr(values.Starts[place],
