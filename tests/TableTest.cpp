@@ -236,6 +236,34 @@ TEST(TypeTableTest, RecordsAlikeButForTheirNamesKeepTheirOwnValues) {
     EXPECT_EQ(all.Counts[cover], expected);
 }
 
+// The streaming query's readers remember each value's verdict, up to a
+// bound: past it, over more values than that and more blocks than are read
+// ahead at once, it lists what the table in memory lists.
+TEST(TypeTableTest, TheStreamedQueryListsAsTheTableWhateverTheValues) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    std::vector<TPanelType> types;
+    for (int index = 0; index < 50'000; ++index) {
+        TPanelType type = testing::MakeType(std::string(index % 4 == 0 ? "RI" : "C") +
+                                            std::to_string(index));
+        type.Cover = "c" + std::to_string(index % 3'000);
+        type.PointsDistance = index % 7 == 0 ? "7,62" : "10";
+        types.push_back(type);
+    }
+    WriteCatalogue(file, types);
+    const TCatalogue catalogue{file};
+    const TTypeTable table(catalogue);
+    TTableFilter filter;
+    filter.Columns[Column("Cover")].Contains.push_back("7");
+    filter.Columns[Column("PointsDistance")].To = 9;
+    filter.Columns[Column("Environment")].AnyOf.push_back("exterior");
+    TNameList streamed;
+    SearchTable(catalogue, filter, streamed);
+    const std::vector<std::string> listed = NamesOf(table, table.List(filter, std::nullopt).Records);
+    EXPECT_FALSE(listed.empty());
+    EXPECT_EQ(streamed.Names, listed);
+}
+
 // The table in memory orders names by their natural keys' first bytes, and
 // knows a value by the bytes it is read from: names alike that far, and
 // values whose bytes differ but read the same, list and count as natural
