@@ -57,6 +57,10 @@ TBenchCatalogue::TBenchCatalogue(std::size_t records, TPlace place, TValues valu
         const std::string name = std::string(classes[generator() % 9]) + std::to_string(x) + "x" +
                                  std::to_string(y) + "-" + std::to_string(generator() % 1000000);
         TPanelType type = testing::MakeType(name, x, y);
+        // As many colours as the name's letters give, as a maker's would.
+        type.NumberOfColors = name.find('F') != std::string::npos   ? 7
+                              : name.find('C') != std::string::npos ? 2
+                                                                    : 1;
         if (values == TValues::Distinct) {
             const std::string own = std::to_string(index);
             type.LEDPoint = "2-" + own;
