@@ -76,11 +76,24 @@ public:
         used_ = 0;
     }
 
+    // Room for so many keys without growing: a table whose size is known
+    // ahead is made once, not copied at each doubling.
+    void Reserve(std::size_t keys) {
+        std::size_t size = std::max<std::size_t>(64, slots_.size());
+        while (3 * size < 4 * (keys + 1)) {
+            size *= 2;
+        }
+        if (size > slots_.size()) {
+            Grow(size);
+        }
+    }
+
 private:
     // Each entry is taken in the order of the old table, to the slot its
     // hash bits choose: the new table is written nearly in order.
-    void Grow() {
-        std::vector<std::uint64_t> old(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+    void Grow() { Grow(std::max<std::size_t>(64, 2 * slots_.size())); }
+    void Grow(std::size_t size) {
+        std::vector<std::uint64_t> old(size, 0);
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
         for (const std::uint64_t entry : old) {

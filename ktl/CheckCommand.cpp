@@ -48,7 +48,10 @@ public:
                 return TBlock{*this, {}, {}, {}};
             },
             [this](TBlock& block) { return Take(block); },
-            [this](std::size_t records) { total_ = records; });
+            [this](std::size_t records) {
+                total_ = records;
+                names_.Reserve(records);
+            });
     }
 
 private:

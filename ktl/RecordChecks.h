@@ -75,6 +75,8 @@ public:
     // Asks for the slot a name is looked up at first to be in the cache by
     // the time it is.
     void Prefetch(const TStoredName& name) const { table_.Prefetch(name.Hash); }
+    // Room for so many names, made at once.
+    void Reserve(std::size_t names) { table_.Reserve(names); }
 
 private:
     static constexpr std::size_t BlockSize = std::size_t{1} << 20;
