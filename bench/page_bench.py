@@ -7,9 +7,11 @@ choice, All, the search field, a new entry, the table's sort and filters,
 a key typed in the message of a panel of 144 x 150 points and four such
 panels compared take to show (to the frame after the change), and the tasks over
 50 ms from the first paint on, which a click or a key would wait for. Each
-figure is the best of its runs.
+figure is the best of its runs. With --cores N, the bench, ktl and the
+browser run on the first N cores this process may use: as a reader's
+laptop with two cores meets the page.
 
-Usage: page_bench.py KTL [SIZE ...]
+Usage: page_bench.py [--cores N] KTL [SIZE ...]
 """
 import os
 import random
@@ -155,8 +157,16 @@ def measure_message(driver, page, runs):
 
 
 def main():
-    ktl = os.path.abspath(sys.argv[1])
-    sizes = [int(size) for size in sys.argv[2:]] or [100000, 1000000]
+    arguments = sys.argv[1:]
+    if arguments[:1] == ["--cores"]:
+        cores = sorted(os.sched_getaffinity(0))[:int(arguments[1])]
+        os.sched_setaffinity(0, cores)  # inherited by ktl and the browser
+        print("on %d cores" % len(cores))
+        arguments = arguments[2:]
+    if not arguments:
+        raise SystemExit(__doc__)
+    ktl = os.path.abspath(arguments[0])
+    sizes = [int(size) for size in arguments[1:]] or [100000, 1000000]
     driver = page_test.browser()
     driver.set_page_load_timeout(600)
     driver.set_script_timeout(600)
