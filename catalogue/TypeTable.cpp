@@ -10,6 +10,7 @@
 #include "Letters.h"
 #include "NaturalOrder.h"
 #include "OpenTable.h"
+#include "Parallel.h"
 #include "ParallelSort.h"
 #include "Scan.h"
 
@@ -158,8 +159,9 @@ public:
             },
             added);
         ++met_;
-        // Fewer than a quarter alike: not worth the looking.
-        off_ = met_ >= 64 && 4 * (met_ - rows_) < met_;
+        // Fewer than one in eight alike, over half a block: not worth the
+        // looking.
+        off_ = met_ >= 256 && 8 * (met_ - rows_) < met_;
         return static_cast<std::uint16_t>(row);
     }
     std::uint16_t Rows() const { return rows_; }
@@ -282,10 +284,11 @@ struct TTypeTableWork {
     // column's, added where it is new.
     void TakeValues(TBlock& block, std::size_t column) {
         TTypeTable::TColumnValues& values = Table.columns_[column];
-        global_.clear();
+        std::vector<std::uint32_t>& global = Global[column];
+        global.clear();
         for (const std::string& text : block.Tables[column].Texts()) {
             bool added = false;
-            global_.push_back(Places[column].FindOrAdd(
+            global.push_back(Places[column].FindOrAdd(
                 HashOfBytes(text),
                 [&](std::uint32_t place) {
                     return std::string_view(values.Texts)
@@ -300,14 +303,15 @@ struct TTypeTableWork {
                 added));
         }
         if (Properties[column].Origin == TPropertyOrigin::FromName) {
-            values.Ids.AppendMapped(block.Ids[column], global_);
+            values.Ids.AppendMapped(block.Ids[column], global);
         } else {
             // Each row's place, then each record's by its row.
-            rowPlaces_.clear();
+            std::vector<std::uint32_t>& rowPlaces = RowPlaces[column];
+            rowPlaces.clear();
             for (const std::uint16_t local : block.Ids[column]) {
-                rowPlaces_.push_back(global_[local]);
+                rowPlaces.push_back(global[local]);
             }
-            values.Ids.AppendMapped(block.RowOfRecord, rowPlaces_);
+            values.Ids.AppendMapped(block.RowOfRecord, rowPlaces);
         }
         block.Tables[column].Clear();
         block.Ids[column].clear();
@@ -336,9 +340,23 @@ struct TTypeTableWork {
     }
 
     void Take(TBlock& block, std::size_t records) {
-        for (std::size_t column = 1; column < TableColumnCount; ++column) {
-            if (Table.parts_.Holds(column)) {
-                TakeValues(block, column);
+        // A block with a column of many values, each mostly new, has its
+        // columns taken at once: each column's values are its own.
+        std::size_t values = 0;
+        for (const std::size_t column : block.OfRow) {
+            values = std::max(values, block.Tables[column].Texts().size());
+        }
+        const std::vector<std::size_t>& ofRow = block.OfRow;
+        const std::vector<std::size_t>& ofName = block.OfName;
+        const auto take = [&](std::size_t index) {
+            TakeValues(block, index < ofRow.size() ? ofRow[index] : ofName[index - ofRow.size()]);
+        };
+        const std::size_t columns = ofRow.size() + ofName.size();
+        if (values >= ParallelFromValues) {
+            ParallelFor(columns, take);
+        } else {
+            for (std::size_t index = 0; index < columns; ++index) {
+                take(index);
             }
         }
         TakeNames(block);
@@ -347,13 +365,16 @@ struct TTypeTableWork {
         Table.records_ += records;
     }
 
+    static constexpr std::size_t ParallelFromValues = 256;
+
     TTypeTable& Table;
     std::size_t Expected = 0;  // records, as the scan began
     std::array<TOpenTable, TableColumnCount> Places;
 
 private:
-    std::vector<std::uint32_t> global_;
-    std::vector<std::uint32_t> rowPlaces_;
+    // Each column's own, so that columns are taken at once.
+    std::array<std::vector<std::uint32_t>, TableColumnCount> Global;
+    std::array<std::vector<std::uint32_t>, TableColumnCount> RowPlaces;
 };
 
 TTypeTable::TParts TTypeTable::TParts::All() {
@@ -408,19 +429,25 @@ TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts)
                 }
             });
     }
+    // Each column ranked, and the names ordered, at once: each its own.
+    std::vector<std::size_t> ranked;
     for (std::size_t column = 1; column < TableColumnCount; ++column) {
         if (parts_.Holds(column)) {
-            RankColumn(column);
+            ranked.push_back(column);
         }
     }
-    if (parts_.NameOrder) {
+    ParallelFor(ranked.size() + (parts_.NameOrder ? 1 : 0), [&](std::size_t task) {
+        if (task < ranked.size()) {
+            RankColumn(ranked[task]);
+            return;
+        }
         // The records in their names' order, file order among equal names,
         // and where a name equals the one before: made once.
         TNaturalOrder names =
             OrderNaturally(records_, [this](std::size_t record) { return NameOf(record); });
         nameOrder_ = std::move(names.Order);
         nameTies_ = std::move(names.Ties);
-    }
+    });
 }
 
 void TTypeTable::RankColumn(std::size_t column) {
