@@ -1,6 +1,7 @@
 // check: what a catalogue's maker would want to fix, with record numbers;
 // and, as warnings, the types the window lists only through All.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "CsvRecords.h"
 #include "Escapes.h"
 #include "Output.h"
+#include "Parallel.h"
 #include "Platform.h"
 #include "Progress.h"
 #include "RecordChecks.h"
@@ -24,7 +26,9 @@ namespace {
 
 // Each block's names and the findings that need no other record, made on
 // the thread that looked at it; duplicate names are found as the blocks are
-// taken, in file order.
+// taken, in file order, some blocks at a time: each name's first record
+// found in the shard of the names its hash gives, every shard at once, and
+// the findings then reported in record order.
 class TCheckWork {
 public:
     struct TBlock {
@@ -42,68 +46,147 @@ public:
         : report_(std::move(report)), progress_(progress) {}
 
     katalog::TScanEnd Run(const katalog::TCatalogue& catalogue) {
-        return katalog::ScanCatalogue(
-            catalogue,
-            [this] {
-                return TBlock{*this, {}, {}, {}};
-            },
-            [this](TBlock& block) { return Take(block); },
-            [this](std::size_t records) {
-                total_ = records;
-                names_.Reserve(records);
-            });
+        katalog::TScanEnd end;
+        try {
+            end = katalog::ScanCatalogue(
+                catalogue,
+                [this] {
+                    return TBlock{*this, {}, {}, {}};
+                },
+                [this](TBlock& block) { return Take(block); },
+                [this](std::size_t records) {
+                    total_ = records;
+                    for (TNameIndex& shard : shards_) {
+                        shard.Reserve(records / Shards + records / (8 * Shards) + 64);
+                    }
+                });
+        } catch (...) {
+            Resolve();  // what was found before the failure is told first
+            throw;
+        }
+        Resolve();
+        return end;
     }
 
 private:
+    static constexpr std::size_t Shards = 16;
+    // Names resolved at once: a few hundred a worker. More keep the
+    // workers busier; fewer are still in the cache of the readers that
+    // made them, which is what counts on two cores.
+    static constexpr std::size_t BatchNamesAWorker = 512;
+
+    // A block taken, its duplicates not yet found.
+    struct TTaken {
+        std::vector<TStoredName> Names;
+        std::vector<TRecordFinding> Findings;
+    };
+
     bool Take(TBlock& from) {
-        auto finding = from.Findings.begin();
+        TTaken& taken = taken_.emplace_back();
+        taken.Names.swap(from.Names);
+        taken.Findings.swap(from.Findings);
+        // The block goes on with the memory of one resolved before.
+        if (!spare_.empty()) {
+            from.Names.swap(spare_.back().Names);
+            from.Findings.swap(spare_.back().Findings);
+            spare_.pop_back();
+        }
+        takenNames_ += taken.Names.size();
+        if (takenNames_ >= BatchNamesAWorker * katalog::Workers()) {
+            Resolve();
+        }
+        return true;
+    }
+
+    // The first record of each name taken that came before, shard by shard
+    // on all cores; then every finding in record order.
+    void Resolve() {
+        firsts_.assign(takenNames_, NoFirst);
+        names_.clear();
+        for (const TTaken& taken : taken_) {
+            for (const TStoredName& name : taken.Names) {
+                names_.push_back(&name);
+            }
+        }
+        // A task a worker, each with the shards whose number it gives, its
+        // names' slots asked for a little ahead.
+        const std::size_t tasks = std::min(Shards, katalog::Workers());
+        katalog::ParallelFor(tasks, [this, tasks](std::size_t task) {
+            const auto shardOf = [](const TStoredName& name) { return name.Hash & (Shards - 1); };
+            std::vector<std::uint32_t> mine;
+            for (std::size_t at = 0; at < names_.size(); ++at) {
+                if (shardOf(*names_[at]) % tasks == task) {
+                    mine.push_back(static_cast<std::uint32_t>(at));
+                }
+            }
+            constexpr std::size_t SlotsAhead = 16;
+            for (std::size_t index = 0; index < mine.size(); ++index) {
+                if (index + SlotsAhead < mine.size()) {
+                    const TStoredName& ahead = *names_[mine[index + SlotsAhead]];
+                    shards_[shardOf(ahead)].Prefetch(ahead);
+                }
+                const std::uint32_t at = mine[index];
+                const TStoredName& name = *names_[at];
+                const auto number = static_cast<std::uint32_t>(records_ + at + 1);
+                if (const std::optional<std::uint32_t> first =
+                        shards_[shardOf(name)].FirstOrAdd(name, number)) {
+                    firsts_[at] = *first;
+                }
+            }
+        });
+        std::size_t at = 0;
+        for (TTaken& taken : taken_) {
+            Report(taken, at);
+            at += taken.Names.size();
+            records_ += taken.Names.size();
+            taken.Names.clear();
+            taken.Findings.clear();
+            spare_.push_back(std::move(taken));
+        }
+        taken_.clear();
+        takenNames_ = 0;
+        progress_.Update(records_, total_, records_);
+    }
+
+    // A block's findings and duplicates, its first name at in the batch.
+    void Report(TTaken& taken, std::size_t at) {
+        auto finding = taken.Findings.begin();
         const auto reportFor = [&](std::size_t index, std::size_t number, bool afterDuplicates) {
-            for (; finding != from.Findings.end() && finding->Record == index &&
+            for (; finding != taken.Findings.end() && finding->Record == index &&
                    (afterDuplicates || !finding->AfterDuplicates);
                  ++finding) {
                 finding->Finding.Record = number;
                 report_(std::move(finding->Finding));
             }
         };
-        // The names, made on another core, are asked for well ahead, and
-        // the slot of each a little less ahead.
-        constexpr std::size_t NamesAhead = 64;
-        constexpr std::size_t SlotsAhead = 32;
-        for (std::size_t index = 0; index < from.Names.size(); ++index) {
+        for (std::size_t index = 0; index < taken.Names.size(); ++index) {
             const std::size_t number = records_ + index + 1;
             reportFor(index, number, false);
-#if defined(__GNUC__)
-            if (index + NamesAhead < from.Names.size()) {
-                __builtin_prefetch(&from.Names[index + NamesAhead]);
-            }
-#endif
-            if (index + SlotsAhead < from.Names.size()) {
-                names_.Prefetch(from.Names[index + SlotsAhead]);
-            }
-            const TStoredName& stored = from.Names[index];
-            if (const std::optional<std::uint32_t> first =
-                    names_.FirstOrAdd(stored, static_cast<std::uint32_t>(number))) {
+            if (const std::uint32_t first = firsts_[at + index]; first != NoFirst) {
+                const TStoredName& stored = taken.Names[index];
                 std::string name;
                 katalog::AppendDecodedText(name, stored.Bytes, stored.Length);
                 report_({number, name, "Name", "duplicate",
                          "duplicate name \"" + Escaped(name) + "\", first at record " +
-                             std::to_string(*first)});
+                             std::to_string(first)});
             }
             reportFor(index, number, true);
         }
-        records_ += from.Names.size();
-        progress_.Update(records_, total_, records_);
-        from.Names.clear();
-        from.Findings.clear();
-        return true;
     }
+
+    static constexpr std::uint32_t NoFirst = 0;  // records count from 1
 
     std::function<void(TFinding)> report_;
     TProgress& progress_;
     TRecordChecks checks_;
     std::size_t total_ = 0;
-    std::size_t records_ = 0;  // taken so far
-    TNameIndex names_;
+    std::size_t records_ = 0;  // reported so far
+    std::array<TNameIndex, Shards> shards_;
+    std::vector<TTaken> taken_;
+    std::size_t takenNames_ = 0;
+    std::vector<TTaken> spare_;
+    std::vector<const TStoredName*> names_;  // taken, one after another
+    std::vector<std::uint32_t> firsts_;      // of each, or NoFirst
 };
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
