@@ -1,0 +1,426 @@
+// The table in memory as one scan makes it: each block's rows and values
+// on the thread that looks at it, joined as the blocks are taken, then
+// each column ranked and the names ordered.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "CatalogReader.h"
+#include "NaturalOrder.h"
+#include "OpenTable.h"
+#include "Parallel.h"
+#include "Scan.h"
+#include "TypeTable.h"
+
+namespace katalog {
+
+namespace {
+
+// A column's values met in one block, each once, found by the bytes of the
+// record it is read from: each record's bytes hashed and compared, and a
+// value's text made only the first time its bytes are met.
+class TBlockValues {
+public:
+    // The place of the value read from these bytes; textOf(), where they
+    // are new, makes its text.
+    template <typename TTextOf>
+    std::uint16_t Of(std::string_view bytes, const TTextOf& textOf) {
+        // Records one after another mostly share a column's value.
+        if (!texts_.empty() && BytesOf(last_) == bytes) {
+            return last_;
+        }
+        bool added = false;
+        last_ = static_cast<std::uint16_t>(table_.FindOrAdd(
+            HashOfBytes(bytes), [&](std::uint32_t place) { return BytesOf(place) == bytes; },
+            [&] {
+                starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+                bytes_ += bytes;
+                texts_.push_back(textOf());
+                return static_cast<std::uint32_t>(texts_.size() - 1);
+            },
+            added));
+        return last_;
+    }
+    const std::vector<std::string>& Texts() const { return texts_; }
+    void Clear() {
+        table_.Clear();
+        bytes_.clear();
+        starts_.clear();
+        texts_.clear();
+    }
+
+private:
+    std::string_view BytesOf(std::uint32_t place) const {
+        const std::size_t next = std::size_t{place} + 1;
+        const std::size_t end = next < starts_.size() ? starts_[next] : bytes_.size();
+        return std::string_view(bytes_).substr(starts_[place], end - starts_[place]);
+    }
+
+    TOpenTable table_;
+    std::string bytes_;  // each value's bytes, one after another
+    std::vector<std::uint32_t> starts_;
+    std::vector<std::string> texts_;
+    std::uint16_t last_ = 0;  // the place of the record before
+};
+
+// A block's records alike but for their names, found by their bytes after
+// the name: each record's row, the same for records alike, so that a
+// column not made from the name is looked at once a row. Where few are
+// alike, each record is a row of its own, unlooked for, until the block is
+// taken.
+class TBlockRows {
+public:
+    static constexpr std::size_t RestStart = layout::Name.Offset + layout::Name.Width;
+    static constexpr std::size_t RestWords = (RecordSize - RestStart) / 8;
+    static_assert(layout::Name.Offset == 0 && (RecordSize - RestStart) % 8 == 0);
+
+    // The record's row; added is set where it is the first of its row.
+    std::uint16_t RowOf(const unsigned char* record, bool& added) {
+        if (off_) {
+            added = true;
+            return rows_++;
+        }
+        const std::string_view rest(reinterpret_cast<const char*>(record) + RestStart,
+                                    RecordSize - RestStart);
+        const std::uint32_t row = table_.FindOrAdd(
+            HashOfRest(record),
+            [&](std::uint32_t place) {
+                return std::string_view(bytes_).substr(place * rest.size(), rest.size()) == rest;
+            },
+            [&] {
+                bytes_ += rest;
+                return std::uint32_t{rows_++};
+            },
+            added);
+        ++met_;
+        // Fewer than one in eight alike, over half a block: not worth the
+        // looking.
+        off_ = met_ >= 256 && 8 * (met_ - rows_) < met_;
+        return static_cast<std::uint16_t>(row);
+    }
+    std::uint16_t Rows() const { return rows_; }
+    void Clear() {
+        table_.Clear();
+        bytes_.clear();
+        rows_ = 0;
+        met_ = 0;
+        off_ = false;
+    }
+
+private:
+    // Four lanes of words mixed at once, then mixed together.
+    static std::uint64_t HashOfRest(const unsigned char* record) {
+        std::uint64_t lanes[4] = {1, 2, 3, 4};
+        for (std::size_t word = 0; word + 4 <= RestWords; word += 4) {
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                std::uint64_t value = 0;
+                std::memcpy(&value, record + RestStart + 8 * (word + lane), 8);
+                lanes[lane] = (lanes[lane] ^ value) * 0x9E3779B97F4A7C15;
+                lanes[lane] ^= lanes[lane] >> 29;
+            }
+        }
+        std::uint64_t hash = 0;
+        for (const std::uint64_t lane : lanes) {
+            hash = (hash ^ lane) * 0xBF58476D1CE4E5B9;
+            hash ^= hash >> 31;
+        }
+        return hash;
+    }
+
+    TOpenTable table_;
+    std::string bytes_;  // each row's bytes, one after another
+    std::uint16_t rows_ = 0;
+    std::size_t met_ = 0;
+    bool off_ = false;
+};
+
+void Extend(std::optional<TNumberRange>& range, double number) {
+    if (!range) {
+        range = TNumberRange{number, number};
+        return;
+    }
+    range->Least = std::min(range->Least, number);
+    range->Most = std::max(range->Most, number);
+}
+
+}  // namespace
+
+// The scan that makes the table: each block's values into tables of its
+// own, on the thread that looks at it; joined to the table's as the blocks
+// are taken, in file order.
+struct TTypeTableWork {
+    struct TBlock {
+        const TTypeTable::TParts& Parts;
+        std::string Name;
+        std::string Scratch;  // a derived value's bytes, put together
+        std::optional<double> Number;
+        std::array<TBlockValues, TableColumnCount> Tables;
+        // Of each row (of each record, for a column made from the name): a
+        // block's values fit two bytes.
+        static_assert(CatalogReader::DefaultBlockSize / RecordSize < 0xFFFF);
+        std::array<std::vector<std::uint16_t>, TableColumnCount> Ids;
+        std::vector<std::uint16_t> RowOfRecord;
+        std::string Names;
+        std::vector<std::uint32_t> NameLengths;
+        std::size_t Counted = 0;  // records since the block was last taken
+        TBlockRows Rows;
+
+        // The columns held: those made from the name, and the others.
+        std::vector<std::size_t> OfName;
+        std::vector<std::size_t> OfRow;
+
+        explicit TBlock(const TTypeTable::TParts& parts) : Parts(parts) {
+            for (std::size_t column = 1; column < TableColumnCount; ++column) {
+                if (parts.Holds(column)) {
+                    (Properties[column].Origin == TPropertyOrigin::FromName ? OfName : OfRow)
+                        .push_back(column);
+                }
+            }
+        }
+
+        void Record(const unsigned char* record) {
+            ++Counted;
+            DecodeText(record, layout::Name, Name);
+            if (Parts.Holds(0)) {
+                Names += Name;
+                NameLengths.push_back(static_cast<std::uint32_t>(Name.size()));
+            }
+            for (const std::size_t column : OfName) {
+                Look(record, column);
+            }
+            if (OfRow.empty()) {
+                return;
+            }
+            bool newRow = false;
+            RowOfRecord.push_back(Rows.RowOf(record, newRow));
+            if (newRow) {
+                for (const std::size_t column : OfRow) {
+                    Look(record, column);
+                }
+            }
+        }
+
+        // The place of the record's value among the block's.
+        void Look(const unsigned char* record, std::size_t column) {
+            Ids[column].push_back(Tables[column].Of(ColumnBytes(record, column, Name, Scratch),
+                                                    [&]() -> std::string {
+                                                        std::string text;
+                                                        ReadColumn(record, column, Name, text,
+                                                                   Number);
+                                                        return text;
+                                                    }));
+        }
+    };
+
+    explicit TTypeTableWork(TTypeTable& table) : Table(table) {}
+
+    // A block's values to the table's: each text's place among the
+    // column's, added where it is new.
+    void TakeValues(TBlock& block, std::size_t column) {
+        TTypeTable::TColumnValues& values = Table.columns_[column];
+        std::vector<std::uint32_t>& global = Global[column];
+        global.clear();
+        for (const std::string& text : block.Tables[column].Texts()) {
+            bool added = false;
+            global.push_back(Places[column].FindOrAdd(
+                HashOfBytes(text),
+                [&](std::uint32_t place) {
+                    return std::string_view(values.Texts)
+                               .substr(values.Starts[place],
+                                       values.Starts[place + 1] - values.Starts[place]) == text;
+                },
+                [&] {
+                    values.Texts += text;
+                    values.Starts.push_back(static_cast<std::uint32_t>(values.Texts.size()));
+                    return static_cast<std::uint32_t>(values.Starts.size() - 2);
+                },
+                added));
+        }
+        if (Properties[column].Origin == TPropertyOrigin::FromName) {
+            values.Ids.AppendMapped(block.Ids[column], global);
+        } else {
+            // Each row's place, then each record's by its row.
+            std::vector<std::uint32_t>& rowPlaces = RowPlaces[column];
+            rowPlaces.clear();
+            for (const std::uint16_t local : block.Ids[column]) {
+                rowPlaces.push_back(global[local]);
+            }
+            values.Ids.AppendMapped(block.RowOfRecord, rowPlaces);
+        }
+        block.Tables[column].Clear();
+        block.Ids[column].clear();
+    }
+
+    void TakeNames(TBlock& block) {
+        TTypeTable& table = Table;
+        std::size_t start = table.names_.size();
+        if (start == 0 && !block.NameLengths.empty()) {
+            // Room for the names of all the records, as long as the first
+            // block's are, and a quarter more.
+            table.names_.reserve(block.Names.size() * Expected * 5 /
+                                 (4 * block.NameLengths.size()));
+        }
+        table.names_ += block.Names;
+        for (const std::uint32_t length : block.NameLengths) {
+            if (table.nameOffsets_.size() % TTypeTable::NamesABlock == 0) {
+                table.nameBlockStarts_.push_back(static_cast<std::uint32_t>(start));
+            }
+            table.nameOffsets_.push_back(
+                static_cast<std::uint16_t>(start - table.nameBlockStarts_.back()));
+            start += length;
+        }
+        block.Names.clear();
+        block.NameLengths.clear();
+    }
+
+    void Take(TBlock& block, std::size_t records) {
+        // A block with a column of many values, each mostly new, has its
+        // columns taken at once: each column's values are its own.
+        std::size_t values = 0;
+        for (const std::size_t column : block.OfRow) {
+            values = std::max(values, block.Tables[column].Texts().size());
+        }
+        const std::vector<std::size_t>& ofRow = block.OfRow;
+        const std::vector<std::size_t>& ofName = block.OfName;
+        const auto take = [&](std::size_t index) {
+            TakeValues(block, index < ofRow.size() ? ofRow[index] : ofName[index - ofRow.size()]);
+        };
+        const std::size_t columns = ofRow.size() + ofName.size();
+        if (values >= ParallelFromValues) {
+            ParallelFor(columns, take);
+        } else {
+            for (std::size_t index = 0; index < columns; ++index) {
+                take(index);
+            }
+        }
+        TakeNames(block);
+        block.Rows.Clear();
+        block.RowOfRecord.clear();
+        Table.records_ += records;
+    }
+
+    static constexpr std::size_t ParallelFromValues = 256;
+
+    TTypeTable& Table;
+    std::size_t Expected = 0;  // records, as the scan began
+    std::array<TOpenTable, TableColumnCount> Places;
+
+private:
+    // Each column's own, so that columns are taken at once.
+    std::array<std::vector<std::uint32_t>, TableColumnCount> Global;
+    std::array<std::vector<std::uint32_t>, TableColumnCount> RowPlaces;
+};
+
+TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts)
+    : catalogue_(catalogue), state_(StateOf(catalogue)), parts_(parts) {
+    {
+        TTypeTableWork work(*this);
+        ScanCatalogue(
+            catalogue, [this] { return TTypeTableWork::TBlock(parts_); },
+            [&work](TTypeTableWork::TBlock& block) {
+                work.Take(block, block.Counted);
+                block.Counted = 0;
+                return true;
+            },
+            [this, &work](std::size_t records) {
+                work.Expected = records;
+                if (parts_.Holds(0)) {
+                    nameOffsets_.reserve(records);
+                    nameBlockStarts_.reserve(records / NamesABlock + 1);
+                }
+                for (std::size_t column = 1; column < TableColumnCount; ++column) {
+                    if (parts_.Holds(column)) {
+                        columns_[column].Ids.Reserve(records);
+                    }
+                }
+            });
+    }
+    // Each column ranked, and the names ordered, at once: each its own.
+    std::vector<std::size_t> ranked;
+    for (std::size_t column = 1; column < TableColumnCount; ++column) {
+        if (parts_.Holds(column)) {
+            ranked.push_back(column);
+        }
+    }
+    ParallelFor(ranked.size() + (parts_.NameOrder ? 1 : 0), [&](std::size_t task) {
+        if (task < ranked.size()) {
+            RankColumn(ranked[task]);
+            return;
+        }
+        // The records in their names' order, file order among equal names,
+        // and where a name equals the one before: made once.
+        TNaturalOrder names =
+            OrderNaturally(records_, [this](std::size_t record) { return NameOf(record); });
+        nameOrder_ = std::move(names.Order);
+        nameTies_ = std::move(names.Ties);
+    });
+}
+
+void TTypeTable::RankColumn(std::size_t column) {
+    TColumnValues& values = columns_[column];
+    const std::size_t count = ValueCount(column);
+    const bool numbers = Properties[column].Kind == TPropertyKind::Number;
+    values.Numbers.assign(numbers ? count : 0, std::nullopt);
+    std::vector<std::uint32_t> numbered;
+    std::vector<std::uint32_t> texts;
+    for (std::uint32_t place = 0; place < count; ++place) {
+        if (numbers) {
+            values.Numbers[place] = DecimalOf(ValueText(column, place));
+        }
+        if (numbers && values.Numbers[place]) {
+            Extend(ranges_[column], *values.Numbers[place]);
+            numbered.push_back(place);
+        } else {
+            texts.push_back(place);
+        }
+    }
+    // Numbers numerically, then the texts that are none in natural order;
+    // equals in the order of their bytes.
+    std::sort(numbered.begin(), numbered.end(), [&](std::uint32_t left, std::uint32_t right) {
+        const double a = *values.Numbers[left];
+        const double b = *values.Numbers[right];
+        return a != b ? a < b : ValueText(column, left) < ValueText(column, right);
+    });
+    const TNaturalOrder order = OrderNaturally(
+        texts.size(), [&](std::size_t item) { return ValueText(column, texts[item]); });
+    values.Ranks.assign(count, 0);
+    values.InOrder.clear();
+    values.InOrder.reserve(count);
+    std::uint32_t ranks = 0;  // how many so far
+    for (std::size_t index = 0; index < numbered.size(); ++index) {
+        if (index == 0 ||
+            *values.Numbers[numbered[index]] != *values.Numbers[numbered[index - 1]]) {
+            ++ranks;
+        }
+        values.Ranks[numbered[index]] = ranks - 1;
+        values.InOrder.push_back(numbered[index]);
+    }
+    values.FirstText = ranks;
+    for (std::size_t index = 0; index < order.Order.size();) {
+        // A group of equals, in the order of their bytes.
+        std::size_t end = index + 1;
+        while (end < order.Order.size() && order.Ties[end]) {
+            ++end;
+        }
+        const std::size_t first = values.InOrder.size();
+        for (std::size_t at = index; at < end; ++at) {
+            values.Ranks[texts[order.Order[at]]] = ranks;
+            values.InOrder.push_back(texts[order.Order[at]]);
+        }
+        std::sort(values.InOrder.begin() + static_cast<std::ptrdiff_t>(first), values.InOrder.end(),
+                  [&](std::uint32_t left, std::uint32_t right) {
+                      return ValueText(column, left) < ValueText(column, right);
+                  });
+        ++ranks;
+        index = end;
+    }
+    values.MostRank = ranks == 0 ? 0 : ranks - 1;
+}
+
+}  // namespace katalog
