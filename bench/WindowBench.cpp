@@ -46,11 +46,11 @@ TBenchCatalogue& CatalogueOf(std::size_t records, TValues values = TValues::Few)
     static std::map<std::pair<std::size_t, TValues>, std::unique_ptr<TBenchCatalogue>> catalogues;
     auto& catalogue = catalogues[{records, values}];
     if (!catalogue) {
-        catalogue = std::make_unique<TBenchCatalogue>(
-            records,
-            records >= 10'000'000 ? TBenchCatalogue::TPlace::Cached
-                                  : TBenchCatalogue::TPlace::Temporary,
-            values);
+        catalogue = std::make_unique<TBenchCatalogue>(records,
+                                                      records >= 10'000'000
+                                                          ? TBenchCatalogue::TPlace::Cached
+                                                          : TBenchCatalogue::TPlace::Temporary,
+                                                      values);
     }
     std::filesystem::current_path(catalogue->Folder());
     return *catalogue;

@@ -227,8 +227,7 @@ public:
 private:
     static constexpr std::size_t MostValues = 1024;
     std::string_view BytesOf(std::uint32_t place) const {
-        const std::size_t end =
-            place + 1 < starts_.size() ? starts_[place + 1] : bytes_.size();
+        const std::size_t end = place + 1 < starts_.size() ? starts_[place + 1] : bytes_.size();
         return std::string_view(bytes_).substr(starts_[place], end - starts_[place]);
     }
 
@@ -272,10 +271,9 @@ public:
                     return 1;
             }
         };
-        std::stable_sort(filtered_.begin(), filtered_.end(),
-                         [&](std::size_t left, std::size_t right) {
-                             return cost(left) < cost(right);
-                         });
+        std::stable_sort(
+            filtered_.begin(), filtered_.end(),
+            [&](std::size_t left, std::size_t right) { return cost(left) < cost(right); });
         nameFiltered_ = !filter.Columns[0].Empty();
     }
 

@@ -208,13 +208,12 @@ struct TTypeTableWork {
 
         // The place of the record's value among the block's.
         void Look(const unsigned char* record, std::size_t column) {
-            Ids[column].push_back(Tables[column].Of(ColumnBytes(record, column, Name, Scratch),
-                                                    [&]() -> std::string {
-                                                        std::string text;
-                                                        ReadColumn(record, column, Name, text,
-                                                                   Number);
-                                                        return text;
-                                                    }));
+            Ids[column].push_back(
+                Tables[column].Of(ColumnBytes(record, column, Name, Scratch), [&]() -> std::string {
+                    std::string text;
+                    ReadColumn(record, column, Name, text, Number);
+                    return text;
+                }));
         }
     };
 

@@ -2,9 +2,8 @@
 // (fixtures/table-cases.json), and the orders and numbers they rest on.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <array>
+#include <nlohmann/json.hpp>
 
 #include "AtomicFile.h"
 #include "FixtureTypes.h"
@@ -244,8 +243,8 @@ TEST(TypeTableTest, TheStreamedQueryListsAsTheTableWhateverTheValues) {
     const std::string file = directory.File("Types.ktl");
     std::vector<TPanelType> types;
     for (int index = 0; index < 50'000; ++index) {
-        TPanelType type = testing::MakeType(std::string(index % 4 == 0 ? "RI" : "C") +
-                                            std::to_string(index));
+        TPanelType type =
+            testing::MakeType(std::string(index % 4 == 0 ? "RI" : "C") + std::to_string(index));
         type.Cover = "c" + std::to_string(index % 3'000);
         type.PointsDistance = index % 7 == 0 ? "7,62" : "10";
         types.push_back(type);
@@ -259,7 +258,8 @@ TEST(TypeTableTest, TheStreamedQueryListsAsTheTableWhateverTheValues) {
     filter.Columns[Column("Environment")].AnyOf.push_back("exterior");
     TNameList streamed;
     SearchTable(catalogue, filter, streamed);
-    const std::vector<std::string> listed = NamesOf(table, table.List(filter, std::nullopt).Records);
+    const std::vector<std::string> listed =
+        NamesOf(table, table.List(filter, std::nullopt).Records);
     EXPECT_FALSE(listed.empty());
     EXPECT_EQ(streamed.Names, listed);
 }
