@@ -8,6 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 
 #include "CodePage.h"
 #include "CommandLine.h"
@@ -101,9 +102,12 @@ private:
     // The first record of each name taken that came before, shard by shard
     // on all cores; then every finding in record order.
     void Resolve() {
-        firsts_.assign(takenNames_, NoFirst);
+        // Taken out first: where reporting fails, nothing is resolved twice.
+        std::vector<TTaken> batch = std::move(taken_);
+        taken_.clear();
+        firsts_.assign(std::exchange(takenNames_, 0), NoFirst);
         names_.clear();
-        for (const TTaken& taken : taken_) {
+        for (const TTaken& taken : batch) {
             for (const TStoredName& name : taken.Names) {
                 names_.push_back(&name);
             }
@@ -135,7 +139,7 @@ private:
             }
         });
         std::size_t at = 0;
-        for (TTaken& taken : taken_) {
+        for (TTaken& taken : batch) {
             Report(taken, at);
             at += taken.Names.size();
             records_ += taken.Names.size();
@@ -143,8 +147,6 @@ private:
             taken.Findings.clear();
             spare_.push_back(std::move(taken));
         }
-        taken_.clear();
-        takenNames_ = 0;
         progress_.Update(records_, total_, records_);
     }
 
