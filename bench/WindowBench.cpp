@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -121,6 +122,13 @@ std::unique_ptr<TSelectPanelModelForm> StartedForm(std::size_t records,
     CatalogueOf(records, values);
     auto form = std::make_unique<TSelectPanelModelForm>();
     form->show();
+    QApplication::processEvents();
+    // The list's rows past the first screen are sorted once it has
+    // painted: settled here, so that no action below is timed with it.
+    QAbstractItemModel* list = form->TypesListBox.Widget()->model();
+    if (const int rows = list->rowCount(); rows > 0) {
+        list->index(rows - 1, 0).data();
+    }
     QApplication::processEvents();
     return form;
 }
