@@ -160,8 +160,10 @@ private:
     std::size_t NameStart(std::size_t record) const {
         return nameBlockStarts_[record / NamesABlock] + nameOffsets_[record];
     }
-    // Each column's values ranked and ordered, once all are read.
+    // Each column's values ranked and ordered, once all are read; up to so
+    // many values, alongside the others'.
     void RankColumn(std::size_t column);
+    static constexpr std::size_t RankedAtOnceUpTo = std::size_t{1} << 16;
     // The records in the column's order, ascending or descending; file
     // order within a rank.
     std::vector<std::uint32_t> SortedRecords(const TTableSort& sort) const;

@@ -340,16 +340,20 @@ TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts)
                 }
             });
     }
-    // Each column ranked, and the names ordered, at once: each its own.
-    std::vector<std::size_t> ranked;
+    // The columns of few values ranked, and the names ordered, at once:
+    // each its own. A column of many values is ranked after, one at a
+    // time, each on all cores: their sorts' keys at once would take as
+    // much memory again as the table.
+    std::vector<std::size_t> few;
+    std::vector<std::size_t> many;
     for (std::size_t column = 1; column < TableColumnCount; ++column) {
         if (parts_.Holds(column)) {
-            ranked.push_back(column);
+            (ValueCount(column) <= RankedAtOnceUpTo ? few : many).push_back(column);
         }
     }
-    ParallelFor(ranked.size() + (parts_.NameOrder ? 1 : 0), [&](std::size_t task) {
-        if (task < ranked.size()) {
-            RankColumn(ranked[task]);
+    ParallelFor(few.size() + (parts_.NameOrder ? 1 : 0), [&](std::size_t task) {
+        if (task < few.size()) {
+            RankColumn(few[task]);
             return;
         }
         // The records in their names' order, file order among equal names,
@@ -359,6 +363,9 @@ TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts)
         nameOrder_ = std::move(names.Order);
         nameTies_ = std::move(names.Ties);
     });
+    for (const std::size_t column : many) {
+        RankColumn(column);
+    }
 }
 
 void TTypeTable::RankColumn(std::size_t column) {
