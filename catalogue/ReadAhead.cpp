@@ -120,7 +120,9 @@ void TReadAhead::RunBlocks(std::stop_token stop, std::size_t& block) {
             // A buffer free, and no more in use than the workers there are now
             // and a few beside: fewer workers touch less memory.
             const auto bufferFree = [this] {
-                return !free_.empty() && buffers_ - free_.size() < threads_.size() + SpareBuffers;
+                return !free_.empty() &&
+                       buffers_ - free_.size() <
+                           std::max(threads_.size() + SpareBuffers, FewestBuffers);
             };
             if (!Await(lock, stop, bufferFreed_, [&] { return bufferFree() || done(); }) ||
                 done()) {

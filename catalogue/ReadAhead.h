@@ -45,10 +45,14 @@ public:
     // at start + i * blockSize, each by whichever worker is free, with up
     // to `buffers` blocks' memory for the blocks being read and those read
     // but not yet taken (at least one a worker), of which no more are used
-    // than the workers there are and SpareBuffers. Each block read whole or
+    // than the workers there are and SpareBuffers, or FewestBuffers where
+    // that is more. Each block read whole or
     // up to the file's end is given to gather, if there is one. The workers
     // start at Start.
     static constexpr std::size_t SpareBuffers = 4;
+    // On two cores the scan's thread shares them with the readers, and
+    // they need the slack while it waits for a core.
+    static constexpr std::size_t FewestBuffers = 10;
     TReadAhead(platform::NativeFile file, unsigned long long start, std::size_t blockSize,
                TWorkers workers, std::size_t buffers, TBlockGather gather = {});
     // As many of the first workers as the system lets start; false where

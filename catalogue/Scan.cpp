@@ -51,7 +51,7 @@ bool TakeReadAhead(CatalogReader& reader, TBlockWork& work, std::size_t records,
     }
     TReadAhead ahead(reader.File(), 0, BlockSize,
                      TReadAhead::TWorkers{readersLook ? ScanReadersAtFirst() : 1, readers},
-                     std::max<std::size_t>(8, readers + TReadAhead::SpareBuffers),
+                     std::max(TReadAhead::FewestBuffers, readers + TReadAhead::SpareBuffers),
                      std::move(gather));
     work.Begin(readersLook ? ahead.Slots() : 1, records);
     // No reader could start (the system is out of threads): the caller
