@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -109,6 +110,53 @@ private:
 
     std::vector<std::uint64_t> slots_;
     std::size_t used_ = 0;
+};
+
+// Byte strings, each once, at the places they were first met (0, 1, ...):
+// found by their hash, the one met last asked first, as records one after
+// another mostly share a value. Its user keeps what it knows of each at the
+// same place.
+class TBytesPlaces {
+public:
+    // The place of the bytes; added is set where they are new.
+    std::uint32_t PlaceOf(std::string_view bytes, bool& added) {
+        if (IsLast(bytes)) {
+            added = false;
+            return last_;
+        }
+        last_ = table_.FindOrAdd(
+            HashOfBytes(bytes), [&](std::uint32_t place) { return BytesOf(place) == bytes; },
+            [&] {
+                starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+                bytes_ += bytes;
+                return static_cast<std::uint32_t>(starts_.size() - 1);
+            },
+            added);
+        return last_;
+    }
+    // Whether these are the bytes met last.
+    bool IsLast(std::string_view bytes) const {
+        return !starts_.empty() && BytesOf(last_) == bytes;
+    }
+    std::size_t Count() const { return starts_.size(); }
+    // Empties it, keeping its memory.
+    void Clear() {
+        table_.Clear();
+        bytes_.clear();
+        starts_.clear();
+    }
+
+private:
+    std::string_view BytesOf(std::uint32_t place) const {
+        const std::size_t next = std::size_t{place} + 1;
+        const std::size_t end = next < starts_.size() ? starts_[next] : bytes_.size();
+        return std::string_view(bytes_).substr(starts_[place], end - starts_[place]);
+    }
+
+    TOpenTable table_;
+    std::string bytes_;  // each one's bytes, one after another
+    std::vector<std::uint32_t> starts_;
+    std::uint32_t last_ = 0;
 };
 
 }  // namespace katalog

@@ -204,38 +204,21 @@ class TVerdicts {
 public:
     template <typename TTest>
     bool Of(std::string_view bytes, const TTest& test) {
-        if (!verdicts_.empty() && BytesOf(last_) == bytes) {
-            return verdicts_[last_];
-        }
-        if (verdicts_.size() >= MostValues) {
+        if (places_.Count() >= MostValues && !places_.IsLast(bytes)) {
             return test();
         }
         bool added = false;
-        last_ = table_.FindOrAdd(
-            HashOfBytes(bytes), [&](std::uint32_t place) { return BytesOf(place) == bytes; },
-            [&] {
-                const bool verdict = test();
-                starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-                bytes_ += bytes;
-                verdicts_.push_back(verdict);
-                return static_cast<std::uint32_t>(verdicts_.size() - 1);
-            },
-            added);
-        return verdicts_[last_];
+        const std::uint32_t place = places_.PlaceOf(bytes, added);
+        if (added) {
+            verdicts_.push_back(test());
+        }
+        return verdicts_[place];
     }
 
 private:
     static constexpr std::size_t MostValues = 1024;
-    std::string_view BytesOf(std::uint32_t place) const {
-        const std::size_t end = place + 1 < starts_.size() ? starts_[place + 1] : bytes_.size();
-        return std::string_view(bytes_).substr(starts_[place], end - starts_[place]);
-    }
-
-    TOpenTable table_;
-    std::string bytes_;
-    std::vector<std::uint32_t> starts_;
-    std::vector<bool> verdicts_;
-    std::uint32_t last_ = 0;
+    TBytesPlaces places_;
+    std::vector<bool> verdicts_;  // at each place
 };
 
 // The columns of a record a query looks at, read straight from its bytes

@@ -23,50 +23,30 @@ namespace katalog {
 namespace {
 
 // A column's values met in one block, each once, found by the bytes of the
-// record it is read from: each record's bytes hashed and compared, and a
-// value's text made only the first time its bytes are met.
+// record it is read from, and a value's text made only the first time its
+// bytes are met.
 class TBlockValues {
 public:
     // The place of the value read from these bytes; textOf(), where they
     // are new, makes its text.
     template <typename TTextOf>
     std::uint16_t Of(std::string_view bytes, const TTextOf& textOf) {
-        // Records one after another mostly share a column's value.
-        if (!texts_.empty() && BytesOf(last_) == bytes) {
-            return last_;
-        }
         bool added = false;
-        last_ = static_cast<std::uint16_t>(table_.FindOrAdd(
-            HashOfBytes(bytes), [&](std::uint32_t place) { return BytesOf(place) == bytes; },
-            [&] {
-                starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-                bytes_ += bytes;
-                texts_.push_back(textOf());
-                return static_cast<std::uint32_t>(texts_.size() - 1);
-            },
-            added));
-        return last_;
+        const std::uint32_t place = places_.PlaceOf(bytes, added);
+        if (added) {
+            texts_.push_back(textOf());
+        }
+        return static_cast<std::uint16_t>(place);
     }
     const std::vector<std::string>& Texts() const { return texts_; }
     void Clear() {
-        table_.Clear();
-        bytes_.clear();
-        starts_.clear();
+        places_.Clear();
         texts_.clear();
     }
 
 private:
-    std::string_view BytesOf(std::uint32_t place) const {
-        const std::size_t next = std::size_t{place} + 1;
-        const std::size_t end = next < starts_.size() ? starts_[next] : bytes_.size();
-        return std::string_view(bytes_).substr(starts_[place], end - starts_[place]);
-    }
-
-    TOpenTable table_;
-    std::string bytes_;  // each value's bytes, one after another
-    std::vector<std::uint32_t> starts_;
-    std::vector<std::string> texts_;
-    std::uint16_t last_ = 0;  // the place of the record before
+    TBytesPlaces places_;
+    std::vector<std::string> texts_;  // at each place
 };
 
 // A block's records alike but for their names, found by their bytes after
@@ -104,7 +84,6 @@ public:
         off_ = met_ >= 256 && 8 * (met_ - rows_) < met_;
         return static_cast<std::uint16_t>(row);
     }
-    std::uint16_t Rows() const { return rows_; }
     void Clear() {
         table_.Clear();
         bytes_.clear();
