@@ -248,13 +248,14 @@ TMemory MemoryOfKatalog(const std::string& folder) {
 // column, and a filter change with every text column's counts; opening and
 // a filter change also where each record's texts are its own, as a ratio
 // to the same over few values.
-const char* Distinctly(const char* action, TValues values) {
-    return values == TValues::Distinct ? action : "";
+// An action's name over distinct values: "Distinct" after it.
+std::string ActionOf(const char* action, TValues values) {
+    return std::string(action) + (values == TValues::Distinct ? "Distinct" : "");
 }
 
 void BM_TableOpen(benchmark::State& state, TValues values) {
     auto form = StartedForm(static_cast<std::size_t>(state.range(0)), values);
-    TActionTimer timer(state, std::string("TableOpen") + Distinctly("Distinct", values));
+    TActionTimer timer(state, ActionOf("TableOpen", values));
     for (auto _ : state) {
         std::unique_ptr<TTypesTableWindow> table;
         timer.Time([&] {
@@ -300,7 +301,7 @@ void BM_TableFilterChange(benchmark::State& state, TValues values) {
             widthTo = edit;
         }
     }
-    TActionTimer timer(state, std::string("TableFilterChange") + Distinctly("Distinct", values));
+    TActionTimer timer(state, ActionOf("TableFilterChange", values));
     int turn = 0;
     for (auto _ : state) {
         const QString bound = turn++ % 2 == 0 ? QStringLiteral("1000") : QStringLiteral("1200");
