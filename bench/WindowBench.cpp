@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <array>
 #include <chrono>
 #include <fstream>
@@ -253,17 +254,64 @@ std::string ActionOf(const char* action, TValues values) {
     return std::string(action) + (values == TValues::Distinct ? "Distinct" : "");
 }
 
+// The longest the event loop went without turning, from its start: a
+// timer ticks every 5 ms, and the gaps between its ticks are taken.
+class TLongestPause {
+public:
+    TLongestPause() {
+        ticks_.setInterval(5);
+        QObject::connect(&ticks_, &QTimer::timeout, [this] { Take(); });
+        ticks_.start();
+    }
+    // With the time since the last tick.
+    double Seconds() {
+        Take();
+        return longest_;
+    }
+
+private:
+    void Take() {
+        const auto now = std::chrono::steady_clock::now();
+        longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
+        last_ = now;
+    }
+    QTimer ticks_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    double longest_ = 0;
+};
+
+// Opened, until its rows are listed; beside it the window's first frame
+// (before the rows where it reads behind it) and the longest pause.
 void BM_TableOpen(benchmark::State& state, TValues values) {
     auto form = StartedForm(static_cast<std::size_t>(state.range(0)), values);
-    TActionTimer timer(state, ActionOf("TableOpen", values));
-    for (auto _ : state) {
-        std::unique_ptr<TTypesTableWindow> table;
-        timer.Time([&] {
-            table = std::make_unique<TTypesTableWindow>(form->Catalogue, nullptr);
-            table->show();
-            QApplication::processEvents();
-        });
+    double firstFrame = 0;
+    double longestPause = 0;
+    {
+        TActionTimer timer(state, ActionOf("TableOpen", values));
+        for (auto _ : state) {
+            std::unique_ptr<TTypesTableWindow> table;
+            TLongestPause pause;
+            timer.Time([&] {
+                const auto start = std::chrono::steady_clock::now();
+                table = std::make_unique<TTypesTableWindow>(form->Catalogue, nullptr);
+                table->show();
+                QApplication::processEvents();
+                firstFrame +=
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                while (table->Reading()) {
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                }
+                QApplication::processEvents();
+            });
+            longestPause = std::max(longestPause, pause.Seconds());
+        }
     }
+    firstFrame /= static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["first_frame_ms"] = firstFrame * 1e3;
+    if (const auto floor = plainReadSeconds.find(state.range(0)); floor != plainReadSeconds.end()) {
+        state.counters["first_frame_x_plain_read"] = firstFrame / floor->second;
+    }
+    state.counters["longest_pause_ms"] = longestPause * 1e3;
     // What the table holds in memory beyond the main window, a type.
     const katalog::TTypeTable index(form->Catalogue);
     state.counters["table_bytes_per_type"] =

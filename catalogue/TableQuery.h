@@ -40,6 +40,7 @@ struct TColumnFilter {
     std::vector<std::string> Contains;  // each of these within the value
 
     bool Empty() const;
+    bool operator==(const TColumnFilter&) const = default;
 };
 
 // Whether a value of the column, its text and its number (none for a text
@@ -54,6 +55,7 @@ struct TTableFilter {
     std::array<TColumnFilter, TableColumnCount> Columns;
 
     bool Empty() const;
+    bool operator==(const TTableFilter&) const = default;
 };
 
 // Numbers numerically, before every text that is no number; texts and
@@ -61,6 +63,8 @@ struct TTableFilter {
 struct TTableSort {
     std::size_t Column = 0;
     bool Descending = false;
+
+    bool operator==(const TTableSort&) const = default;
 };
 
 struct TNumberRange {

@@ -271,6 +271,40 @@ TEST_F(TypesTableTest, SavesTheRowsOfTheCatalogueAsItIsNowWhereItChanged) {
     }
 }
 
+// A catalogue too large to read between two frames is read behind the
+// window: it says so, takes a filter changed meanwhile and lists with it
+// once it is read; rows saved meanwhile are those of the catalogue read.
+TEST_F(TypesTableTest, ALargeCatalogueIsReadBehindTheWindow) {
+    const auto large = [](int widths) {
+        std::vector<TPanelType> types;
+        for (int index = 0; index < 40'000; ++index) {
+            types.push_back(MakeType("R" + std::to_string(index), 80 + index % widths * 16));
+        }
+        return types;
+    };
+    WriteTypes(large(4));  // 840, 1000, 1160 and 1320 mm wide
+    table_->Refresh();
+    ASSERT_TRUE(table_->Reading());
+    EXPECT_TRUE(Says("Reading the catalogue\u2026"));
+    EXPECT_EQ(Rows(), 0);
+    Type("Width to", "1000");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Says("20000 of 40000 types"); }, 20000));
+    EXPECT_FALSE(table_->Reading());
+    EXPECT_EQ(Cell(0, 0), "R0");
+    EXPECT_EQ(Cell(2, 0), "R4");
+
+    WriteTypes(large(8));  // a quarter as wide as 1000 mm or less
+    table_->Refresh();
+    ASSERT_TRUE(table_->Reading());
+    const std::string file = directory_.File("shown.csv");
+    table_->SaveShownAsCsv(file, {',', TCsvEncoding::Utf8});
+    EXPECT_FALSE(table_->Reading());
+    std::ifstream in(PathOf(file), std::ios::binary);
+    const std::string saved(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 10'001);
+    EXPECT_TRUE(Says("10000 of 40000 types"));
+}
+
 // The catalogue made again while the table is open: the table lists it as
 // the main window does, its filters offer the values and ranges it holds
 // now, and a value chosen stays chosen, even once no type holds it.

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,8 +21,8 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
-#include "AtomicFile.h"
 #include "ComparisonDialog.h"
 #include "Controls.h"
 #include "Dropping.h"
@@ -77,6 +76,7 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     setObjectName(QStringLiteral("TypesTableWindow"));
     setWindowTitle(tr("Table of types"));
     model_ = new TTypesTableModel(this);
+    reading_ = new TTableReading(this);
     table_ = new QTableView(this);
     table_->setAccessibleName(tr("Types table"));
     table_->setModel(model_);
@@ -125,10 +125,7 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     // The whole catalogue, read once into memory: the values and ranges
     // the filters offer, and the first rows. Every later listing is made
     // from what was read, until the file changes.
-    Guarded([this] {
-        ReadAgainIfChanged();
-        List();
-    });
+    Refresh();
     filtersArea_->setMinimumWidth(filters_->sizeHint().width() + 24);
     ConnectSorting();
     filters_->OnChanged = [this] { Refresh(); };
@@ -293,9 +290,23 @@ TTableSort TTypesTableWindow::Sort() const {
             descending_->isChecked()};
 }
 
-bool TTypesTableWindow::ReadAgainIfChanged() {
+// A catalogue this large is read behind the window: on two cores, some
+// 25 ms of reading for 16 MiB (37,000 types). A smaller one is read at
+// once, and shows no "Reading" in between.
+constexpr unsigned long long ReadBehindFromBytes = 16ull << 20;
+
+TTypesTableWindow::TRead TTypesTableWindow::ReadAgainIfChanged(TReadWhen when) {
+    if (reading_->Busy() && when == TReadWhen::Behind) {
+        return TRead::Reading;
+    }
+    // Handed over, a read may find the file changed again and read anew;
+    // a failure is left to the read below to tell.
+    while (reading_->Busy()) {
+        readAsked_ = false;
+        reading_->Finish();
+    }
     if (types_ && types_->Catalogue().FileName == catalogue_.FileName && !types_->Stale()) {
-        return false;
+        return TRead::AsBefore;
     }
     // A text in the catalogue's place is refused before the rows shown go.
     if (LooksLikeText(catalogue_)) {
@@ -306,13 +317,48 @@ bool TTypesTableWindow::ReadAgainIfChanged() {
     model_->Clear();
     filters_->Offer(nullptr);
     types_.reset();
+    if (when == TReadWhen::Behind && StateOf(catalogue_).Size >= ReadBehindFromBytes) {
+        shown_->setText(tr("Reading the catalogue…"));
+        reading_->Start(catalogue_, filters_->Filter(), Sort(),
+                        [this](TTableReading::TRead read) { TakeRead(std::move(read)); });
+        return TRead::Reading;
+    }
     types_ = std::make_shared<const TTypeTable>(catalogue_);
     filters_->Offer(types_);
-    return true;
+    return TRead::Again;
 }
 
-void TTypesTableWindow::List() {
-    TTableListing listing = types_->List(filters_->Filter(), Sort());
+// A read behind the window has ended: its rows are shown as listed there,
+// or again where the filters or the order changed meanwhile; where it
+// failed and was asked for, the failure is shown.
+void TTypesTableWindow::TakeRead(TTableReading::TRead read) {
+    const bool asked = std::exchange(readAsked_, false);
+    shown_->clear();
+    if (read.Failure != nullptr) {
+        if (asked) {
+            Guarded([&read] { std::rethrow_exception(read.Failure); });
+        }
+        return;
+    }
+    Guarded([this, &read, asked] {
+        types_ = std::move(read.Table);
+        filters_->Offer(types_);
+        // Changed or named anew while it was read: read again.
+        const TRead again = ReadAgainIfChanged(TReadWhen::Behind);
+        if (again == TRead::Reading) {
+            readAsked_ = asked;
+        } else if (again == TRead::AsBefore && read.Filter == filters_->Filter() &&
+                   read.Sort == Sort()) {
+            Show(std::move(read.Listing));
+        } else {
+            List();
+        }
+    });
+}
+
+void TTypesTableWindow::List() { Show(types_->List(filters_->Filter(), Sort())); }
+
+void TTypesTableWindow::Show(TTableListing listing) {
     filters_->ShowCounts(listing);
     shown_->setText(
         tr("%n of %1 types", nullptr, static_cast<int>(listing.Records.size())).arg(listing.Total) +
@@ -352,20 +398,15 @@ void TTypesTableWindow::ShowInMainWindow(const QModelIndex& index) {
                              .arg(Utf8(name)));
 }
 
-QString TTypesTableWindow::ProposedCsvName() const {
-    const TTableListing& listing = model_->Listing();
-    if (listing.Records.size() == listing.Total) {
-        return tr("Types.csv");
-    }
-    return tr("Types (%1 of %2).csv").arg(listing.Records.size()).arg(listing.Total);
-}
-
 void TTypesTableWindow::Refresh() {
     if (updating_) {
         return;
     }
     Guarded([this] {
-        ReadAgainIfChanged();
+        if (ReadAgainIfChanged(TReadWhen::Behind) == TRead::Reading) {
+            readAsked_ = true;
+            return;
+        }
         List();
     });
 }
@@ -374,12 +415,16 @@ void TTypesTableWindow::Follow() {
     // Not asked for: a catalogue that cannot be read now says so at the
     // user's next change, and the table stays as it was until then.
     try {
-        ReadAgainIfChanged();
+        if (ReadAgainIfChanged(TReadWhen::Behind) == TRead::Reading) {
+            return;
+        }
     } catch (...) {
         return;
     }
     Refresh();
 }
+
+bool TTypesTableWindow::Reading() const { return reading_->Busy(); }
 
 void TTypesTableWindow::CompareChosen() {
     Guarded([this] {
@@ -400,49 +445,6 @@ void TTypesTableWindow::CompareChosen() {
         }
         auto* comparison = new TComparisonDialog(CompareTypes(*model_->Table(), records), this);
         comparison->show();
-    });
-}
-
-void TTypesTableWindow::SaveShownAsCsv(const std::string& file, const TCsvStyle& style) {
-    if (ReadAgainIfChanged()) {
-        List();
-    }
-    const TTypeTable& table = *model_->Table();
-    TAtomicFile out(file);
-    std::string text;
-    AppendCsvHeader(text, style);
-    for (const std::uint32_t record : model_->Listing().Records) {
-        const TPanelType type = table.Type(record);
-        try {
-            AppendCsvRecord(text, type, style);
-        } catch (const std::invalid_argument& unwritable) {
-            throw std::runtime_error(file + ": " + type.Name + ", " + unwritable.what() +
-                                     "; it was not written");
-        }
-        if (text.size() >= (1u << 20)) {
-            out.Append(text);
-            text.clear();
-        }
-    }
-    out.Append(text);
-    out.Commit();
-}
-
-void TTypesTableWindow::AskAndSaveShownAsCsv() {
-    Guarded([this] {
-        const QString plain = tr("CSV, comma-separated, UTF-8 (*.csv)");
-        const QString spreadsheet =
-            tr("CSV for a spreadsheet, semicolon-separated, Windows-1250 (*.csv)");
-        QString chosen = plain;
-        const QString file = QFileDialog::getSaveFileName(
-            this, tr("Save shown as CSV"), InDocuments(ProposedCsvName()),
-            plain + QStringLiteral(";;") + spreadsheet, &chosen);
-        if (file.isEmpty()) {
-            return;
-        }
-        SaveShownAsCsv(file.toStdString(), chosen == spreadsheet
-                                               ? TCsvStyle{';', TCsvEncoding::Windows1250, true}
-                                               : TCsvStyle{',', TCsvEncoding::Utf8});
     });
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CsvWriting.h"
+#include "TableReading.h"
 #include "TypeTable.h"
 
 class QCheckBox;
@@ -41,11 +42,14 @@ public:
 
     // Lists again with the filters and the order as they are, the
     // catalogue read again first where its file has changed (or could not
-    // be read before); a failure is shown.
+    // be read before); a failure is shown. A large catalogue is read behind
+    // the window, which lists it once it is read.
     void Refresh();
     // The same for a change the user did not ask for: a failure to read is
     // left for the next Refresh to show.
     void Follow();
+    // Whether the catalogue is being read, its rows not listed yet.
+    bool Reading() const;
     // The chosen rows side by side, in a window of their own.
     void CompareChosen();
     // The rows shown, in the order shown, written to the file as ktl dump
@@ -79,11 +83,19 @@ private:
     void RestoreLayout();
     void ConnectSorting();
     TTableSort Sort() const;
+    // How a read may go: behind the window where the catalogue is large,
+    // or at once, a read under way finished first.
+    enum class TReadWhen { Behind, Now };
+    enum class TRead { AsBefore, Again, Reading };
     // Where the file's state has changed since it was read: read again,
-    // and the filters offer what it holds now.
-    // Whether it was read again.
-    bool ReadAgainIfChanged();
+    // and the filters offer what it holds now. Reading: behind the window,
+    // which lists it once it is read.
+    TRead ReadAgainIfChanged(TReadWhen when);
+    void TakeRead(TTableReading::TRead read);
+    // Lists with the filters and the order as they are; or shows a listing
+    // made so.
     void List();
+    void Show(TTableListing listing);
     // The current row's sheet, and the main window's type where asked.
     void ShowCurrent();
     void ShowInMainWindow(const QModelIndex& index);
@@ -92,6 +104,8 @@ private:
 
     const TCatalogue& catalogue_;              // the main window's, which may be another one later
     std::shared_ptr<const TTypeTable> types_;  // the catalogue in memory, as last read
+    TTableReading* reading_;
+    bool readAsked_ = false;  // a failure of the read under way is shown
     TTypesTableModel* model_;
     QTableView* table_;
     TTableFilters* filters_;

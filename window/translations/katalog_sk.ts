@@ -447,5 +447,9 @@
         <source>D&amp;escending</source>
         <translation>Z&amp;ostupne</translation>
     </message>
+    <message>
+        <source>Reading the catalogue…</source>
+        <translation>Načítava sa katalóg…</translation>
+    </message>
 </context>
 </TS>

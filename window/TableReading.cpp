@@ -1,0 +1,43 @@
+#include "TableReading.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace katalog::window {
+
+TTableReading::~TTableReading() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void TTableReading::Start(const TCatalogue& catalogue, TTableFilter filter, TTableSort sort,
+                          TDone done) {
+    if (Busy()) {
+        throw std::logic_error("a table is being read already");
+    }
+    done_ = std::move(done);
+    read_ = TRead{nullptr, std::move(filter), sort, {}, nullptr};
+    thread_ = std::thread([this, catalogue] {
+        try {
+            read_.Table = std::make_shared<const TTypeTable>(catalogue);
+            read_.Listing = read_.Table->List(read_.Filter, read_.Sort);
+        } catch (...) {
+            read_.Failure = std::current_exception();
+        }
+        // Queued to this object: where it is gone first, Qt drops the call.
+        QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection);
+    });
+}
+
+void TTableReading::Finish() {
+    if (!thread_.joinable()) {
+        return;  // handed over already
+    }
+    thread_.join();
+    TDone done = std::move(done_);
+    done_ = nullptr;
+    done(std::exchange(read_, TRead{}));
+}
+
+}  // namespace katalog::window

@@ -1,0 +1,48 @@
+// The catalogue read into a table on a thread of its own, and listed
+// there, so that the window that waits for it goes on drawing and
+// answering; what was read is handed over on the window's thread.
+#pragma once
+
+#include <QObject>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "TypeTable.h"
+
+namespace katalog::window {
+
+class TTableReading : public QObject {
+public:
+    // What was read and how it listed, or why it could not be.
+    struct TRead {
+        std::shared_ptr<const TTypeTable> Table;
+        TTableFilter Filter;
+        TTableSort Sort;
+        TTableListing Listing;
+        std::exception_ptr Failure;
+    };
+    using TDone = std::function<void(TRead read)>;
+
+    using QObject::QObject;
+    // Waits for a read under way, and hands over nothing.
+    ~TTableReading() override;
+    TTableReading(const TTableReading&) = delete;
+    TTableReading& operator=(const TTableReading&) = delete;
+
+    // Reads the catalogue as it is named now and lists it so; done is
+    // called from the event loop once it is read, or from Finish,
+    // whichever comes first. Not while Busy.
+    void Start(const TCatalogue& catalogue, TTableFilter filter, TTableSort sort, TDone done);
+    bool Busy() const { return thread_.joinable(); }
+    // Waits for the read under way, and hands it over now.
+    void Finish();
+
+private:
+    std::thread thread_;
+    TDone done_;
+    TRead read_;  // written by the thread, read once it is joined
+};
+
+}  // namespace katalog::window
