@@ -26,7 +26,8 @@ void TTableReading::Start(const TCatalogue& catalogue, TTableFilter filter, TTab
             read_.Failure = std::current_exception();
         }
         // Queued to this object: where it is gone first, Qt drops the call.
-        QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Finish(); }, Qt::QueuedConnection);
     });
 }
 
