@@ -39,7 +39,17 @@ void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
 }  // namespace
 
 bool LooksLikeFormula(std::string_view text) {
-    return !text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos;
+    // A switch, not a search of "=+-@": check asks of every text of every
+    // record.
+    switch (text.empty() ? '\0' : text.front()) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::string WithFormulaGuard(std::string_view text) {
