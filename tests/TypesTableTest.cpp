@@ -20,6 +20,7 @@
 
 #include "ComparisonDialog.h"
 #include "FixtureTypes.h"
+#include "Platform.h"
 #include "PropertySheet.h"
 #include "SheetPane.h"
 #include "TypesTableModel.h"
@@ -303,6 +304,23 @@ TEST_F(TypesTableTest, ALargeCatalogueIsReadBehindTheWindow) {
     const std::string saved(std::istreambuf_iterator<char>(in), {});
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 10'001);
     EXPECT_TRUE(Says("10000 of 40000 types"));
+
+    // A read behind the window that fails says so, as one at once does.
+    WriteTypes(large(4));
+    const platform::TSystemCalls calls = platform::SystemCalls();
+    platform::SystemCalls().OpenForReading = [](const std::string&, long long&,
+                                                std::string& reason) {
+        reason = "Permission denied";
+        return platform::NoFile();
+    };
+    table_->Refresh();
+    const bool behind = table_->Reading();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !table_->Reading(); }, 20000));
+    platform::SystemCalls() = calls;
+    EXPECT_TRUE(behind);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].Text.find("Permission denied"), std::string::npos) << messages_[0].Text;
+    EXPECT_EQ(Rows(), 0);
 }
 
 // The catalogue made again while the table is open: the table lists it as
