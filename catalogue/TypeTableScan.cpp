@@ -27,26 +27,38 @@ namespace {
 // bytes are met.
 class TBlockValues {
 public:
-    // The place of the value read from these bytes; textOf(), where they
-    // are new, makes its text.
+    // The place of the value read from these bytes; textOf(text), where
+    // they are new, makes its text.
     template <typename TTextOf>
     std::uint16_t Of(std::string_view bytes, const TTextOf& textOf) {
         bool added = false;
         const std::uint32_t place = places_.PlaceOf(bytes, added);
         if (added) {
-            texts_.push_back(textOf());
+            textOf(text_);
+            texts_ += text_;
+            ends_.push_back(static_cast<std::uint32_t>(texts_.size()));
         }
         return static_cast<std::uint16_t>(place);
     }
-    const std::vector<std::string>& Texts() const { return texts_; }
+    std::size_t Count() const { return ends_.size(); }
+    // The text at a place.
+    std::string_view Text(std::size_t place) const {
+        const std::uint32_t begin = place == 0 ? 0 : ends_[place - 1];
+        return std::string_view(texts_).substr(begin, ends_[place] - begin);
+    }
     void Clear() {
         places_.Clear();
         texts_.clear();
+        ends_.clear();
     }
 
 private:
     TBytesPlaces places_;
-    std::vector<std::string> texts_;  // at each place
+    // The texts at each place, one after another, and where each ends: a
+    // block of values each its own makes no string of each.
+    std::string texts_;
+    std::vector<std::uint32_t> ends_;
+    std::string text_;
 };
 
 // A block's records alike but for their names, found by their bytes after
@@ -187,12 +199,9 @@ struct TTypeTableWork {
 
         // The place of the record's value among the block's.
         void Look(const unsigned char* record, std::size_t column) {
-            Ids[column].push_back(
-                Tables[column].Of(ColumnBytes(record, column, Name, Scratch), [&]() -> std::string {
-                    std::string text;
-                    ReadColumn(record, column, Name, text, Number);
-                    return text;
-                }));
+            Ids[column].push_back(Tables[column].Of(
+                ColumnBytes(record, column, Name, Scratch),
+                [&](std::string& text) { ReadColumn(record, column, Name, text, Number); }));
         }
     };
 
@@ -204,7 +213,9 @@ struct TTypeTableWork {
         TTypeTable::TColumnValues& values = Table.columns_[column];
         std::vector<std::uint32_t>& global = Global[column];
         global.clear();
-        for (const std::string& text : block.Tables[column].Texts()) {
+        const TBlockValues& texts = block.Tables[column];
+        for (std::size_t index = 0; index < texts.Count(); ++index) {
+            const std::string_view text = texts.Text(index);
             bool added = false;
             global.push_back(Places[column].FindOrAdd(
                 HashOfBytes(text),
@@ -262,7 +273,7 @@ struct TTypeTableWork {
         // columns taken at once: each column's values are its own.
         std::size_t values = 0;
         for (const std::size_t column : block.OfRow) {
-            values = std::max(values, block.Tables[column].Texts().size());
+            values = std::max(values, block.Tables[column].Count());
         }
         const std::vector<std::size_t>& ofRow = block.OfRow;
         const std::vector<std::size_t>& ofName = block.OfName;
