@@ -254,6 +254,15 @@ std::string ActionOf(const char* action, TValues values) {
     return std::string(action) + (values == TValues::Distinct ? "Distinct" : "");
 }
 
+// Until the table's rows are shown: a large catalogue is read behind it.
+void WaitForRows(TTypesTableWindow& table) {
+    QApplication::processEvents();
+    while (table.Reading()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QApplication::processEvents();
+}
+
 // The longest the event loop went without turning, from its start: a
 // timer ticks every 5 ms, and the gaps between its ticks are taken.
 class TLongestPause {
@@ -298,10 +307,7 @@ void BM_TableOpen(benchmark::State& state, TValues values) {
                 QApplication::processEvents();
                 firstFrame +=
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                while (table->Reading()) {
-                    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-                }
-                QApplication::processEvents();
+                WaitForRows(*table);
             });
             longestPause = std::max(longestPause, pause.Seconds());
         }
@@ -323,7 +329,7 @@ void BM_TableSort(benchmark::State& state) {
     auto form = StartedForm(static_cast<std::size_t>(state.range(0)));
     TTypesTableWindow table(form->Catalogue, nullptr);
     table.show();
-    QApplication::processEvents();
+    WaitForRows(table);
     TActionTimer timer(state, "TableSort");
     int turn = 0;
     for (auto _ : state) {
@@ -342,7 +348,7 @@ void BM_TableFilterChange(benchmark::State& state, TValues values) {
     auto form = StartedForm(static_cast<std::size_t>(state.range(0)), values);
     TTypesTableWindow table(form->Catalogue, nullptr);
     table.show();
-    QApplication::processEvents();
+    WaitForRows(table);
     QLineEdit* widthTo = nullptr;
     for (QLineEdit* edit : table.findChildren<QLineEdit*>()) {
         if (edit->accessibleName() == "Width to") {
