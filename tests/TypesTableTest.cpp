@@ -275,14 +275,17 @@ TEST_F(TypesTableTest, SavesTheRowsOfTheCatalogueAsItIsNowWhereItChanged) {
 // A catalogue too large to read between two frames is read behind the
 // window: it says so, takes a filter changed meanwhile and lists with it
 // once it is read; rows saved meanwhile are those of the catalogue read.
+// 40,000 types, more than the table reads at once, of so many widths.
+std::vector<TPanelType> LargeTypes(int widths) {
+    std::vector<TPanelType> types;
+    for (int index = 0; index < 40'000; ++index) {
+        types.push_back(MakeType("R" + std::to_string(index), 80 + index % widths * 16));
+    }
+    return types;
+}
+
 TEST_F(TypesTableTest, ALargeCatalogueIsReadBehindTheWindow) {
-    const auto large = [](int widths) {
-        std::vector<TPanelType> types;
-        for (int index = 0; index < 40'000; ++index) {
-            types.push_back(MakeType("R" + std::to_string(index), 80 + index % widths * 16));
-        }
-        return types;
-    };
+    const auto large = LargeTypes;
     WriteTypes(large(4));  // 840, 1000, 1160 and 1320 mm wide
     table_->Refresh();
     ASSERT_TRUE(table_->Reading());
@@ -321,6 +324,23 @@ TEST_F(TypesTableTest, ALargeCatalogueIsReadBehindTheWindow) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].Text.find("Permission denied"), std::string::npos) << messages_[0].Text;
     EXPECT_EQ(Rows(), 0);
+}
+
+// A read behind the window that the follower started, the catalogue
+// replaced by a CSV before it ended, says nothing until the user asks.
+TEST_F(TypesTableTest, AFollowedReadBehindTheWindowFailsUntold) {
+    WriteTypes(LargeTypes(4));
+    table_->Follow();
+    ASSERT_TRUE(table_->Reading());
+    const std::string csv = "Name,Width\r\nR1,840\r\n";
+    WriteBytes(Catalogue(), std::vector<unsigned char>(csv.begin(), csv.end()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !table_->Reading(); }, 20000));
+    QTest::qWait(700);  // the followers look, and say nothing
+    EXPECT_TRUE(messages_.empty()) << messages_[0].Text;
+    table_->Refresh();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].Text.find("looks like a CSV or text file"), std::string::npos)
+        << messages_[0].Text;
 }
 
 // The catalogue made again while the table is open: the table lists it as

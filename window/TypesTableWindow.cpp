@@ -343,8 +343,17 @@ void TTypesTableWindow::TakeRead(TTableReading::TRead read) {
     Guarded([this, &read, asked] {
         types_ = std::move(read.Table);
         filters_->Offer(types_);
-        // Changed or named anew while it was read: read again.
-        const TRead again = ReadAgainIfChanged(TReadWhen::Behind);
+        // Changed or named anew while it was read: read again, a failure
+        // told only where the read was asked for.
+        TRead again = TRead::AsBefore;
+        try {
+            again = ReadAgainIfChanged(TReadWhen::Behind);
+        } catch (...) {
+            if (asked) {
+                throw;
+            }
+            return;
+        }
         if (again == TRead::Reading) {
             readAsked_ = asked;
         } else if (again == TRead::AsBefore && read.Filter == filters_->Filter() &&
