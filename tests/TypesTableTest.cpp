@@ -329,11 +329,6 @@ TEST_F(TypesTableTest, ALargeCatalogueIsReadBehindTheWindow) {
 // A read behind the window that the follower started, the catalogue
 // replaced by a CSV before it ended, says nothing until the user asks.
 TEST_F(TypesTableTest, AFollowedReadBehindTheWindowFailsUntold) {
-#ifdef _WIN32
-    // Under Wine the CSV written while the read holds the catalogue open is
-    // not what the check after the read finds; not looked into yet.
-    GTEST_SKIP() << "the catalogue is not written over while a read holds it open";
-#endif
     WriteTypes(LargeTypes(4));
     table_->Follow();
     ASSERT_TRUE(table_->Reading());

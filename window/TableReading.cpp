@@ -20,6 +20,11 @@ void TTableReading::Start(const TCatalogue& catalogue, TTableFilter filter, TTab
     read_ = TRead{nullptr, std::move(filter), sort, {}, nullptr};
     thread_ = std::thread([this, catalogue] {
         try {
+            // A text is refused as a read at once refuses it: the file may
+            // have turned into one since the window looked.
+            if (LooksLikeText(catalogue)) {
+                throw TCatalogueError(catalogue.FileName, NotACatalogueReason(catalogue.FileName));
+            }
             read_.Table = std::make_shared<const TTypeTable>(catalogue);
             read_.Listing = read_.Table->List(read_.Filter, read_.Sort);
         } catch (...) {
