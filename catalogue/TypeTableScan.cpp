@@ -219,11 +219,7 @@ struct TTypeTableWork {
             bool added = false;
             global.push_back(Places[column].FindOrAdd(
                 HashOfBytes(text),
-                [&](std::uint32_t place) {
-                    return std::string_view(values.Texts)
-                               .substr(values.Starts[place],
-                                       values.Starts[place + 1] - values.Starts[place]) == text;
-                },
+                [&](std::uint32_t place) { return Table.ValueText(column, place) == text; },
                 [&] {
                     values.Texts += text;
                     values.Starts.push_back(static_cast<std::uint32_t>(values.Texts.size()));
