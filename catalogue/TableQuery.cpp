@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,15 @@ bool PassesBounds(const TColumnFilter& filter, std::optional<double> number) {
     }
     return std::find(filter.NotNumbers.begin(), filter.NotNumbers.end(), *number) ==
            filter.NotNumbers.end();
+}
+
+// A stored field's bytes: an integer's, or a text's after its length.
+std::string_view StoredBytes(const unsigned char* record, const TFieldLayout& place) {
+    const auto* bytes = reinterpret_cast<const char*>(record + place.Offset);
+    if (place.Kind == TFieldKind::Integer) {
+        return {bytes, place.Width};
+    }
+    return {bytes + 1, TextLength(record, place)};
 }
 
 }  // namespace
@@ -167,13 +177,7 @@ void ReadColumn(const unsigned char* record, std::size_t column, std::string_vie
 std::string_view ColumnBytes(const unsigned char* record, std::size_t column, std::string_view name,
                              std::string& scratch) {
     const TProperty& property = Properties[column];
-    const auto bytesOf = [record](const TFieldLayout& place) -> std::string_view {
-        const auto* bytes = reinterpret_cast<const char*>(record + place.Offset);
-        if (place.Kind == TFieldKind::Integer) {
-            return {bytes, place.Width};
-        }
-        return {bytes + 1, TextLength(record, place)};
-    };
+    const auto bytesOf = [record](const TFieldLayout& place) { return StoredBytes(record, place); };
     switch (property.Origin) {
         case TPropertyOrigin::FromName:
             return property.OfName(name);
@@ -204,6 +208,9 @@ class TVerdicts {
 public:
     template <typename TTest>
     bool Of(std::string_view bytes, const TTest& test) {
+        if (bytes.size() <= ShortUpTo) {
+            return OfShort(bytes, test);
+        }
         if (places_.Count() >= MostValues && !places_.IsLast(bytes)) {
             return test();
         }
@@ -216,9 +223,55 @@ public:
     }
 
 private:
+    // Fewer than sixteen bytes, most values of most columns, are two words
+    // with their count: found in a table of words, with no hash of bytes
+    // and no comparison of them.
+    struct TShort {
+        std::uint64_t Low = 0;
+        std::uint64_t High = 0;  // the count in the top byte, plus one: 0 for a free slot
+        bool operator==(const TShort&) const = default;
+    };
+    static constexpr std::size_t ShortUpTo = 15;
+
+    template <typename TTest>
+    bool OfShort(std::string_view bytes, const TTest& test) {
+        TShort word;
+        word.High = std::uint64_t{bytes.size() + 1} << 56;
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            const std::uint64_t byte = static_cast<unsigned char>(bytes[at]);
+            (at < 8 ? word.Low : word.High) |= byte << (8 * (at % 8));
+        }
+        if (shortWords_.empty()) {
+            shortWords_.assign(ShortSlots, TShort{});
+            shortVerdicts_.assign(ShortSlots, false);
+        }
+        const std::uint64_t hash =
+            (word.Low ^ (word.High * 0xBF58476D1CE4E5B9)) * 0x9E3779B97F4A7C15;
+        std::size_t slot = hash >> (64 - ShortSlotBits);
+        for (; shortWords_[slot].High != 0; slot = (slot + 1) & (ShortSlots - 1)) {
+            if (shortWords_[slot] == word) {
+                return shortVerdicts_[slot];
+            }
+        }
+        const bool verdict = test();
+        if (shortCount_ < MostValues) {
+            shortWords_[slot] = word;
+            shortVerdicts_[slot] = verdict;
+            ++shortCount_;
+        }
+        return verdict;
+    }
+
     static constexpr std::size_t MostValues = 1024;
     TBytesPlaces places_;
     std::vector<bool> verdicts_;  // at each place
+    // Twice as many slots as values, so that a search ends soon.
+    static constexpr unsigned ShortSlotBits = 11;
+    static constexpr std::size_t ShortSlots = std::size_t{1} << ShortSlotBits;
+    static_assert(ShortSlots >= 2 * MostValues);
+    std::vector<TShort> shortWords_;  // made at the first short value
+    std::vector<bool> shortVerdicts_;
+    std::size_t shortCount_ = 0;
 };
 
 // The columns of a record a query looks at, read straight from its bytes
@@ -237,9 +290,10 @@ public:
 
     explicit TColumnReader(const TTableFilter& filter)
         : filter_(filter), all_(filter.Criteria == SearchCriteria{}) {
+        std::vector<std::size_t> filtered;
         for (std::size_t column = 1; column < TableColumnCount; ++column) {
             if (!filter.Columns[column].Empty()) {
-                filtered_.push_back(column);
+                filtered.push_back(column);
             }
         }
         // Stored integers first, with nothing to decode; those made from
@@ -255,8 +309,11 @@ public:
             }
         };
         std::stable_sort(
-            filtered_.begin(), filtered_.end(),
+            filtered.begin(), filtered.end(),
             [&](std::size_t left, std::size_t right) { return cost(left) < cost(right); });
+        for (const std::size_t column : filtered) {
+            tests_.push_back({column, KindOf(column)});
+        }
         nameFiltered_ = !filter.Columns[0].Empty();
     }
 
@@ -275,22 +332,23 @@ public:
         if (nameFiltered_ && !PassesColumn(filter_.Columns[0], 0, name, std::nullopt)) {
             return false;
         }
-        for (const std::size_t column : filtered_) {
+        for (const TTest& test : tests_) {
+            const std::size_t column = test.Column;
             const TColumnFilter& filter = filter_.Columns[column];
-            // A stored integer needs its text only to look into it.
-            if (Properties[column].Origin == TPropertyOrigin::StoredInteger &&
-                filter.AnyOf.empty() && filter.NoneOf.empty() && filter.Contains.empty()) {
-                if (!PassesColumn(filter, column, {},
-                                  DecodeInteger(record, Properties[column].Place))) {
+            const TFieldLayout& place = Properties[column].Place;
+            if (test.Kind == TTest::TKind::Bounds) {
+                if (!PassesBounds(filter, DecodeInteger(record, place))) {
                     return false;
                 }
                 continue;
             }
-            if (!named && Properties[column].Origin == TPropertyOrigin::FromName) {
+            if (!named && test.Kind == TTest::TKind::OfName) {
                 DecodeText(record, layout::Name, name);
                 named = true;
             }
-            const std::string_view bytes = ColumnBytes(record, column, name, room.Scratch);
+            const std::string_view bytes = test.Kind == TTest::TKind::StoredText
+                                               ? StoredBytes(record, place)
+                                               : ColumnBytes(record, column, name, room.Scratch);
             if (!room.Verdicts[column].Of(bytes, [&] {
                     std::optional<double> number;
                     ReadColumn(record, column, name, room.Text, number);
@@ -306,10 +364,38 @@ public:
     }
 
 private:
+    // How a filtered column is tested, found once for the scan.
+    struct TTest {
+        enum class TKind {
+            Bounds,      // a stored integer's number, its text not looked into
+            StoredText,  // a stored text's bytes
+            OfName,      // the name's
+            Other,       // bytes put together
+        };
+        std::size_t Column;
+        TKind Kind;
+    };
+    TTest::TKind KindOf(std::size_t column) const {
+        const TColumnFilter& filter = filter_.Columns[column];
+        switch (Properties[column].Origin) {
+            case TPropertyOrigin::StoredInteger:
+                return filter.AnyOf.empty() && filter.NoneOf.empty() && filter.Contains.empty()
+                           ? TTest::TKind::Bounds
+                           : TTest::TKind::Other;
+            case TPropertyOrigin::StoredText:
+            case TPropertyOrigin::StoredDecimal:
+                return TTest::TKind::StoredText;
+            case TPropertyOrigin::FromName:
+                return TTest::TKind::OfName;
+            default:
+                return TTest::TKind::Other;
+        }
+    }
+
     const TTableFilter& filter_;
     bool all_;
     bool nameFiltered_ = false;
-    std::vector<std::size_t> filtered_;
+    std::vector<TTest> tests_;  // the cheapest first
 };
 
 }  // namespace

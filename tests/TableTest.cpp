@@ -245,7 +245,9 @@ TEST(TypeTableTest, TheStreamedQueryListsAsTheTableWhateverTheValues) {
     for (int index = 0; index < 50'000; ++index) {
         TPanelType type =
             testing::MakeType(std::string(index % 4 == 0 ? "RI" : "C") + std::to_string(index));
-        type.Cover = "c" + std::to_string(index % 3'000);
+        // Values of one word, of two, and longer.
+        const char* const kinds[] = {"c", "covered ", "a cover of the longer kind "};
+        type.Cover = kinds[index % 3] + std::to_string(index % 3'000);
         type.PointsDistance = index % 7 == 0 ? "7,62" : "10";
         types.push_back(type);
     }
