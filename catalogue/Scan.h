@@ -6,6 +6,8 @@
 //
 //     struct TBlockState {
 //         void Record(const unsigned char* record);  // the record's 448 bytes
+//         void Gathered();  // where it has one: after the block's last record,
+//                           // on the same thread
 //     };
 //
 // and take(state), on the calling thread, receives each block's state in
@@ -74,6 +76,9 @@ public:
         auto& state = states_[slot];
         for (std::size_t index = 0; index < count; ++index) {
             state.Record(records + index * RecordSize);
+        }
+        if constexpr (requires { state.Gathered(); }) {
+            state.Gathered();
         }
     }
     bool Deliver(std::size_t slot) override { return take_(states_[slot]); }

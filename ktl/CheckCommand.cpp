@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -16,7 +17,6 @@
 #include "CsvRecords.h"
 #include "Escapes.h"
 #include "Output.h"
-#include "Parallel.h"
 #include "Platform.h"
 #include "Progress.h"
 #include "RecordChecks.h"
@@ -25,21 +25,44 @@
 namespace ktl {
 namespace {
 
-// Each block's names and the findings that need no other record, made on
-// the thread that looked at it; duplicate names are found as the blocks are
-// taken, in file order, some blocks at a time: each name's first record
-// found in the shard of the names its hash gives, every shard at once, and
-// the findings then reported in record order.
+// Each block's findings that need no other record, and its names' entries
+// in the index of names, made on the thread that looked at it: the index
+// in shards by the names' hashes, each a lock of its own, so that the
+// readers add their names at once. Each name's first record is set through
+// its entry as the blocks are taken, in file order, where the findings are
+// reported in record order.
 class TCheckWork {
+    static constexpr std::size_t Shards = 16;
+    static std::size_t ShardOf(const TStoredName& name) { return name.Hash & (Shards - 1); }
+
 public:
     struct TBlock {
-        const TCheckWork& Work;
+        TCheckWork& Work;
         std::vector<TStoredName> Names;
+        std::vector<unsigned char*> Entries;   // of each name, once gathered
         std::vector<TRecordFinding> Findings;  // in record order
-        std::string Name;                      // decoded only for a record with findings
+        // Of each shard, the places of its names among the block's.
+        std::array<std::vector<std::uint32_t>, Shards> ByShard;
+        std::string Name;  // decoded only for a record with findings
+
         void Record(const unsigned char* record) {
             Work.checks_.Look(record, Names.size(), Name, Findings);
-            Names.push_back(Work.checks_.StoredName(record));
+            const TStoredName& name = Names.emplace_back(Work.checks_.StoredName(record));
+            ByShard[ShardOf(name)].push_back(static_cast<std::uint32_t>(Names.size() - 1));
+        }
+        // Each name's entry, the shard locked once for all the block's names in it.
+        void Gathered() {
+            Entries.resize(Names.size());
+            for (std::size_t shard = 0; shard < Shards; ++shard) {
+                if (ByShard[shard].empty()) {
+                    continue;
+                }
+                TShard& names = Work.shards_[shard];
+                const std::lock_guard lock(names.Lock);
+                for (const std::uint32_t index : ByShard[shard]) {
+                    Entries[index] = names.Index.EntryOf(Names[index]);
+                }
+            }
         }
     };
 
@@ -47,125 +70,52 @@ public:
         : report_(std::move(report)), progress_(progress) {}
 
     katalog::TScanEnd Run(const katalog::TCatalogue& catalogue) {
-        katalog::TScanEnd end;
-        try {
-            end = katalog::ScanCatalogue(
-                catalogue,
-                [this] {
-                    return TBlock{*this, {}, {}, {}};
-                },
-                [this](TBlock& block) { return Take(block); },
-                [this](std::size_t records) {
-                    total_ = records;
-                    for (TNameIndex& shard : shards_) {
-                        shard.Reserve(records / Shards + records / (8 * Shards) + 64);
-                    }
-                });
-        } catch (...) {
-            Resolve();  // what was found before the failure is told first
-            throw;
-        }
-        Resolve();
-        return end;
+        return katalog::ScanCatalogue(
+            catalogue, [this] { return TBlock{*this, {}, {}, {}, {}, {}}; },
+            [this](TBlock& block) {
+                Take(block);
+                return true;
+            },
+            [this](std::size_t records) {
+                total_ = records;
+                for (TShard& shard : shards_) {
+                    shard.Index.Reserve(records / Shards + records / (8 * Shards) + 64);
+                }
+            });
     }
 
 private:
-    static constexpr std::size_t Shards = 16;
-    // Names resolved at once: a few hundred a worker. More keep the
-    // workers busier; fewer are still in the cache of the readers that
-    // made them, which is what counts on two cores.
-    static constexpr std::size_t BatchNamesAWorker = 512;
-
-    // A block taken, its duplicates not yet found.
-    struct TTaken {
-        std::vector<TStoredName> Names;
-        std::vector<TRecordFinding> Findings;
+    struct TShard {
+        std::mutex Lock;
+        TNameIndex Index;
     };
 
-    bool Take(TBlock& from) {
-        TTaken& taken = taken_.emplace_back();
-        taken.Names.swap(from.Names);
-        taken.Findings.swap(from.Findings);
-        // The block goes on with the memory of one resolved before.
-        if (!spare_.empty()) {
-            from.Names.swap(spare_.back().Names);
-            from.Findings.swap(spare_.back().Findings);
-            spare_.pop_back();
-        }
-        takenNames_ += taken.Names.size();
-        if (takenNames_ >= BatchNamesAWorker * katalog::Workers()) {
-            Resolve();
-        }
-        return true;
-    }
-
-    // The first record of each name taken that came before, shard by shard
-    // on all cores; then every finding in record order.
-    void Resolve() {
-        // Taken out first: where reporting fails, nothing is resolved twice.
-        std::vector<TTaken> batch = std::move(taken_);
-        taken_.clear();
-        firsts_.assign(std::exchange(takenNames_, 0), NoFirst);
-        names_.clear();
-        for (const TTaken& taken : batch) {
-            for (const TStoredName& name : taken.Names) {
-                names_.push_back(&name);
-            }
-        }
-        // A task a worker, each with the shards whose number it gives, its
-        // names' slots asked for a little ahead.
-        const std::size_t tasks = std::min(Shards, katalog::Workers());
-        katalog::ParallelFor(tasks, [this, tasks](std::size_t task) {
-            const auto shardOf = [](const TStoredName& name) { return name.Hash & (Shards - 1); };
-            std::vector<std::uint32_t> mine;
-            for (std::size_t at = 0; at < names_.size(); ++at) {
-                if (shardOf(*names_[at]) % tasks == task) {
-                    mine.push_back(static_cast<std::uint32_t>(at));
-                }
-            }
-            constexpr std::size_t SlotsAhead = 16;
-            for (std::size_t index = 0; index < mine.size(); ++index) {
-                if (index + SlotsAhead < mine.size()) {
-                    const TStoredName& ahead = *names_[mine[index + SlotsAhead]];
-                    shards_[shardOf(ahead)].Prefetch(ahead);
-                }
-                const std::uint32_t at = mine[index];
-                const TStoredName& name = *names_[at];
-                const auto number = static_cast<std::uint32_t>(records_ + at + 1);
-                if (const std::optional<std::uint32_t> first =
-                        shards_[shardOf(name)].FirstOrAdd(name, number)) {
-                    firsts_[at] = *first;
-                }
-            }
-        });
-        std::size_t at = 0;
-        for (TTaken& taken : batch) {
-            Report(taken, at);
-            at += taken.Names.size();
-            records_ += taken.Names.size();
-            taken.Names.clear();
-            taken.Findings.clear();
-            spare_.push_back(std::move(taken));
-        }
-        progress_.Update(records_, total_, records_);
-    }
-
-    // A block's findings and duplicates, its first name at in the batch.
-    void Report(TTaken& taken, std::size_t at) {
-        auto finding = taken.Findings.begin();
+    // The block's findings and duplicates in record order, each name's
+    // first record set where it is the first; the block left as made.
+    void Take(TBlock& block) {
+        auto finding = block.Findings.begin();
         const auto reportFor = [&](std::size_t index, std::size_t number, bool afterDuplicates) {
-            for (; finding != taken.Findings.end() && finding->Record == index &&
+            for (; finding != block.Findings.end() && finding->Record == index &&
                    (afterDuplicates || !finding->AfterDuplicates);
                  ++finding) {
                 finding->Finding.Record = number;
                 report_(std::move(finding->Finding));
             }
         };
-        for (std::size_t index = 0; index < taken.Names.size(); ++index) {
-            const std::size_t number = records_ + index + 1;
+        // The entries lie anywhere in the index: each asked for a little ahead.
+        constexpr std::size_t EntriesAhead = 16;
+        for (std::size_t index = 0; index < block.Names.size(); ++index) {
+            if (index + EntriesAhead < block.Entries.size()) {
+                Prefetch(block.Entries[index + EntriesAhead]);
+            }
+            const auto number = static_cast<std::uint32_t>(records_ + index + 1);
             reportFor(index, number, false);
-            if (const std::uint32_t first = firsts_[at + index]; first != NoFirst) {
-                const TStoredName& stored = taken.Names[index];
+            unsigned char* entry = block.Entries[index];
+            if (const std::uint32_t first = TNameIndex::FirstOf(entry);
+                first == TNameIndex::NoFirst) {
+                TNameIndex::SetFirst(entry, number);
+            } else {
+                const TStoredName& stored = block.Names[index];
                 std::string name;
                 katalog::AppendDecodedText(name, stored.Bytes, stored.Length);
                 report_({number, name, "Name", "duplicate",
@@ -174,21 +124,28 @@ private:
             }
             reportFor(index, number, true);
         }
+        records_ += block.Names.size();
+        progress_.Update(records_, total_, records_);
+        block.Names.clear();
+        block.Entries.clear();
+        block.Findings.clear();
+        for (std::vector<std::uint32_t>& places : block.ByShard) {
+            places.clear();
+        }
     }
 
-    static constexpr std::uint32_t NoFirst = 0;  // records count from 1
+    static void Prefetch([[maybe_unused]] const unsigned char* entry) {
+#if defined(__GNUC__)
+        __builtin_prefetch(entry, 1);
+#endif
+    }
 
     std::function<void(TFinding)> report_;
     TProgress& progress_;
     TRecordChecks checks_;
     std::size_t total_ = 0;
-    std::size_t records_ = 0;  // reported so far
-    std::array<TNameIndex, Shards> shards_;
-    std::vector<TTaken> taken_;
-    std::size_t takenNames_ = 0;
-    std::vector<TTaken> spare_;
-    std::vector<const TStoredName*> names_;  // taken, one after another
-    std::vector<std::uint32_t> firsts_;      // of each, or NoFirst
+    std::size_t records_ = 0;  // taken so far
+    std::array<TShard, Shards> shards_;
 };
 
 std::string Counted(std::size_t count, const char* one, const char* many) {

@@ -268,6 +268,15 @@ bool BuildWarnsOf(std::string_view kind) {
 }
 
 std::optional<std::uint32_t> TNameIndex::FirstOrAdd(const TStoredName& name, std::uint32_t record) {
+    unsigned char* entry = EntryOf(name);
+    if (const std::uint32_t first = FirstOf(entry); first != NoFirst) {
+        return first;
+    }
+    SetFirst(entry, record);
+    return std::nullopt;
+}
+
+unsigned char* TNameIndex::EntryOf(const TStoredName& name) {
     const std::string_view bytes = name.View();
     bool added = false;
     const std::uint32_t place = table_.FindOrAdd(
@@ -277,13 +286,8 @@ std::optional<std::uint32_t> TNameIndex::FirstOrAdd(const TStoredName& name, std
             return std::string_view(reinterpret_cast<const char*>(stored + Header), stored[4]) ==
                    bytes;
         },
-        [&] { return Append(bytes, record); }, added);
-    if (added) {
-        return std::nullopt;
-    }
-    std::uint32_t first = 0;
-    std::memcpy(&first, At(place), sizeof first);
-    return first;
+        [&] { return Append(bytes, NoFirst); }, added);
+    return At(place);
 }
 
 std::uint32_t TNameIndex::Append(std::string_view bytes, std::uint32_t record) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,11 +68,25 @@ bool BuildWarnsOf(std::string_view kind);
 
 // The first record of each distinct name, in little memory: each name's
 // first record and bytes in blocks, one after another, found by their
-// place in the blocks through a table of their hashes.
+// place in the blocks through a table of their hashes. A name's entry stays
+// where it is made as others are added: its first record is read and set
+// through it, on another thread than the one adding names where the caller
+// orders the two (the bytes a name is found by are not the ones it sets).
 class TNameIndex {
 public:
     // The first record of the name, if it was added before; else adds it.
     std::optional<std::uint32_t> FirstOrAdd(const TStoredName& name, std::uint32_t record);
+    // The name's entry, made where the name is new, with no first record.
+    unsigned char* EntryOf(const TStoredName& name);
+    static constexpr std::uint32_t NoFirst = 0;  // records count from 1
+    static std::uint32_t FirstOf(const unsigned char* entry) {
+        std::uint32_t first = 0;
+        std::memcpy(&first, entry, sizeof first);
+        return first;
+    }
+    static void SetFirst(unsigned char* entry, std::uint32_t record) {
+        std::memcpy(entry, &record, sizeof record);
+    }
     // Asks for the slot a name is looked up at first to be in the cache by
     // the time it is.
     void Prefetch(const TStoredName& name) const { table_.Prefetch(name.Hash); }
@@ -83,7 +98,7 @@ private:
     // Each name in a block: its first record (4 bytes), its length, its bytes.
     static constexpr std::size_t Header = 5;
 
-    const unsigned char* At(std::uint32_t place) const {
+    unsigned char* At(std::uint32_t place) const {
         return blocks_[place / BlockSize].get() + place % BlockSize;
     }
     std::uint32_t Append(std::string_view bytes, std::uint32_t record);
