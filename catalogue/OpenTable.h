@@ -114,21 +114,26 @@ private:
 
 // Byte strings, each once, at the places they were first met (0, 1, ...):
 // found by their hash, the one met last asked first, as records one after
-// another mostly share a value. Its user keeps what it knows of each at the
-// same place.
+// another mostly share a value. Bytes fewer than sixteen, most values of
+// most columns, are also held as two words with their count, which find
+// them with no hash of bytes and no comparison of them. Its user keeps what
+// it knows of each at the same place.
 class TBytesPlaces {
 public:
     // The place of the bytes; added is set where they are new.
     std::uint32_t PlaceOf(std::string_view bytes, bool& added) {
-        if (IsLast(bytes)) {
+        const TWords words = WordsOf(bytes);
+        if (!starts_.empty() && Same(last_, bytes, words)) {
             added = false;
             return last_;
         }
         last_ = table_.FindOrAdd(
-            HashOfBytes(bytes), [&](std::uint32_t place) { return BytesOf(place) == bytes; },
+            words.High != 0 ? HashOfWords(words) : HashOfBytes(bytes),
+            [&](std::uint32_t place) { return Same(place, bytes, words); },
             [&] {
                 starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
                 bytes_ += bytes;
+                words_.push_back(words);
                 return static_cast<std::uint32_t>(starts_.size() - 1);
             },
             added);
@@ -136,7 +141,7 @@ public:
     }
     // Whether these are the bytes met last.
     bool IsLast(std::string_view bytes) const {
-        return !starts_.empty() && BytesOf(last_) == bytes;
+        return !starts_.empty() && Same(last_, bytes, WordsOf(bytes));
     }
     std::size_t Count() const { return starts_.size(); }
     // Empties it, keeping its memory.
@@ -144,9 +149,35 @@ public:
         table_.Clear();
         bytes_.clear();
         starts_.clear();
+        words_.clear();
     }
 
 private:
+    // Fewer than sixteen bytes, eight to a word, their count plus one in
+    // the top byte; both 0 for more.
+    struct TWords {
+        std::uint64_t Low = 0;
+        std::uint64_t High = 0;
+        bool operator==(const TWords&) const = default;
+    };
+    static TWords WordsOf(std::string_view bytes) {
+        TWords words;
+        if (bytes.size() >= 16) {
+            return words;
+        }
+        words.High = std::uint64_t{bytes.size() + 1} << 56;
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            const std::uint64_t byte = static_cast<unsigned char>(bytes[at]);
+            (at < 8 ? words.Low : words.High) |= byte << (8 * (at % 8));
+        }
+        return words;
+    }
+    static std::uint64_t HashOfWords(const TWords& words) {
+        return (words.Low ^ (words.High * 0xBF58476D1CE4E5B9)) * 0x9E3779B97F4A7C15;
+    }
+    bool Same(std::uint32_t place, std::string_view bytes, const TWords& words) const {
+        return words.High != 0 ? words_[place] == words : BytesOf(place) == bytes;
+    }
     std::string_view BytesOf(std::uint32_t place) const {
         const std::size_t next = std::size_t{place} + 1;
         const std::size_t end = next < starts_.size() ? starts_[next] : bytes_.size();
@@ -156,6 +187,7 @@ private:
     TOpenTable table_;
     std::string bytes_;  // each one's bytes, one after another
     std::vector<std::uint32_t> starts_;
+    std::vector<TWords> words_;  // each one's
     std::uint32_t last_ = 0;
 };
 

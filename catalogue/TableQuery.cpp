@@ -208,9 +208,6 @@ class TVerdicts {
 public:
     template <typename TTest>
     bool Of(std::string_view bytes, const TTest& test) {
-        if (bytes.size() <= ShortUpTo) {
-            return OfShort(bytes, test);
-        }
         if (places_.Count() >= MostValues && !places_.IsLast(bytes)) {
             return test();
         }
@@ -223,55 +220,9 @@ public:
     }
 
 private:
-    // Fewer than sixteen bytes, most values of most columns, are two words
-    // with their count: found in a table of words, with no hash of bytes
-    // and no comparison of them.
-    struct TShort {
-        std::uint64_t Low = 0;
-        std::uint64_t High = 0;  // the count in the top byte, plus one: 0 for a free slot
-        bool operator==(const TShort&) const = default;
-    };
-    static constexpr std::size_t ShortUpTo = 15;
-
-    template <typename TTest>
-    bool OfShort(std::string_view bytes, const TTest& test) {
-        TShort word;
-        word.High = std::uint64_t{bytes.size() + 1} << 56;
-        for (std::size_t at = 0; at < bytes.size(); ++at) {
-            const std::uint64_t byte = static_cast<unsigned char>(bytes[at]);
-            (at < 8 ? word.Low : word.High) |= byte << (8 * (at % 8));
-        }
-        if (shortWords_.empty()) {
-            shortWords_.assign(ShortSlots, TShort{});
-            shortVerdicts_.assign(ShortSlots, false);
-        }
-        const std::uint64_t hash =
-            (word.Low ^ (word.High * 0xBF58476D1CE4E5B9)) * 0x9E3779B97F4A7C15;
-        std::size_t slot = hash >> (64 - ShortSlotBits);
-        for (; shortWords_[slot].High != 0; slot = (slot + 1) & (ShortSlots - 1)) {
-            if (shortWords_[slot] == word) {
-                return shortVerdicts_[slot];
-            }
-        }
-        const bool verdict = test();
-        if (shortCount_ < MostValues) {
-            shortWords_[slot] = word;
-            shortVerdicts_[slot] = verdict;
-            ++shortCount_;
-        }
-        return verdict;
-    }
-
     static constexpr std::size_t MostValues = 1024;
     TBytesPlaces places_;
     std::vector<bool> verdicts_;  // at each place
-    // Twice as many slots as values, so that a search ends soon.
-    static constexpr unsigned ShortSlotBits = 11;
-    static constexpr std::size_t ShortSlots = std::size_t{1} << ShortSlotBits;
-    static_assert(ShortSlots >= 2 * MostValues);
-    std::vector<TShort> shortWords_;  // made at the first short value
-    std::vector<bool> shortVerdicts_;
-    std::size_t shortCount_ = 0;
 };
 
 // The columns of a record a query looks at, read straight from its bytes
