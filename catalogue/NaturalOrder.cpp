@@ -171,8 +171,15 @@ TNaturalOrder OrderNaturally(std::size_t count,
         const int order = NaturalKey(textOf(left.Item)).compare(NaturalKey(textOf(right.Item)));
         return order < 0 ? -1 : (order > 0 ? 1 : 0);
     };
+    // Nearly every comparison ends at a word: tested there first, with no
+    // order of three ways made.
     ParallelSort(keys.begin(), keys.end(),
                  [&compare](const TNaturalKey& left, const TNaturalKey& right) {
+                     for (std::size_t word = 0; word < Held / 8; ++word) {
+                         if (left.Words[word] != right.Words[word]) {
+                             return left.Words[word] < right.Words[word];
+                         }
+                     }
                      const int order = compare(left, right);
                      return order != 0 ? order < 0 : left.Item < right.Item;
                  });
