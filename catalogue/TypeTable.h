@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,12 @@
 #include "TableQuery.h"
 
 namespace katalog {
+
+// A table's read given up, as its reader asked.
+class TTableReadStopped : public std::runtime_error {
+public:
+    TTableReadStopped() : std::runtime_error("the read of the table was stopped") {}
+};
 
 class TTypeTable {
 public:
@@ -44,7 +52,10 @@ public:
 
     // Reads the catalogue, as it is now, in one scan. The catalogue's
     // state is taken first, so that a file changed meanwhile is found stale.
-    explicit TTypeTable(const TCatalogue& catalogue, const TParts& parts = TParts::All());
+    // A stop asked for ends the read at the next block, or before the next
+    // column is ranked: no table is made, and TTableReadStopped is thrown.
+    explicit TTypeTable(const TCatalogue& catalogue, const TParts& parts = TParts::All(),
+                        std::stop_token stop = {});
 
     const TCatalogue& Catalogue() const { return catalogue_; }
     const TParts& Parts() const { return parts_; }

@@ -302,16 +302,21 @@ private:
     std::array<std::vector<std::uint32_t>, TableColumnCount> RowPlaces;
 };
 
-TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts)
+TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts, std::stop_token stop)
     : catalogue_(catalogue), state_(StateOf(catalogue)), parts_(parts) {
+    const auto stopped = [&stop] {
+        if (stop.stop_requested()) {
+            throw TTableReadStopped();
+        }
+    };
     {
         TTypeTableWork work(*this);
         ScanCatalogue(
             catalogue, [this] { return TTypeTableWork::TBlock(parts_); },
-            [&work](TTypeTableWork::TBlock& block) {
+            [&work, &stop](TTypeTableWork::TBlock& block) {
                 work.Take(block, block.Counted);
                 block.Counted = 0;
-                return true;
+                return !stop.stop_requested();
             },
             [this, &work](std::size_t records) {
                 work.Expected = records;
@@ -326,6 +331,7 @@ TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts)
                 }
             });
     }
+    stopped();
     // The columns of few values ranked, and the names ordered, at once:
     // each its own. A column of many values is ranked after, one at a
     // time, each on all cores: their sorts' keys at once would take as
@@ -350,6 +356,7 @@ TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts)
         nameTies_ = std::move(names.Ties);
     });
     for (const std::size_t column : many) {
+        stopped();
         RankColumn(column);
     }
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <stop_token>
 
 #include "AtomicFile.h"
 #include "FixtureTypes.h"
@@ -143,6 +145,16 @@ TEST_F(TableTest, HoldsEachRecordAsTheFileDoes) {
     std::vector<TPanelType> reversed(types.rbegin(), types.rend());
     WriteCatalogue(file_, reversed);
     EXPECT_TRUE(table.Stale());
+}
+
+// A stop asked for gives the read up: no table is made.
+TEST_F(TableTest, AStopAskedForGivesTheReadUp) {
+    // On the heap: gcc 12 takes a stop source on the stack at -Og for one
+    // used before it is made.
+    const auto stop = std::make_unique<std::stop_source>();
+    stop->request_stop();
+    EXPECT_THROW(TTypeTable(catalogue_, TTypeTable::TParts::All(), stop->get_token()),
+                 TTableReadStopped);
 }
 
 // How many types hold each value of any column, the names' and the

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@
 #include "Platform.h"
 #include "PropertySheet.h"
 #include "SheetPane.h"
+#include "TableReading.h"
 #include "TypesTableModel.h"
 #include "TypesTableWindow.h"
 #include "WindowTestSupport.h"
@@ -324,6 +326,36 @@ TEST_F(TypesTableTest, ALargeCatalogueIsReadBehindTheWindow) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].Text.find("Permission denied"), std::string::npos) << messages_[0].Text;
     EXPECT_EQ(Rows(), 0);
+}
+
+// A read behind the window given up, as the window closes, stops at the
+// blocks read ahead already, not at the end of the file, and hands over
+// nothing.
+TEST_F(TypesTableTest, AReadGivenUpStopsAndHandsNothingOver) {
+    WriteTypes(LargeTypes(4));  // 68 blocks of a quarter of a megabyte
+    static std::atomic<int> reads;
+    static long long (*readAt)(platform::NativeFile, unsigned long long, unsigned char*,
+                               std::size_t, std::string&);
+    reads = 0;
+    const platform::TSystemCalls calls = platform::SystemCalls();
+    readAt = calls.ReadAt;
+    platform::SystemCalls().ReadAt = [](platform::NativeFile file, unsigned long long offset,
+                                        unsigned char* target, std::size_t size,
+                                        std::string& reason) {
+        ++reads;
+        return readAt(file, offset, target, size, reason);
+    };
+    bool handed = false;
+    {
+        window::TTableReading reading;
+        reading.Start(TCatalogue{Catalogue()}, {}, {},
+                      [&handed](window::TTableReading::TRead) { handed = true; });
+        ASSERT_TRUE(reading.Busy());
+    }
+    platform::SystemCalls() = calls;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(handed);
+    EXPECT_LT(reads, 40);
 }
 
 // A read behind the window that the follower started, the catalogue

@@ -7,6 +7,7 @@ namespace katalog::window {
 
 TTableReading::~TTableReading() {
     if (thread_.joinable()) {
+        thread_.request_stop();
         thread_.join();
     }
 }
@@ -18,14 +19,15 @@ void TTableReading::Start(const TCatalogue& catalogue, TTableFilter filter, TTab
     }
     done_ = std::move(done);
     read_ = TRead{nullptr, std::move(filter), sort, {}, nullptr};
-    thread_ = std::thread([this, catalogue] {
+    thread_ = std::jthread([this, catalogue](std::stop_token stop) {
         try {
             // A text is refused as a read at once refuses it: the file may
             // have turned into one since the window looked.
             if (LooksLikeText(catalogue)) {
                 throw TCatalogueError(catalogue.FileName, NotACatalogueReason(catalogue.FileName));
             }
-            read_.Table = std::make_shared<const TTypeTable>(catalogue);
+            read_.Table =
+                std::make_shared<const TTypeTable>(catalogue, TTypeTable::TParts::All(), stop);
             read_.Listing = read_.Table->List(read_.Filter, read_.Sort);
         } catch (...) {
             read_.Failure = std::current_exception();

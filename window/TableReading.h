@@ -26,7 +26,9 @@ public:
     using TDone = std::function<void(TRead read)>;
 
     using QObject::QObject;
-    // Waits for a read under way, and hands over nothing.
+    // Stops a read under way, waits for it to end, and hands over nothing:
+    // the window that closes with a large catalogue being read waits for
+    // a block, not for the whole file.
     ~TTableReading() override;
     TTableReading(const TTableReading&) = delete;
     TTableReading& operator=(const TTableReading&) = delete;
@@ -40,7 +42,7 @@ public:
     void Finish();
 
 private:
-    std::thread thread_;
+    std::jthread thread_;
     TDone done_;
     TRead read_;  // written by the thread, read once it is joined
 };
