@@ -117,6 +117,7 @@ double BestSeconds(benchmark::State& state, Command command) {
 double catSeconds = 0;
 double sqliteSeconds = 0;
 double searchSeconds = 0;
+double likeShareSeconds = 0;
 
 const std::string& Folder() {
     static const std::string folder = Catalogue().Folder().string();
@@ -183,6 +184,18 @@ void BM_KtlSearch(benchmark::State& state) {
     searchSeconds = best;
 }
 
+// A criterion alone that lists a like share of the types as the conditions
+// below do as asked (--brightness LOW, two thirds of them): writing as many
+// names, it is their floor where the criteria's search, listing 0.5%, is
+// not.
+void BM_KtlSearchLikeShare(benchmark::State& state) {
+    likeShareSeconds = BestSeconds(state, [] {
+        return katalog::bench::SecondsOfCommand(
+            {KTL_PATH, "search", "-f", Catalogue().File(), "--brightness", "LOW"}, Folder());
+    });
+    state.counters["x_cat"] = likeShareSeconds / catSeconds;
+}
+
 // The table's query from the command line: three conditions of the kind
 // readers ask, on a number, a text made from the name and a decimal held as
 // text. As asked, they list 58% of the types, where the criteria list
@@ -199,6 +212,7 @@ void BM_KtlSearchWhere(benchmark::State& state) {
     const double best = BestSeconds(state, [] { return SearchWhere("PointsDistance<=10"); });
     state.counters["x_cat"] = best / catSeconds;
     state.counters["x_search"] = best / searchSeconds;
+    state.counters["x_like_share"] = best / likeShareSeconds;
 }
 
 void BM_KtlSearchWhereNoneListed(benchmark::State& state) {
@@ -224,6 +238,7 @@ BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_KtlList)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Sqlite3Search)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KtlSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KtlSearchLikeShare)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_KtlSearchWhere)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_KtlSearchWhereNoneListed)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_KtlSearchSortWeight)->Unit(benchmark::kMillisecond)->Iterations(5);
