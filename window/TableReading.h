@@ -42,6 +42,8 @@ public:
     void Finish();
 
 private:
+    // Declared first, so destroyed last, after read_, which the thread
+    // writes: the destructor joins it before any of them goes.
     std::jthread thread_;
     TDone done_;
     TRead read_;  // written by the thread, read once it is joined
