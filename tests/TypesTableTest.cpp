@@ -18,6 +18,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "ComparisonDialog.h"
 #include "FixtureTypes.h"
@@ -359,14 +360,32 @@ TEST_F(TypesTableTest, AReadGivenUpStopsAndHandsNothingOver) {
 }
 
 // A read behind the window that the follower started, the catalogue
-// replaced by a CSV before it ended, says nothing until the user asks.
+// replaced by a CSV as the read began, says nothing until the user asks.
+// The CSV, shorter than a record, reads as a catalogue of no records; it is
+// written as the read looks at the file's state, after any look before it.
 TEST_F(TypesTableTest, AFollowedReadBehindTheWindowFailsUntold) {
     WriteTypes(LargeTypes(4));
+    static std::string catalogue;
+    static std::thread::id window;
+    static bool (*stampOf)(const std::string&, platform::TFileStamp&);
+    static std::atomic<bool> written;
+    catalogue = Catalogue();
+    window = std::this_thread::get_id();
+    written = false;
+    const platform::TSystemCalls calls = platform::SystemCalls();
+    stampOf = calls.StampOf;
+    platform::SystemCalls().StampOf = [](const std::string& name, platform::TFileStamp& stamp) {
+        if (std::this_thread::get_id() != window && !written.exchange(true)) {
+            const std::string csv = "Name,Width\r\nR1,840\r\n";
+            WriteBytes(catalogue, std::vector<unsigned char>(csv.begin(), csv.end()));
+        }
+        return stampOf(name, stamp);
+    };
     table_->Follow();
-    ASSERT_TRUE(table_->Reading());
-    const std::string csv = "Name,Width\r\nR1,840\r\n";
-    WriteBytes(Catalogue(), std::vector<unsigned char>(csv.begin(), csv.end()));
+    EXPECT_TRUE(table_->Reading());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !table_->Reading(); }, 20000));
+    platform::SystemCalls() = calls;
+    EXPECT_TRUE(written);
     QTest::qWait(700);  // the followers look, and say nothing
     EXPECT_TRUE(messages_.empty()) << messages_[0].Text;
     table_->Refresh();

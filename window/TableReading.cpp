@@ -21,13 +21,16 @@ void TTableReading::Start(const TCatalogue& catalogue, TTableFilter filter, TTab
     read_ = TRead{nullptr, std::move(filter), sort, {}, nullptr};
     thread_ = std::jthread([this, catalogue](std::stop_token stop) {
         try {
+            read_.Table =
+                std::make_shared<const TTypeTable>(catalogue, TTypeTable::TParts::All(), stop);
             // A text is refused as a read at once refuses it: the file may
-            // have turned into one since the window looked.
+            // have turned into one since the window looked, and one shorter
+            // than a record reads as no records. Looked for once read, after
+            // the table took the file's state: a text written after this
+            // look leaves the table stale.
             if (LooksLikeText(catalogue)) {
                 throw TCatalogueError(catalogue.FileName, NotACatalogueReason(catalogue.FileName));
             }
-            read_.Table =
-                std::make_shared<const TTypeTable>(catalogue, TTypeTable::TParts::All(), stop);
             read_.Listing = read_.Table->List(read_.Filter, read_.Sort);
         } catch (...) {
             read_.Failure = std::current_exception();
