@@ -63,9 +63,10 @@ public:
     // the time it is.
     void Prefetch(std::uint64_t hash) const {
 #if defined(__GNUC__)
-        if (!slots_.empty()) {
-            __builtin_prefetch(&slots_[(hash >> 32) & (slots_.size() - 1)]);
-        }
+        // Asked for with no condition around it: GCC 12 leaves out a
+        // prefetch made only where the table has slots. An empty table's
+        // mask is 0, and a prefetch of no slot does nothing.
+        __builtin_prefetch(slots_.data() + ((hash >> 32) & mask_));
 #else
         (void)hash;
 #endif
@@ -97,6 +98,7 @@ private:
         std::vector<std::uint64_t> old(size, 0);
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
+        mask_ = mask;
         for (const std::uint64_t entry : old) {
             if (entry != 0) {
                 std::size_t slot = static_cast<std::uint32_t>(entry) & mask;
@@ -109,6 +111,7 @@ private:
     }
 
     std::vector<std::uint64_t> slots_;
+    std::size_t mask_ = 0;  // the slots less one, 0 while there are none
     std::size_t used_ = 0;
 };
 

@@ -214,11 +214,26 @@ struct TTypeTableWork {
         std::vector<std::uint32_t>& global = Global[column];
         global.clear();
         const TBlockValues& texts = block.Tables[column];
+        // Each value's slot asked for ahead of its look: where most are new,
+        // as in a column whose records each have their own, the looks wait
+        // for the memory at once rather than one after another.
+        std::vector<std::uint64_t>& hashes = Hashes[column];
+        hashes.clear();
+        constexpr std::size_t Ahead = 16;
         for (std::size_t index = 0; index < texts.Count(); ++index) {
+            hashes.push_back(HashOfBytes(texts.Text(index)));
+            if (index < Ahead) {
+                Places[column].Prefetch(hashes.back());
+            }
+        }
+        for (std::size_t index = 0; index < texts.Count(); ++index) {
+            if (index + Ahead < hashes.size()) {
+                Places[column].Prefetch(hashes[index + Ahead]);
+            }
             const std::string_view text = texts.Text(index);
             bool added = false;
             global.push_back(Places[column].FindOrAdd(
-                HashOfBytes(text),
+                hashes[index],
                 [&](std::uint32_t place) { return Table.ValueText(column, place) == text; },
                 [&] {
                     values.Texts += text;
@@ -300,6 +315,7 @@ private:
     // Each column's own, so that columns are taken at once.
     std::array<std::vector<std::uint32_t>, TableColumnCount> Global;
     std::array<std::vector<std::uint32_t>, TableColumnCount> RowPlaces;
+    std::array<std::vector<std::uint64_t>, TableColumnCount> Hashes;
 };
 
 TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts, std::stop_token stop)
