@@ -58,9 +58,18 @@ public:
                     continue;
                 }
                 TShard& names = Work.shards_[shard];
+                const std::vector<std::uint32_t>& places = ByShard[shard];
                 const std::lock_guard lock(names.Lock);
-                for (const std::uint32_t index : ByShard[shard]) {
-                    Entries[index] = names.Index.EntryOf(Names[index]);
+                // Each name's slot asked for a little ahead of its look.
+                constexpr std::size_t SlotsAhead = 8;
+                for (std::size_t at = 0; at < std::min(SlotsAhead, places.size()); ++at) {
+                    names.Index.Prefetch(Names[places[at]]);
+                }
+                for (std::size_t at = 0; at < places.size(); ++at) {
+                    if (at + SlotsAhead < places.size()) {
+                        names.Index.Prefetch(Names[places[at + SlotsAhead]]);
+                    }
+                    Entries[places[at]] = names.Index.EntryOf(Names[places[at]]);
                 }
             }
         }
