@@ -1,8 +1,11 @@
 #include "NaturalOrder.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 #include "LargeAllocator.h"
 #include "Letters.h"
@@ -131,17 +134,77 @@ std::string NaturalKey(std::string_view text) {
     return key;
 }
 
+namespace {
+
+// A text's natural key's first 32 bytes, held beside its item, where
+// nearly every comparison ends: the whole keys are compared only where
+// two longer keys begin alike.
+constexpr std::size_t Held = 32;
+struct TNaturalKey {
+    std::uint64_t Words[Held / 8];  // big-endian, zeros after the key's end
+    std::uint32_t Length;           // the whole key's
+    std::uint32_t Item;
+};
+
+unsigned ByteOf(const TNaturalKey& key, std::size_t at) {
+    return static_cast<unsigned>(key.Words[at / 8] >> (56 - 8 * (at % 8))) & 0xFF;
+}
+
+// Sorts the keys at items, which begin alike up to their byte at, by less:
+// by that byte into other, each byte's keys then sorted by the next byte
+// on, back and forth between the two, until few are left to sort by less,
+// or none differ within the bytes held. The keys sorted end at items where
+// back is false, else at other. Twice as fast as std::sort over names, and
+// as deep as the bytes held.
+template <typename Less>
+void SortByBytes(TNaturalKey* items, TNaturalKey* other, bool back, std::size_t count,
+                 std::size_t at, const Less& less) {
+    constexpr std::size_t Few = 64;
+    while (count >= Few && at < Held) {
+        std::array<std::size_t, 256> starts{};
+        for (std::size_t item = 0; item < count; ++item) {
+            ++starts[ByteOf(items[item], at)];
+        }
+        if (starts[ByteOf(items[0], at)] == count) {
+            // All alike here, as where texts begin alike: on to the first
+            // byte of the word where any differ, or to the next word.
+            const std::size_t word = at / 8;
+            std::uint64_t differ = 0;
+            for (std::size_t item = 1; item < count; ++item) {
+                differ |= items[item].Words[word] ^ items[0].Words[word];
+            }
+            at = differ == 0 ? 8 * (word + 1)
+                             : std::max(at + 1, 8 * word + std::countl_zero(differ) / 8);
+            continue;
+        }
+        std::size_t start = 0;
+        for (std::size_t& next : starts) {
+            start += std::exchange(next, start);
+        }
+        std::array<std::size_t, 256> ends = starts;
+        for (std::size_t item = 0; item < count; ++item) {
+            other[ends[ByteOf(items[item], at)]++] = items[item];
+        }
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            if (ends[byte] > starts[byte]) {
+                SortByBytes(other + starts[byte], items + starts[byte], !back,
+                            ends[byte] - starts[byte], at + 1, less);
+            }
+        }
+        return;
+    }
+    std::sort(items, items + count, less);
+    if (back) {
+        std::copy(items, items + count, other);
+    }
+}
+
+}  // namespace
+
 TNaturalOrder OrderNaturally(std::size_t count,
                              const std::function<std::string_view(std::size_t)>& textOf) {
-    // Sorted by the natural keys' first 32 bytes, held beside each item,
-    // where nearly every comparison ends; by the whole keys only where two
-    // longer keys begin alike; by the items' own order among equals.
-    constexpr std::size_t Held = 32;
-    struct TNaturalKey {
-        std::uint64_t Words[Held / 8];  // big-endian, zeros after the key's end
-        std::uint32_t Length;           // the whole key's
-        std::uint32_t Item;
-    };
+    // Sorted by the keys' bytes held, then by the whole keys, then by the
+    // items' own order among equals.
     // Left unmade until each range of names fills its own.
     TLargeVector<TNaturalKey> keys(count);
     ParallelForRanges(count, 4096, [&](std::size_t first, std::size_t last) {
@@ -173,16 +236,24 @@ TNaturalOrder OrderNaturally(std::size_t count,
     };
     // Nearly every comparison ends at a word: tested there first, with no
     // order of three ways made.
-    ParallelSort(keys.begin(), keys.end(),
-                 [&compare](const TNaturalKey& left, const TNaturalKey& right) {
-                     for (std::size_t word = 0; word < Held / 8; ++word) {
-                         if (left.Words[word] != right.Words[word]) {
-                             return left.Words[word] < right.Words[word];
-                         }
-                     }
-                     const int order = compare(left, right);
-                     return order != 0 ? order < 0 : left.Item < right.Item;
-                 });
+    const auto less = [&compare](const TNaturalKey& left, const TNaturalKey& right) {
+        for (std::size_t word = 0; word < Held / 8; ++word) {
+            if (left.Words[word] != right.Words[word]) {
+                return left.Words[word] < right.Words[word];
+            }
+        }
+        const int order = compare(left, right);
+        return order != 0 ? order < 0 : left.Item < right.Item;
+    };
+    // Each range sorted by its bytes, with room beside it as large.
+    using TIterator = TLargeVector<TNaturalKey>::iterator;
+    ParallelSortWith(keys.begin(), keys.end(), less, [&less](TIterator begin, TIterator end) {
+        if (end - begin < 2) {
+            return;
+        }
+        TLargeVector<TNaturalKey> other(static_cast<std::size_t>(end - begin));
+        SortByBytes(&*begin, other.data(), false, other.size(), 0, less);
+    });
     TNaturalOrder order;
     order.Order.resize(count);
     std::vector<std::uint8_t> ties(count, 0);

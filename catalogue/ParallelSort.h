@@ -39,15 +39,15 @@ Iterator PartitionAtSampledMedian(Iterator first, Iterator last, Less& less) {
 
 }  // namespace detail
 
-// Sorts [first, last) by less, which must be a strict total order (the
-// result is then the same as std::sort's, whatever the number of workers;
-// tests give one). A failure of less leaves the items in some order.
-template <typename Iterator, typename Less>
-void ParallelSort(Iterator first, Iterator last, Less less, std::size_t workers = Workers()) {
+// Sorts [first, last) by less, as ParallelSort does, each range sorted by
+// sortRange(begin, end), which must sort it by less.
+template <typename Iterator, typename Less, typename SortRange>
+void ParallelSortWith(Iterator first, Iterator last, Less less, const SortRange& sortRange,
+                      std::size_t workers = Workers()) {
     const auto count = static_cast<std::size_t>(last - first);
     const std::size_t parts = std::min(workers, count / ParallelSortMinimumRange);
     if (parts <= 1) {
-        std::sort(first, last, less);
+        sortRange(first, last);
         return;
     }
     const auto at = [first](std::size_t offset) {
@@ -79,9 +79,18 @@ void ParallelSort(Iterator first, Iterator last, Less less, std::size_t workers 
         }
         bounds.swap(next);
     }
-    ParallelFor(bounds.size() - 1, [&](std::size_t range) {
-        std::sort(at(bounds[range]), at(bounds[range + 1]), less);
-    });
+    ParallelFor(bounds.size() - 1,
+                [&](std::size_t range) { sortRange(at(bounds[range]), at(bounds[range + 1])); });
+}
+
+// Sorts [first, last) by less, which must be a strict total order (the
+// result is then the same as std::sort's, whatever the number of workers;
+// tests give one). A failure of less leaves the items in some order.
+template <typename Iterator, typename Less>
+void ParallelSort(Iterator first, Iterator last, Less less, std::size_t workers = Workers()) {
+    ParallelSortWith(
+        first, last, less, [&less](Iterator begin, Iterator end) { std::sort(begin, end, less); },
+        workers);
 }
 
 template <typename T, typename Allocator, typename Less>

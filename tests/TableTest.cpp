@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <numeric>
+#include <random>
 #include <stop_token>
 
 #include "AtomicFile.h"
@@ -382,6 +384,40 @@ TEST(PropertiesTest, NameEachPropertyOnceAsTheSheetShowsIt) {
     }
     EXPECT_EQ(ValueOf(type, Properties[Column("Environment")]), "exterior");
     EXPECT_EQ(CaptionOf("R80"), " R80 ");
+}
+
+// Many texts, sorted by their keys' bytes and on several cores, order as
+// the comparison orders them, equals in their own order and marked as
+// ties: keys that part at every byte held and past them, keys that end in
+// a zero byte (a run of zeros), letter case, and texts met many times.
+TEST(TableOrderTest, ManyTextsOrderAsTheComparison) {
+    const std::string alike = "R1b1c1d1e1f1g1h1i1j1k1l1m1n1o1";  // a 61-byte key
+    std::vector<std::string> stems = {"", "R0", "R00", "r0", "R", "R0a", "Č", "č", "Cz", alike};
+    for (std::size_t at = 0; at < 40; ++at) {
+        stems.push_back(alike.substr(0, at) + "q");
+        stems.push_back(alike.substr(0, at) + "P");
+    }
+    std::mt19937 random(11);
+    for (const std::size_t count : {std::size_t{500}, std::size_t{70000}}) {
+        SCOPED_TRACE(std::to_string(count) + " texts");
+        std::vector<std::string> texts;
+        for (std::size_t index = 0; index < count; ++index) {
+            texts.push_back(stems[random() % stems.size()] + std::to_string(random() % 30));
+        }
+        std::vector<std::uint32_t> expected(count);
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return CompareNaturally(texts[a], texts[b]) < 0;
+        });
+        const TNaturalOrder order =
+            OrderNaturally(count, [&](std::size_t item) { return std::string_view(texts[item]); });
+        ASSERT_EQ(order.Order, expected);
+        for (std::size_t place = 1; place < count; ++place) {
+            ASSERT_EQ(order.Ties[place],
+                      CompareNaturally(texts[expected[place - 1]], texts[expected[place]]) == 0)
+                << place;
+        }
+    }
 }
 
 TEST(TableOrderTest, NaturalOrderAndDecimals) {
