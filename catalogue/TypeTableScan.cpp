@@ -41,6 +41,7 @@ public:
         return static_cast<std::uint16_t>(place);
     }
     std::size_t Count() const { return ends_.size(); }
+    std::size_t Bytes() const { return texts_.size(); }
     // The text at a place.
     std::string_view Text(std::size_t place) const {
         const std::uint32_t begin = place == 0 ? 0 : ends_[place - 1];
@@ -279,7 +280,31 @@ struct TTypeTableWork {
         block.NameLengths.clear();
     }
 
+    // Where the first block's values of a column are mostly its own, as
+    // where each record has its own, room for as many in every block, and
+    // a quarter more, made at once: the column's texts are not copied and
+    // their pages not touched anew each time they double.
+    void ReserveAsTheFirst(const TBlock& block, std::size_t records) {
+        if (Table.records_ != 0 || records == 0 || Expected <= records) {
+            return;
+        }
+        for (std::size_t column = 1; column < TableColumnCount; ++column) {
+            const TBlockValues& texts = block.Tables[column];
+            if (!Table.parts_.Holds(column) || 2 * texts.Count() < records) {
+                continue;
+            }
+            const auto inAll = [&](std::size_t inBlock) {
+                return inBlock * Expected / records * 5 / 4;
+            };
+            TTypeTable::TColumnValues& values = Table.columns_[column];
+            values.Texts.reserve(inAll(texts.Bytes()));
+            values.Starts.reserve(inAll(texts.Count()) + 1);
+            Places[column].Reserve(inAll(texts.Count()));
+        }
+    }
+
     void Take(TBlock& block, std::size_t records) {
+        ReserveAsTheFirst(block, records);
         // A block with a column of many values, each mostly new, has its
         // columns taken at once: each column's values are its own.
         std::size_t values = 0;
