@@ -24,20 +24,27 @@ namespace {
 
 // A column's values met in one block, each once, found by the bytes of the
 // record it is read from, and a value's text made only the first time its
-// bytes are met.
+// bytes are met. Where few are alike, as where each record has its own,
+// each record's value is one of its own, unlooked for, until the block is
+// taken: the table's lookup finds them once.
 class TBlockValues {
 public:
     // The place of the value read from these bytes; textOf(text), where
     // they are new, makes its text.
     template <typename TTextOf>
     std::uint16_t Of(std::string_view bytes, const TTextOf& textOf) {
-        bool added = false;
-        const std::uint32_t place = places_.PlaceOf(bytes, added);
+        bool added = true;
+        const std::uint32_t place =
+            off_ ? static_cast<std::uint32_t>(ends_.size()) : places_.PlaceOf(bytes, added);
         if (added) {
             textOf(text_);
             texts_ += text_;
             ends_.push_back(static_cast<std::uint32_t>(texts_.size()));
         }
+        // Fewer than one in eight alike, over 256 records: not worth the
+        // looking.
+        ++met_;
+        off_ = met_ >= 256 && 8 * (met_ - ends_.size()) < met_;
         return static_cast<std::uint16_t>(place);
     }
     std::size_t Count() const { return ends_.size(); }
@@ -51,10 +58,14 @@ public:
         places_.Clear();
         texts_.clear();
         ends_.clear();
+        met_ = 0;
+        off_ = false;
     }
 
 private:
     TBytesPlaces places_;
+    std::size_t met_ = 0;
+    bool off_ = false;
     // The texts at each place, one after another, and where each ends: a
     // block of values each its own makes no string of each.
     std::string texts_;
