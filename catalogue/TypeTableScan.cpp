@@ -314,6 +314,19 @@ struct TTypeTableWork {
         }
     }
 
+    // Room made for values each its own where the later blocks repeated
+    // the first one's is given back.
+    void FitRoom() {
+        for (TTypeTable::TColumnValues& values : Table.columns_) {
+            if (values.Texts.capacity() > 2 * values.Texts.size() + 4096) {
+                values.Texts.shrink_to_fit();
+            }
+            if (values.Starts.capacity() > 2 * values.Starts.size() + 1024) {
+                values.Starts.shrink_to_fit();
+            }
+        }
+    }
+
     void Take(TBlock& block, std::size_t records) {
         ReserveAsTheFirst(block, records);
         // A block with a column of many values, each mostly new, has its
@@ -382,6 +395,7 @@ TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts, std::st
                     }
                 }
             });
+        work.FitRoom();
     }
     stopped();
     // The columns of few values ranked, and the names ordered, at once:

@@ -249,6 +249,29 @@ TEST(TypeTableTest, RecordsAlikeButForTheirNamesKeepTheirOwnValues) {
     EXPECT_EQ(all.Counts[cover], expected);
 }
 
+// A column whose first block's values are each their own is given room for
+// as many in every block; where the later blocks repeat one value, the
+// table holds no more than where the block of its own values comes last.
+TEST(TypeTableTest, RoomForValuesNeverMetIsGivenBack) {
+    TemporaryDirectory directory;
+    const auto bytesOf = [&](bool ownFirst) {
+        std::vector<TPanelType> types;
+        for (int index = 0; index < 8 * 585; ++index) {  // eight blocks
+            TPanelType type = testing::MakeType("R" + std::to_string(index));
+            const bool own = ownFirst ? index < 585 : index >= 7 * 585;
+            type.Cover = own ? "cover " + std::to_string(index) : "glass";
+            types.push_back(type);
+        }
+        const std::string file = directory.File(ownFirst ? "First.ktl" : "Last.ktl");
+        WriteCatalogue(file, types);
+        const TTypeTable table(TCatalogue{file});
+        EXPECT_EQ(table.ValueCount(Column("Cover")), 586u);
+        return table.Bytes();
+    };
+    const std::size_t last = bytesOf(false);
+    EXPECT_LT(bytesOf(true), last * 9 / 8) << last;
+}
+
 // The streaming query's readers remember each value's verdict, up to a
 // bound: past it, over more values than that and more blocks than are read
 // ahead at once, it lists what the table in memory lists.
