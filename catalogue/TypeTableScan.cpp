@@ -15,6 +15,7 @@
 #include "NaturalOrder.h"
 #include "OpenTable.h"
 #include "Parallel.h"
+#include "ParallelSort.h"
 #include "Scan.h"
 #include "TypeTable.h"
 
@@ -432,12 +433,17 @@ void TTypeTable::RankColumn(std::size_t column) {
     const std::size_t count = ValueCount(column);
     const bool numbers = Properties[column].Kind == TPropertyKind::Number;
     values.Numbers.assign(numbers ? count : 0, std::nullopt);
+    if (numbers) {
+        ParallelForRanges(count, 4096, [&](std::size_t first, std::size_t last) {
+            for (std::size_t place = first; place < last; ++place) {
+                values.Numbers[place] =
+                    DecimalOf(ValueText(column, static_cast<std::uint32_t>(place)));
+            }
+        });
+    }
     std::vector<std::uint32_t> numbered;
     std::vector<std::uint32_t> texts;
     for (std::uint32_t place = 0; place < count; ++place) {
-        if (numbers) {
-            values.Numbers[place] = DecimalOf(ValueText(column, place));
-        }
         if (numbers && values.Numbers[place]) {
             Extend(ranges_[column], *values.Numbers[place]);
             numbered.push_back(place);
@@ -446,8 +452,8 @@ void TTypeTable::RankColumn(std::size_t column) {
         }
     }
     // Numbers numerically, then the texts that are none in natural order;
-    // equals in the order of their bytes.
-    std::sort(numbered.begin(), numbered.end(), [&](std::uint32_t left, std::uint32_t right) {
+    // equals in the order of their bytes (each text is one value's).
+    ParallelSort(numbered, [&](std::uint32_t left, std::uint32_t right) {
         const double a = *values.Numbers[left];
         const double b = *values.Numbers[right];
         return a != b ? a < b : ValueText(column, left) < ValueText(column, right);
