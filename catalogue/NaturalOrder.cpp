@@ -201,12 +201,30 @@ void SortByBytes(TNaturalKey* items, TNaturalKey* other, bool back, std::size_t 
 
 }  // namespace
 
+struct TNaturalOrderRoom::TKeys {
+    TLargeVector<TNaturalKey> Keys;
+    TLargeVector<TNaturalKey> Other;  // as large, for the sort by bytes
+};
+
+TNaturalOrderRoom::TNaturalOrderRoom() : keys_(std::make_unique<TKeys>()) {}
+TNaturalOrderRoom::~TNaturalOrderRoom() = default;
+
 TNaturalOrder OrderNaturally(std::size_t count,
                              const std::function<std::string_view(std::size_t)>& textOf) {
+    TNaturalOrderRoom room;
+    return OrderNaturally(count, textOf, room);
+}
+
+TNaturalOrder OrderNaturally(std::size_t count,
+                             const std::function<std::string_view(std::size_t)>& textOf,
+                             TNaturalOrderRoom& room) {
     // Sorted by the keys' bytes held, then by the whole keys, then by the
     // items' own order among equals.
     // Left unmade until each range of names fills its own.
-    TLargeVector<TNaturalKey> keys(count);
+    TLargeVector<TNaturalKey>& keys = room.keys_->Keys;
+    TLargeVector<TNaturalKey>& other = room.keys_->Other;
+    keys.resize(count);
+    other.resize(count);
     ParallelForRanges(count, 4096, [&](std::size_t first, std::size_t last) {
         char bytes[Held];
         for (std::size_t item = first; item < last; ++item) {
@@ -245,14 +263,14 @@ TNaturalOrder OrderNaturally(std::size_t count,
         const int order = compare(left, right);
         return order != 0 ? order < 0 : left.Item < right.Item;
     };
-    // Each range sorted by its bytes, with room beside it as large.
+    // Each range sorted by its bytes, with the same range of other beside it.
     using TIterator = TLargeVector<TNaturalKey>::iterator;
-    ParallelSortWith(keys.begin(), keys.end(), less, [&less](TIterator begin, TIterator end) {
+    ParallelSortWith(keys.begin(), keys.end(), less, [&](TIterator begin, TIterator end) {
         if (end - begin < 2) {
             return;
         }
-        TLargeVector<TNaturalKey> other(static_cast<std::size_t>(end - begin));
-        SortByBytes(&*begin, other.data(), false, other.size(), 0, less);
+        SortByBytes(&*begin, other.data() + (begin - keys.begin()), false,
+                    static_cast<std::size_t>(end - begin), 0, less);
     });
     TNaturalOrder order;
     order.Order.resize(count);

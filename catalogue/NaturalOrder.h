@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,27 @@ struct TNaturalOrder {
 };
 TNaturalOrder OrderNaturally(std::size_t count,
                              const std::function<std::string_view(std::size_t)>& textOf);
+
+// The memory an order's sort takes, 80 bytes an item, kept for the next
+// order: where several large orders follow one another, each would
+// otherwise have its pages touched anew, a seventh of the order's time.
+class TNaturalOrderRoom {
+public:
+    TNaturalOrderRoom();
+    ~TNaturalOrderRoom();
+    TNaturalOrderRoom(const TNaturalOrderRoom&) = delete;
+    TNaturalOrderRoom& operator=(const TNaturalOrderRoom&) = delete;
+
+private:
+    friend TNaturalOrder OrderNaturally(std::size_t,
+                                        const std::function<std::string_view(std::size_t)>&,
+                                        TNaturalOrderRoom&);
+    struct TKeys;
+    std::unique_ptr<TKeys> keys_;
+};
+// The same in the room given, which keeps it.
+TNaturalOrder OrderNaturally(std::size_t count,
+                             const std::function<std::string_view(std::size_t)>& textOf,
+                             TNaturalOrderRoom& room);
 
 }  // namespace katalog

@@ -27,6 +27,8 @@
 
 namespace katalog {
 
+class TNaturalOrderRoom;
+
 // A table's read given up, as its reader asked.
 class TTableReadStopped : public std::runtime_error {
 public:
@@ -173,7 +175,7 @@ private:
     }
     // Each column's values ranked and ordered, once all are read; up to so
     // many values, alongside the others'.
-    void RankColumn(std::size_t column);
+    void RankColumn(std::size_t column, TNaturalOrderRoom& room);
     static constexpr std::size_t RankedAtOnceUpTo = std::size_t{1} << 16;
     // The records in the column's order, ascending or descending; file
     // order within a rank.

@@ -412,7 +412,8 @@ TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts, std::st
     }
     ParallelFor(few.size() + (parts_.NameOrder ? 1 : 0), [&](std::size_t task) {
         if (task < few.size()) {
-            RankColumn(few[task]);
+            TNaturalOrderRoom room;
+            RankColumn(few[task], room);
             return;
         }
         // The records in their names' order, file order among equal names,
@@ -422,13 +423,15 @@ TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts, std::st
         nameOrder_ = std::move(names.Order);
         nameTies_ = std::move(names.Ties);
     });
+    // One room for each column's sort in turn.
+    TNaturalOrderRoom room;
     for (const std::size_t column : many) {
         stopped();
-        RankColumn(column);
+        RankColumn(column, room);
     }
 }
 
-void TTypeTable::RankColumn(std::size_t column) {
+void TTypeTable::RankColumn(std::size_t column, TNaturalOrderRoom& room) {
     TColumnValues& values = columns_[column];
     const std::size_t count = ValueCount(column);
     const bool numbers = Properties[column].Kind == TPropertyKind::Number;
@@ -459,7 +462,7 @@ void TTypeTable::RankColumn(std::size_t column) {
         return a != b ? a < b : ValueText(column, left) < ValueText(column, right);
     });
     const TNaturalOrder order = OrderNaturally(
-        texts.size(), [&](std::size_t item) { return ValueText(column, texts[item]); });
+        texts.size(), [&](std::size_t item) { return ValueText(column, texts[item]); }, room);
     values.Ranks.assign(count, 0);
     values.InOrder.clear();
     values.InOrder.reserve(count);
