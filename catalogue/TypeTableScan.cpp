@@ -330,26 +330,36 @@ struct TTypeTableWork {
 
     void Take(TBlock& block, std::size_t records) {
         ReserveAsTheFirst(block, records);
-        // A block with a column of many values, each mostly new, has its
-        // columns taken at once: each column's values are its own.
-        std::size_t values = 0;
-        for (const std::size_t column : block.OfRow) {
-            values = std::max(values, block.Tables[column].Count());
-        }
-        const std::vector<std::size_t>& ofRow = block.OfRow;
-        const std::vector<std::size_t>& ofName = block.OfName;
-        const auto take = [&](std::size_t index) {
-            TakeValues(block, index < ofRow.size() ? ofRow[index] : ofName[index - ofRow.size()]);
-        };
-        const std::size_t columns = ofRow.size() + ofName.size();
-        if (values >= ParallelFromValues) {
-            ParallelFor(columns, take);
-        } else {
-            for (std::size_t index = 0; index < columns; ++index) {
-                take(index);
+        // A block's columns of many values, each mostly new, are taken at
+        // once, a task each, beside one task for the other columns and the
+        // names: each column's values are its own, and a few tasks wake
+        // fewer threads.
+        std::vector<std::size_t>& many = Many;
+        std::vector<std::size_t>& few = Few;
+        many.clear();
+        few.clear();
+        for (const std::vector<std::size_t>* columns : {&block.OfRow, &block.OfName}) {
+            for (const std::size_t column : *columns) {
+                (block.Tables[column].Count() >= ParallelFromValues ? many : few).push_back(column);
             }
         }
-        TakeNames(block);
+        const auto takeFew = [&] {
+            for (const std::size_t column : few) {
+                TakeValues(block, column);
+            }
+            TakeNames(block);
+        };
+        if (many.empty()) {
+            takeFew();
+        } else {
+            ParallelFor(many.size() + 1, [&](std::size_t task) {
+                if (task < many.size()) {
+                    TakeValues(block, many[task]);
+                } else {
+                    takeFew();
+                }
+            });
+        }
         block.Rows.Clear();
         block.RowOfRecord.clear();
         Table.records_ += records;
@@ -366,6 +376,8 @@ private:
     std::array<std::vector<std::uint32_t>, TableColumnCount> Global;
     std::array<std::vector<std::uint32_t>, TableColumnCount> RowPlaces;
     std::array<std::vector<std::uint64_t>, TableColumnCount> Hashes;
+    std::vector<std::size_t> Many;  // a block's columns of many values
+    std::vector<std::size_t> Few;   // and the others
 };
 
 TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts, std::stop_token stop)
