@@ -209,22 +209,38 @@ struct TNaturalOrderRoom::TKeys {
 TNaturalOrderRoom::TNaturalOrderRoom() : keys_(std::make_unique<TKeys>()) {}
 TNaturalOrderRoom::~TNaturalOrderRoom() = default;
 
+namespace {
+
+// The order, the keys in keys, the sort's buffer in other where kept,
+// else each range's own, made and let go by its worker.
+TNaturalOrder OrderIn(std::size_t count, const std::function<std::string_view(std::size_t)>& textOf,
+                      TLargeVector<TNaturalKey>& keys, TLargeVector<TNaturalKey>& other, bool kept);
+
+}  // namespace
+
 TNaturalOrder OrderNaturally(std::size_t count,
                              const std::function<std::string_view(std::size_t)>& textOf) {
-    TNaturalOrderRoom room;
-    return OrderNaturally(count, textOf, room);
+    TLargeVector<TNaturalKey> keys;
+    TLargeVector<TNaturalKey> other;
+    return OrderIn(count, textOf, keys, other, false);
 }
 
 TNaturalOrder OrderNaturally(std::size_t count,
                              const std::function<std::string_view(std::size_t)>& textOf,
                              TNaturalOrderRoom& room) {
+    return OrderIn(count, textOf, room.keys_->Keys, room.keys_->Other, true);
+}
+
+namespace {
+
+TNaturalOrder OrderIn(std::size_t count, const std::function<std::string_view(std::size_t)>& textOf,
+                      TLargeVector<TNaturalKey>& keys, TLargeVector<TNaturalKey>& other,
+                      bool kept) {
     // Sorted by the keys' bytes held, then by the whole keys, then by the
     // items' own order among equals.
     // Left unmade until each range of names fills its own.
-    TLargeVector<TNaturalKey>& keys = room.keys_->Keys;
-    TLargeVector<TNaturalKey>& other = room.keys_->Other;
     keys.resize(count);
-    other.resize(count);
+    other.resize(kept ? count : 0);
     ParallelForRanges(count, 4096, [&](std::size_t first, std::size_t last) {
         char bytes[Held];
         for (std::size_t item = first; item < last; ++item) {
@@ -263,14 +279,21 @@ TNaturalOrder OrderNaturally(std::size_t count,
         const int order = compare(left, right);
         return order != 0 ? order < 0 : left.Item < right.Item;
     };
-    // Each range sorted by its bytes, with the same range of other beside it.
+    // Each range sorted by its bytes, with as much room beside it: the same
+    // range of the room kept, or its own, let go at once by its worker
+    // (letting go of it all after would take a seventh of the order's time).
     using TIterator = TLargeVector<TNaturalKey>::iterator;
     ParallelSortWith(keys.begin(), keys.end(), less, [&](TIterator begin, TIterator end) {
-        if (end - begin < 2) {
+        const auto size = static_cast<std::size_t>(end - begin);
+        if (size < 2) {
             return;
         }
-        SortByBytes(&*begin, other.data() + (begin - keys.begin()), false,
-                    static_cast<std::size_t>(end - begin), 0, less);
+        if (kept) {
+            SortByBytes(&*begin, other.data() + (begin - keys.begin()), false, size, 0, less);
+            return;
+        }
+        TLargeVector<TNaturalKey> own(size);
+        SortByBytes(&*begin, own.data(), false, size, 0, less);
     });
     TNaturalOrder order;
     order.Order.resize(count);
@@ -284,5 +307,7 @@ TNaturalOrder OrderNaturally(std::size_t count,
     order.Ties.assign(ties.begin(), ties.end());
     return order;
 }
+
+}  // namespace
 
 }  // namespace katalog
