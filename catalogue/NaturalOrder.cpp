@@ -199,48 +199,17 @@ void SortByBytes(TNaturalKey* items, TNaturalKey* other, bool back, std::size_t 
     }
 }
 
-}  // namespace
-
-struct TNaturalOrderRoom::TKeys {
-    TLargeVector<TNaturalKey> Keys;
-    TLargeVector<TNaturalKey> Other;  // as large, for the sort by bytes
-};
-
-TNaturalOrderRoom::TNaturalOrderRoom() : keys_(std::make_unique<TKeys>()) {}
-TNaturalOrderRoom::~TNaturalOrderRoom() = default;
-
-namespace {
-
-// The order, the keys in keys, the sort's buffer in other where kept,
-// else each range's own, made and let go by its worker.
+// The order, its keys in keys, the sort's buffer in kept where there is
+// one, else each range's own, made and let go by its worker.
 TNaturalOrder OrderIn(std::size_t count, const std::function<std::string_view(std::size_t)>& textOf,
-                      TLargeVector<TNaturalKey>& keys, TLargeVector<TNaturalKey>& other, bool kept);
-
-}  // namespace
-
-TNaturalOrder OrderNaturally(std::size_t count,
-                             const std::function<std::string_view(std::size_t)>& textOf) {
-    TLargeVector<TNaturalKey> keys;
-    TLargeVector<TNaturalKey> other;
-    return OrderIn(count, textOf, keys, other, false);
-}
-
-TNaturalOrder OrderNaturally(std::size_t count,
-                             const std::function<std::string_view(std::size_t)>& textOf,
-                             TNaturalOrderRoom& room) {
-    return OrderIn(count, textOf, room.keys_->Keys, room.keys_->Other, true);
-}
-
-namespace {
-
-TNaturalOrder OrderIn(std::size_t count, const std::function<std::string_view(std::size_t)>& textOf,
-                      TLargeVector<TNaturalKey>& keys, TLargeVector<TNaturalKey>& other,
-                      bool kept) {
+                      TLargeVector<TNaturalKey>& keys, TLargeVector<TNaturalKey>* kept) {
     // Sorted by the keys' bytes held, then by the whole keys, then by the
     // items' own order among equals.
     // Left unmade until each range of names fills its own.
     keys.resize(count);
-    other.resize(kept ? count : 0);
+    if (kept != nullptr) {
+        kept->resize(count);
+    }
     ParallelForRanges(count, 4096, [&](std::size_t first, std::size_t last) {
         char bytes[Held];
         for (std::size_t item = first; item < last; ++item) {
@@ -288,8 +257,8 @@ TNaturalOrder OrderIn(std::size_t count, const std::function<std::string_view(st
         if (size < 2) {
             return;
         }
-        if (kept) {
-            SortByBytes(&*begin, other.data() + (begin - keys.begin()), false, size, 0, less);
+        if (kept != nullptr) {
+            SortByBytes(&*begin, kept->data() + (begin - keys.begin()), false, size, 0, less);
             return;
         }
         TLargeVector<TNaturalKey> own(size);
@@ -309,5 +278,25 @@ TNaturalOrder OrderIn(std::size_t count, const std::function<std::string_view(st
 }
 
 }  // namespace
+
+struct TNaturalOrderRoom::TKeys {
+    TLargeVector<TNaturalKey> Keys;
+    TLargeVector<TNaturalKey> Other;  // as large, for the sort by bytes
+};
+
+TNaturalOrderRoom::TNaturalOrderRoom() : keys_(std::make_unique<TKeys>()) {}
+TNaturalOrderRoom::~TNaturalOrderRoom() = default;
+
+TNaturalOrder OrderNaturally(std::size_t count,
+                             const std::function<std::string_view(std::size_t)>& textOf) {
+    TLargeVector<TNaturalKey> keys;
+    return OrderIn(count, textOf, keys, nullptr);
+}
+
+TNaturalOrder OrderNaturally(std::size_t count,
+                             const std::function<std::string_view(std::size_t)>& textOf,
+                             TNaturalOrderRoom& room) {
+    return OrderIn(count, textOf, room.keys_->Keys, &room.keys_->Other);
+}
 
 }  // namespace katalog

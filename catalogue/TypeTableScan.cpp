@@ -22,6 +22,12 @@ namespace katalog {
 
 namespace {
 
+// Whether a block's values, or rows, are not worth looking for: fewer than
+// one in eight of those met alike, over 256 met (half a block).
+bool FewAlike(std::size_t met, std::size_t distinct) {
+    return met >= 256 && 8 * (met - distinct) < met;
+}
+
 // A column's values met in one block, each once, found by the bytes of the
 // record it is read from, and a value's text made only the first time its
 // bytes are met. Where few are alike, as where each record has its own,
@@ -41,10 +47,7 @@ public:
             texts_ += text_;
             ends_.push_back(static_cast<std::uint32_t>(texts_.size()));
         }
-        // Fewer than one in eight alike, over 256 records: not worth the
-        // looking.
-        ++met_;
-        off_ = met_ >= 256 && 8 * (met_ - ends_.size()) < met_;
+        off_ = FewAlike(++met_, ends_.size());
         return static_cast<std::uint16_t>(place);
     }
     std::size_t Count() const { return ends_.size(); }
@@ -103,9 +106,7 @@ public:
             },
             added);
         ++met_;
-        // Fewer than one in eight alike, over half a block: not worth the
-        // looking.
-        off_ = met_ >= 256 && 8 * (met_ - rows_) < met_;
+        off_ = FewAlike(met_, rows_);
         return static_cast<std::uint16_t>(row);
     }
     void Clear() {
