@@ -290,10 +290,12 @@ private:
 };
 
 // Opened, until its rows are listed; beside it the window's first frame
-// (before the rows where it reads behind it) and the longest pause.
+// (before the rows where it reads behind it), its first rows drawn (the
+// first few, where it reads behind it) and the longest pause.
 void BM_TableOpen(benchmark::State& state, TValues values) {
     auto form = StartedForm(static_cast<std::size_t>(state.range(0)), values);
     double firstFrame = 0;
+    double firstRows = 0;
     double longestPause = 0;
     {
         TActionTimer timer(state, ActionOf("TableOpen", values));
@@ -305,17 +307,31 @@ void BM_TableOpen(benchmark::State& state, TValues values) {
                 table = std::make_unique<TTypesTableWindow>(form->Catalogue, nullptr);
                 table->show();
                 QApplication::processEvents();
-                firstFrame +=
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const auto since = [&start] {
+                    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                        .count();
+                };
+                firstFrame += since();
+                const QAbstractItemModel* rows = table->findChild<QTableView*>()->model();
+                while (table->Reading() && rows->rowCount() == 0) {
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                }
+                QApplication::processEvents();
+                firstRows += since();
                 WaitForRows(*table);
             });
             longestPause = std::max(longestPause, pause.Seconds());
         }
     }
-    firstFrame /= static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const auto iterations =
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    firstFrame /= iterations;
+    firstRows /= iterations;
     state.counters["first_frame_ms"] = firstFrame * 1e3;
+    state.counters["first_rows_ms"] = firstRows * 1e3;
     if (const auto floor = plainReadSeconds.find(state.range(0)); floor != plainReadSeconds.end()) {
         state.counters["first_frame_x_plain_read"] = firstFrame / floor->second;
+        state.counters["first_rows_x_plain_read"] = firstRows / floor->second;
     }
     state.counters["longest_pause_ms"] = longestPause * 1e3;
     // What the table holds in memory beyond the main window, a type.

@@ -58,6 +58,13 @@ public:
     // column is ranked: no table is made, and TTableReadStopped is thrown.
     explicit TTypeTable(const TCatalogue& catalogue, const TParts& parts = TParts::All(),
                         std::stop_token stop = {});
+    // The table of the first records, up to count (at most FirstRowsAtMost),
+    // as a listing of the whole catalogue in the sort's order begins with
+    // them: the rows a window shows while the whole table is read. One
+    // pass reads the sort's column alone; a stop asked for ends it as above.
+    static TTypeTable FirstRows(const TCatalogue& catalogue, const TTableSort& sort,
+                                std::size_t count, std::stop_token stop = {});
+    static constexpr std::size_t FirstRowsAtMost = 512;
 
     const TCatalogue& Catalogue() const { return catalogue_; }
     const TParts& Parts() const { return parts_; }
@@ -163,6 +170,12 @@ private:
     };
 
     friend struct TTypeTableWork;
+
+    // Of these records alone, one after another in file order, as the
+    // catalogue was in this state: every column and the names' order.
+    TTypeTable(const TCatalogue& catalogue, const TCatalogueState& state, std::string_view records);
+    // Each column ranked and the names ordered, once every record is read.
+    void RankAll(const std::stop_token& stop);
     friend class TTableListingWork;
 
     std::string_view NameOf(std::size_t record) const {

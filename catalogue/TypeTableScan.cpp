@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -373,11 +374,6 @@ private:
 
 TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts, std::stop_token stop)
     : catalogue_(catalogue), state_(StateOf(catalogue)), parts_(parts) {
-    const auto stopped = [&stop] {
-        if (stop.stop_requested()) {
-            throw TTableReadStopped();
-        }
-    };
     {
         TTypeTableWork work(*this);
         ScanCatalogue(
@@ -401,6 +397,33 @@ TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts, std::st
             });
         work.FitRoom();
     }
+    RankAll(stop);
+}
+
+TTypeTable::TTypeTable(const TCatalogue& catalogue, const TCatalogueState& state,
+                       std::string_view records)
+    : catalogue_(catalogue), state_(state), parts_(TParts::All()) {
+    static_assert(FirstRowsAtMost <= CatalogReader::DefaultBlockSize / RecordSize);
+    if (records.size() > FirstRowsAtMost * RecordSize) {
+        throw std::logic_error("too many records for a table of the first rows");
+    }
+    {
+        TTypeTableWork work(*this);
+        TTypeTableWork::TBlock block(parts_);
+        for (std::size_t at = 0; at + RecordSize <= records.size(); at += RecordSize) {
+            block.Record(reinterpret_cast<const unsigned char*>(records.data()) + at);
+        }
+        work.Take(block, block.Counted);
+    }
+    RankAll({});
+}
+
+void TTypeTable::RankAll(const std::stop_token& stop) {
+    const auto stopped = [&stop] {
+        if (stop.stop_requested()) {
+            throw TTableReadStopped();
+        }
+    };
     stopped();
     // The columns of few values ranked, and the names ordered, at once:
     // each its own. A column of many values is ranked after, one at a

@@ -249,6 +249,44 @@ TEST(TypeTableTest, RecordsAlikeButForTheirNamesKeepTheirOwnValues) {
     EXPECT_EQ(all.Counts[cover], expected);
 }
 
+// The first rows of an order, found in a pass over one column, are the
+// first rows of the whole table's listing in it: numbers before the texts
+// that are none, natural order, ties in file order either way, across
+// blocks, and no more than asked for.
+TEST(TypeTableTest, TheFirstRowsListAsTheWholeTableBegins) {
+    TemporaryDirectory directory;
+    const std::string file = directory.File("Types.ktl");
+    std::vector<TPanelType> types;
+    for (int index = 0; index < 3 * 585 + 7; ++index) {
+        // Names alike in tens, R9 after R10; each record known by its weight.
+        const int spread = (index * 7919) % 1762;
+        TPanelType type = testing::MakeType("R" + std::to_string(spread % 700 / 10));
+        type.Weight = index;
+        type.Width = 840 + spread % 4 * 160;
+        type.PointsDistance = std::array{"n/a", "7,62", "10", "-3", "7.62", "N/A"}[spread % 6];
+        type.Cover = std::array{"glass", "Glass", "aluminium 2", "aluminium 10"}[spread % 4];
+        types.push_back(type);
+    }
+    WriteCatalogue(file, types);
+    const TCatalogue catalogue{file};
+    const TTypeTable whole(catalogue);
+    for (const std::string field : {"Name", "Width", "PointsDistance", "Cover"}) {
+        for (const bool descending : {false, true}) {
+            for (const std::size_t count : {0u, 1u, 150u, 600u}) {
+                SCOPED_TRACE(field + (descending ? " descending, " : ", ") + std::to_string(count));
+                const TTableSort sort{Column(field), descending};
+                const TTypeTable first = TTypeTable::FirstRows(catalogue, sort, count);
+                const std::vector<std::uint32_t> rows = first.List({}, sort).Records;
+                const std::vector<std::uint32_t> all = whole.List({}, sort).Records;
+                ASSERT_EQ(rows.size(), std::min(count, TTypeTable::FirstRowsAtMost));
+                for (std::size_t row = 0; row < rows.size(); ++row) {
+                    ASSERT_EQ(first.Type(rows[row]), whole.Type(all[row])) << row;
+                }
+            }
+        }
+    }
+}
+
 // A column whose first block's values are each their own is given room for
 // as many in every block; where the later blocks repeat one value, the
 // table holds no more than where the block of its own values comes last.

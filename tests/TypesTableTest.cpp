@@ -329,6 +329,51 @@ TEST_F(TypesTableTest, ALargeCatalogueIsReadBehindTheWindow) {
     EXPECT_EQ(Rows(), 0);
 }
 
+// A read behind the window shows its first rows as it goes on, still
+// saying it reads; once read, the row the user chose among them stays
+// current and chosen.
+TEST_F(TypesTableTest, ALargeCatalogueShowsItsFirstRowsAsItIsRead) {
+    WriteTypes(LargeTypes(4));
+    static std::thread::id window;
+    static bool (*stampOf)(const std::string&, platform::TFileStamp&);
+    static std::atomic<int> looks;
+    static std::atomic<bool> held;
+    window = std::this_thread::get_id();
+    looks = 0;
+    held = true;
+    const platform::TSystemCalls calls = platform::SystemCalls();
+    stampOf = calls.StampOf;
+    // The whole table's look at the file's state, after the first rows',
+    // waits while held, for 20 s at most.
+    platform::SystemCalls().StampOf = [](const std::string& name, platform::TFileStamp& stamp) {
+        if (std::this_thread::get_id() != window && ++looks == 2) {
+            for (int wait = 0; held && wait < 2000; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        return stampOf(name, stamp);
+    };
+    table_->Refresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows() > 0; }, 20000));
+    EXPECT_TRUE(table_->Reading());
+    EXPECT_TRUE(Says("Reading the catalogue\u2026"));
+    EXPECT_EQ(Rows(), static_cast<int>(window::TTableReading::FirstRowsShown));
+    EXPECT_EQ(Cell(0, 0), "R0");
+    EXPECT_EQ(Cell(12, 0), "R12");
+    auto* view = table_->findChild<QTableView*>();
+    view->setCurrentIndex(view->model()->index(12, 3));
+    held = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !table_->Reading(); }, 20000));
+    platform::SystemCalls() = calls;
+    EXPECT_TRUE(Says("40000 of 40000 types"));
+    EXPECT_EQ(Rows(), 40'000);
+    EXPECT_EQ(view->currentIndex().row(), 12);
+    EXPECT_EQ(view->currentIndex().column(), 3);
+    const QModelIndexList chosen = view->selectionModel()->selectedRows();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.front().row(), 12);
+}
+
 // A read behind the window given up, as the window closes, stops at the
 // blocks read ahead already, not at the end of the file, and hands over
 // nothing.
@@ -362,20 +407,23 @@ TEST_F(TypesTableTest, AReadGivenUpStopsAndHandsNothingOver) {
 // A read behind the window that the follower started, the catalogue
 // replaced by a CSV as the read began, says nothing until the user asks.
 // The CSV, shorter than a record, reads as a catalogue of no records; it is
-// written as the read looks at the file's state, after any look before it.
+// written as the whole table looks at the file's state, after the first
+// rows' look and before any look after it.
 TEST_F(TypesTableTest, AFollowedReadBehindTheWindowFailsUntold) {
     WriteTypes(LargeTypes(4));
     static std::string catalogue;
     static std::thread::id window;
     static bool (*stampOf)(const std::string&, platform::TFileStamp&);
+    static std::atomic<int> looks;
     static std::atomic<bool> written;
     catalogue = Catalogue();
     window = std::this_thread::get_id();
+    looks = 0;
     written = false;
     const platform::TSystemCalls calls = platform::SystemCalls();
     stampOf = calls.StampOf;
     platform::SystemCalls().StampOf = [](const std::string& name, platform::TFileStamp& stamp) {
-        if (std::this_thread::get_id() != window && !written.exchange(true)) {
+        if (std::this_thread::get_id() != window && ++looks == 2 && !written.exchange(true)) {
             const std::string csv = "Name,Width\r\nR1,840\r\n";
             WriteBytes(catalogue, std::vector<unsigned char>(csv.begin(), csv.end()));
         }

@@ -24,6 +24,11 @@ public:
         std::exception_ptr Failure;
     };
     using TDone = std::function<void(TRead read)>;
+    // The first rows of the listing, as a table of their own, while the
+    // rest is read.
+    using TFirstRows =
+        std::function<void(std::shared_ptr<const TTypeTable> table, TTableListing listing)>;
+    static constexpr std::size_t FirstRowsShown = 200;
 
     using QObject::QObject;
     // Stops a read under way, waits for it to end, and hands over nothing:
@@ -35,8 +40,11 @@ public:
 
     // Reads the catalogue as it is named now and lists it so; done is
     // called from the event loop once it is read, or from Finish,
-    // whichever comes first. Not while Busy.
-    void Start(const TCatalogue& catalogue, TTableFilter filter, TTableSort sort, TDone done);
+    // whichever comes first. Not while Busy. Where the filter lets every
+    // type through, firstRows is called from the event loop before, while
+    // the read goes on, unless Finish came first.
+    void Start(const TCatalogue& catalogue, TTableFilter filter, TTableSort sort, TDone done,
+               TFirstRows firstRows = nullptr);
     bool Busy() const { return thread_.joinable(); }
     // Waits for the read under way, and hands it over now.
     void Finish();
@@ -45,8 +53,13 @@ private:
     // Declared first, so destroyed last, after read_, which the thread
     // writes: the destructor joins it before any of them goes.
     std::jthread thread_;
+    // Of the first rows: the read made, read on the thread; what the
+    // thread hands over from it is dropped once the read is handed over.
+    void FindFirstRows(const TCatalogue& catalogue, std::stop_token stop, unsigned read);
     TDone done_;
-    TRead read_;  // written by the thread, read once it is joined
+    TFirstRows firstRows_;
+    unsigned reads_ = 0;  // the reads started, the window's thread's
+    TRead read_;          // written by the thread, read once it is joined
 };
 
 }  // namespace katalog::window

@@ -95,7 +95,11 @@ private:
     // Lists with the filters and the order as they are; or shows a listing
     // made so.
     void List();
-    void Show(TTableListing listing);
+    // keepPlace: the first rows of the same listing were shown, and the
+    // current row, those chosen and how far down stay as the user left them.
+    void Show(TTableListing listing, bool keepPlace = false);
+    // A read's first rows, while it goes on.
+    void ShowFirstRows(std::shared_ptr<const TTypeTable> table, TTableListing listing);
     // The current row's sheet, and the main window's type where asked.
     void ShowCurrent();
     void ShowInMainWindow(const QModelIndex& index);
@@ -105,7 +109,8 @@ private:
     const TCatalogue& catalogue_;              // the main window's, which may be another one later
     std::shared_ptr<const TTypeTable> types_;  // the catalogue in memory, as last read
     TTableReading* reading_;
-    bool readAsked_ = false;  // a failure of the read under way is shown
+    bool readAsked_ = false;       // a failure of the read under way is shown
+    bool firstRowsShown_ = false;  // the rows are the first of the read under way
     TTypesTableModel* model_;
     QTableView* table_;
     TTableFilters* filters_;
