@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Catalogue.h"
+#include "Letters.h"
 #include "NaturalOrder.h"
 #include "Scan.h"
 #include "TypeTable.h"
@@ -58,6 +59,34 @@ public:
             return sort_.Descending ? order > 0 : order < 0;
         }
         return a.Record < b.Record;
+    }
+
+    // Whether a record's name, sorted by, is seen from its first letters
+    // not to list before the key's, without decoding it: ASCII letters and
+    // signs, no digit, compare as natural order compares them, letter case
+    // ignored, and in the code page as in UTF-8.
+    bool NameNotBefore(const unsigned char* record, const TSortKey& key) const {
+        if (sort_.Column != 0) {
+            return false;
+        }
+        const unsigned char* name = record + layout::Name.Offset + 1;
+        const std::size_t length = std::min(TextLength(record, layout::Name), key.Value.size());
+        for (std::size_t at = 0; at < length; ++at) {
+            const unsigned char mine = name[at];
+            const auto theirs = static_cast<unsigned char>(key.Value[at]);
+            const auto plain = [](unsigned char c) {
+                return c >= 0x20 && c < 0x7F && (c < '0' || c > '9');
+            };
+            if (!plain(mine) || !plain(theirs)) {
+                return false;
+            }
+            const unsigned char lowerMine = AsciiLower(mine);
+            const unsigned char lowerTheirs = AsciiLower(theirs);
+            if (lowerMine != lowerTheirs) {
+                return sort_.Descending ? lowerMine < lowerTheirs : lowerMine > lowerTheirs;
+            }
+        }
+        return false;
     }
 
     // The key's value, of a record's bytes; the name is decoded into name
@@ -174,6 +203,10 @@ struct TFirstRowsBlock {
     void Record(const unsigned char* record) {
         if (Counted == 0) {
             Below = Bar.Get();
+        }
+        if (Below && Order.NameNotBefore(record, *Below)) {
+            ++Counted;
+            return;
         }
         Order.ValueOf(record, Name, Number, Key);
         Key.Record = Later + Counted++;

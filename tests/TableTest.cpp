@@ -258,9 +258,11 @@ TEST(TypeTableTest, TheFirstRowsListAsTheWholeTableBegins) {
     const std::string file = directory.File("Types.ktl");
     std::vector<TPanelType> types;
     for (int index = 0; index < 3 * 585 + 7; ++index) {
-        // Names alike in tens, R9 after R10; each record known by its weight.
+        // Names alike in tens, R9 after R10, letters in either case before
+        // the digits; each record known by its weight.
         const int spread = (index * 7919) % 1762;
-        TPanelType type = testing::MakeType("R" + std::to_string(spread % 700 / 10));
+        const std::string letters = std::array{"R", "CH", "FI", "rh", "C", "Ch", "RH-"}[spread % 7];
+        TPanelType type = testing::MakeType(letters + std::to_string(spread % 700 / 10));
         type.Weight = index;
         type.Width = 840 + spread % 4 * 160;
         type.PointsDistance = std::array{"n/a", "7,62", "10", "-3", "7.62", "N/A"}[spread % 6];

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "SheetPane.h"
 #include "MessagePane.h"
+#include "SheetPane.h"
 #include "TableFilters.h"
 #include "TypesTableModel.h"
 #include "TypesTableWindow.h"
