@@ -119,23 +119,20 @@ public:
     }
 
 private:
-    // Four lanes of words mixed at once, then mixed together.
+    // Each word times a multiplier of its own, odd, summed: a difference in
+    // one word always changes the sum, and no word waits for the one before
+    // it as in a chain of mixes. Mixed once at the end, so that the high
+    // half, which chooses the slot, hangs on every bit.
     static std::uint64_t HashOfRest(const unsigned char* record) {
-        std::uint64_t lanes[4] = {1, 2, 3, 4};
-        for (std::size_t word = 0; word + 4 <= RestWords; word += 4) {
-            for (std::size_t lane = 0; lane < 4; ++lane) {
-                std::uint64_t value = 0;
-                std::memcpy(&value, record + RestStart + 8 * (word + lane), 8);
-                lanes[lane] = (lanes[lane] ^ value) * 0x9E3779B97F4A7C15;
-                lanes[lane] ^= lanes[lane] >> 29;
-            }
+        std::uint64_t sum = 0;
+        for (std::size_t word = 0; word < RestWords; ++word) {
+            std::uint64_t value = 0;
+            std::memcpy(&value, record + RestStart + 8 * word, 8);
+            sum += value * (0x9E3779B97F4A7C15 + 2 * word);
         }
-        std::uint64_t hash = 0;
-        for (const std::uint64_t lane : lanes) {
-            hash = (hash ^ lane) * 0xBF58476D1CE4E5B9;
-            hash ^= hash >> 31;
-        }
-        return hash;
+        sum ^= sum >> 32;
+        sum *= 0xBF58476D1CE4E5B9;
+        return sum ^ (sum >> 29);
     }
 
     TOpenTable table_;
