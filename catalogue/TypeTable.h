@@ -170,13 +170,13 @@ private:
     };
 
     friend struct TTypeTableWork;
+    friend class TTableListingWork;
 
     // Of these records alone, one after another in file order, as the
     // catalogue was in this state: every column and the names' order.
     TTypeTable(const TCatalogue& catalogue, const TCatalogueState& state, std::string_view records);
     // Each column ranked and the names ordered, once every record is read.
     void RankAll(const std::stop_token& stop);
-    friend class TTableListingWork;
 
     std::string_view NameOf(std::size_t record) const {
         const std::size_t begin = NameStart(record);

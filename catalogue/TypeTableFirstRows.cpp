@@ -231,7 +231,7 @@ TTypeTable TTypeTable::FirstRows(const TCatalogue& catalogue, const TTableSort& 
         [&] { return TFirstRowsBlock{order, bar, TBest(order, count), {}, {}, {}, {}, 0}; },
         [&](TFirstRowsBlock& block) {
             for (TBest::TKept& kept : block.Best.Kept()) {
-                kept.Key.Record += first - TFirstRowsBlock::Later;
+                kept.Key.Record = first + (kept.Key.Record - TFirstRowsBlock::Later);
                 best.Offer(kept.Key, kept.Bytes.data());
             }
             if (best.Full()) {

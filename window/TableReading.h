@@ -50,12 +50,13 @@ public:
     void Finish();
 
 private:
+    // On the thread, before the whole table: the first rows of the read
+    // made, handed over queued; dropped there once the read is handed over.
+    void FindFirstRows(const TCatalogue& catalogue, std::stop_token stop, unsigned read);
+
     // Declared first, so destroyed last, after read_, which the thread
     // writes: the destructor joins it before any of them goes.
     std::jthread thread_;
-    // Of the first rows: the read made, read on the thread; what the
-    // thread hands over from it is dropped once the read is handed over.
-    void FindFirstRows(const TCatalogue& catalogue, std::stop_token stop, unsigned read);
     TDone done_;
     TFirstRows firstRows_;
     unsigned reads_ = 0;  // the reads started, the window's thread's
