@@ -422,10 +422,13 @@ void TTypeTable::RankAll(const std::stop_token& stop) {
         }
     };
     stopped();
-    // The columns of few values ranked, and the names ordered, at once:
-    // each its own. A column of many values is ranked after, one at a
-    // time, each on all cores: their sorts' keys at once would take as
-    // much memory again as the table.
+    // The names ordered, and the columns of few values ranked, at once:
+    // each its own. The names are task 0, which the calling thread runs:
+    // their sort's own tasks are then taken up by the other threads as they
+    // finish the columns, where on another thread the calling one would
+    // wait for it, idle, and leave the sort to fewer threads. A column of
+    // many values is ranked after, one at a time, each on all cores: their
+    // sorts' keys at once would take as much memory again as the table.
     std::vector<std::size_t> few;
     std::vector<std::size_t> many;
     for (std::size_t column = 1; column < TableColumnCount; ++column) {
@@ -433,18 +436,19 @@ void TTypeTable::RankAll(const std::stop_token& stop) {
             (ValueCount(column) <= RankedAtOnceUpTo ? few : many).push_back(column);
         }
     }
-    ParallelFor(few.size() + (parts_.NameOrder ? 1 : 0), [&](std::size_t task) {
-        if (task < few.size()) {
+    const std::size_t names = parts_.NameOrder ? 1 : 0;
+    ParallelFor(names + few.size(), [&](std::size_t task) {
+        if (task >= names) {
             TNaturalOrderRoom room;
-            RankColumn(few[task], room);
+            RankColumn(few[task - names], room);
             return;
         }
         // The records in their names' order, file order among equal names,
         // and where a name equals the one before: made once.
-        TNaturalOrder names =
+        TNaturalOrder order =
             OrderNaturally(records_, [this](std::size_t record) { return NameOf(record); });
-        nameOrder_ = std::move(names.Order);
-        nameTies_ = std::move(names.Ties);
+        nameOrder_ = std::move(order.Order);
+        nameTies_ = std::move(order.Ties);
     });
     // One room for each column's sort in turn.
     TNaturalOrderRoom room;
