@@ -91,7 +91,8 @@ void Scan(const katalog::TCatalogue& catalogue, const std::uint8_t* data, std::s
         }
     } else if (scan == std::size(criteria) + 2) {
         // The table in memory: every record listed once, by name and by a
-        // text column, and no name in a contains filter passes more.
+        // text column, and no name in a contains filter passes more; its
+        // first rows, found in a pass of their own, begin each listing.
         const katalog::TTypeTable index(catalogue);
         if (index.Records() != records) {
             __builtin_trap();
@@ -100,8 +101,18 @@ void Scan(const katalog::TCatalogue& catalogue, const std::uint8_t* data, std::s
         filter.Columns[0].Contains.push_back("1");
         const std::size_t some = index.List(filter, std::nullopt).Records.size();
         for (const std::size_t column : {std::size_t{0}, katalog::PropertyOf("Programing")}) {
-            const katalog::TTableListing listing =
-                index.List({}, katalog::TTableSort{column, size % 2 == 0});
+            const katalog::TTableSort sort{column, size % 2 == 0};
+            const katalog::TTableListing listing = index.List({}, sort);
+            const katalog::TTypeTable first = katalog::TTypeTable::FirstRows(catalogue, sort, 3);
+            const std::vector<std::uint32_t> firstRows = first.List({}, sort).Records;
+            if (firstRows.size() != std::min<std::size_t>(3, records)) {
+                __builtin_trap();
+            }
+            for (std::size_t row = 0; row < firstRows.size(); ++row) {
+                if (!(first.Type(firstRows[row]) == index.Type(listing.Records[row]))) {
+                    __builtin_trap();
+                }
+            }
             std::vector<bool> seen(records, false);
             for (const std::size_t record : listing.Records) {
                 if (record >= records || seen[record]) {
