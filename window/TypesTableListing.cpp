@@ -108,12 +108,16 @@ void TTypesTableWindow::Show(TTableListing listing, bool keepPlace) {
         tr("%n of %1 types", nullptr, static_cast<int>(listing.Records.size())).arg(listing.Total) +
         (filters_->HasWrongBound() ? tr(" (a bound that is not a number is left out)")
                                    : QString()));
-    const QModelIndex current = table_->currentIndex();
+    // The place among the first rows, a few hundred at most.
+    const int currentRow = table_->currentIndex().row();
+    const int currentColumn = table_->currentIndex().column();
     std::vector<int> chosen;
-    for (const QModelIndex& row : table_->selectionModel()->selectedRows()) {
-        chosen.push_back(row.row());
-    }
     const int down = table_->verticalScrollBar()->value();
+    if (keepPlace) {
+        for (const QModelIndex& row : table_->selectionModel()->selectedRows()) {
+            chosen.push_back(row.row());
+        }
+    }
     model_->Show(types_, std::move(listing));
     if (keepPlace) {
         QItemSelection selection;
@@ -121,9 +125,9 @@ void TTypesTableWindow::Show(TTableListing listing, bool keepPlace) {
             selection.select(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
         }
         table_->selectionModel()->select(selection, QItemSelectionModel::Select);
-        if (current.isValid()) {
-            table_->selectionModel()->setCurrentIndex(
-                model_->index(current.row(), current.column()), QItemSelectionModel::NoUpdate);
+        if (currentRow >= 0) {
+            table_->selectionModel()->setCurrentIndex(model_->index(currentRow, currentColumn),
+                                                      QItemSelectionModel::NoUpdate);
         }
         table_->verticalScrollBar()->setValue(down);
     }
