@@ -61,10 +61,11 @@ public:
         return a.Record < b.Record;
     }
 
-    // Whether a record's name, sorted by, is seen from its first letters
-    // not to list before the key's, without decoding it: ASCII letters and
-    // signs, no digit, compare as natural order compares them, letter case
-    // ignored, and in the code page as in UTF-8.
+    // Whether a record's name, sorted by, is seen from its first bytes not
+    // to list before the key's, without decoding it: ASCII, the same in the
+    // code page as in UTF-8, compares byte by byte, letter case ignored, as
+    // natural order compares it up to where both hold a digit, which begins
+    // two numbers.
     bool NameNotBefore(const unsigned char* record, const TSortKey& key) const {
         if (sort_.Column != 0) {
             return false;
@@ -74,10 +75,9 @@ public:
         for (std::size_t at = 0; at < length; ++at) {
             const unsigned char mine = name[at];
             const auto theirs = static_cast<unsigned char>(key.Value[at]);
-            const auto plain = [](unsigned char c) {
-                return c >= 0x20 && c < 0x7F && (c < '0' || c > '9');
-            };
-            if (!plain(mine) || !plain(theirs)) {
+            const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F; };
+            const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+            if (!plain(mine) || !plain(theirs) || (digit(mine) && digit(theirs))) {
                 return false;
             }
             const unsigned char lowerMine = AsciiLower(mine);
