@@ -252,7 +252,8 @@ TEST(TypeTableTest, RecordsAlikeButForTheirNamesKeepTheirOwnValues) {
 // The first rows of an order, found in a pass over one column, are the
 // first rows of the whole table's listing in it: numbers before the texts
 // that are none, natural order, ties in file order either way, across
-// blocks, and no more than asked for.
+// blocks, and no more than asked for; of a stored column, one made from
+// the name and one derived from another.
 TEST(TypeTableTest, TheFirstRowsListAsTheWholeTableBegins) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
@@ -267,12 +268,15 @@ TEST(TypeTableTest, TheFirstRowsListAsTheWholeTableBegins) {
         type.Width = 840 + spread % 4 * 160;
         type.PointsDistance = std::array{"n/a", "7,62", "10", "-3", "7.62", "N/A"}[spread % 6];
         type.Cover = std::array{"glass", "Glass", "aluminium 2", "aluminium 10"}[spread % 4];
+        type.SourceForAdapter = std::array{"230 V AC / 12 V DC, 60 W", "230 V AC / 5 V DC, 7,5 W",
+                                           "230 V AC", "24 V DC, 100 W", ""}[spread % 5];
         types.push_back(type);
     }
     WriteCatalogue(file, types);
     const TCatalogue catalogue{file};
     const TTypeTable whole(catalogue);
-    for (const std::string field : {"Name", "Width", "PointsDistance", "Cover"}) {
+    for (const std::string field :
+         {"Name", "Width", "PointsDistance", "Cover", "BasicColor", "Power"}) {
         for (const bool descending : {false, true}) {
             for (const std::size_t count : {0u, 1u, 150u, 600u}) {
                 SCOPED_TRACE(field + (descending ? " descending, " : ", ") + std::to_string(count));
