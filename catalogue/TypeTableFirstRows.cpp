@@ -127,7 +127,8 @@ public:
     }
 
     // Kept where it lists before the last of those kept, or where fewer
-    // are kept than the count: the key's value is swapped in.
+    // are kept than the count: the key is swapped in, and the caller's
+    // key left with the one put out, its text's room to be used again.
     void Offer(TSortKey& key, const unsigned char* record) {
         const auto later = [this](std::size_t a, std::size_t b) {
             return order_(kept_[a].Key, kept_[b].Key);
@@ -143,10 +144,7 @@ public:
             return;
         }
         TKept& kept = kept_[slot];
-        std::swap(kept.Key.Value, key.Value);
-        kept.Key.Text = key.Text;
-        kept.Key.Number = key.Number;
-        kept.Key.Record = key.Record;
+        std::swap(kept.Key, key);
         std::memcpy(kept.Bytes.data(), record, RecordSize);
         std::push_heap(heap_.begin(), heap_.end(), later);
     }
