@@ -58,6 +58,16 @@ TTypesTableWindow::TRead TTypesTableWindow::ReadAgainIfChanged(TReadWhen when) {
     return TRead::Again;
 }
 
+void TTypesTableWindow::BeginReadingBehind() {
+    // A failure is left to the first listing, which reads again and tells.
+    try {
+        if (StateOf(catalogue_).Size >= ReadBehindFromBytes) {
+            ReadAgainIfChanged(TReadWhen::Behind);
+        }
+    } catch (...) {
+    }
+}
+
 // A read behind the window has ended: its rows are shown as listed there,
 // or again where the filters or the order changed meanwhile; where it
 // failed and was asked for, the failure is shown.

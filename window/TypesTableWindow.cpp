@@ -90,12 +90,17 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     table_->verticalHeader()->setVisible(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     filters_ = new TTableFilters(this);
+    QWidget* sortBar = MakeSortBar();
+    RestoreOrder();
+    // A large catalogue's read begins as soon as its order is known: the
+    // rest of the window is made while its first rows are found.
+    BeginReadingBehind();
     sheet_ = new TSheetPane(this);
 
     auto* rows = new QWidget(this);
     auto* middle = new QVBoxLayout(rows);
     middle->setContentsMargins(0, 0, 0, 0);
-    middle->addWidget(MakeSortBar());
+    middle->addWidget(sortBar);
     middle->addWidget(table_);
     middle->addLayout(MakeActions());
     filtersArea_ = new QScrollArea(this);
@@ -121,7 +126,7 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     layout->addWidget(filtersArea_);
     layout->addWidget(splitter_, 1);
 
-    RestoreLayout();
+    RestoreSizes();
     // The whole catalogue, read once into memory: the values and ranges
     // the filters offer, and the first rows. Every later listing is made
     // from what was read, until the file changes.
@@ -182,19 +187,11 @@ QLayout* TTypesTableWindow::MakeActions() {
     return actions;
 }
 
-// The size and columns of the last time, and its order.
-void TTypesTableWindow::RestoreLayout() {
-    QSettings settings = ProgramSettings();
-    // At first as large as fits a small screen.
-    const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
-    resize(screen.isEmpty() ? 1280 : std::min(1280, screen.width() - 40),
-           screen.isEmpty() ? 640 : std::min(640, screen.height() - 60));
-    restoreGeometry(settings.value(QStringLiteral("table/geometry")).toByteArray());
-    splitterDivided_ =
-        splitter_->restoreState(settings.value(QStringLiteral("table/splitter")).toByteArray());
+// The columns of the last time, and its order.
+void TTypesTableWindow::RestoreOrder() {
     QHeaderView* header = table_->horizontalHeader();
-    const bool restored =
-        header->restoreState(settings.value(QStringLiteral("table/columns")).toByteArray());
+    const bool restored = header->restoreState(
+        ProgramSettings().value(QStringLiteral("table/columns")).toByteArray());
     int sortColumn = header->sortIndicatorSection();
     Qt::SortOrder sortOrder = header->sortIndicatorOrder();
     if (!restored || sortColumn < 0 || sortColumn >= static_cast<int>(TableColumnCount)) {
@@ -203,6 +200,18 @@ void TTypesTableWindow::RestoreLayout() {
     }
     sortBy_->setCurrentIndex(sortColumn);
     descending_->setChecked(sortOrder == Qt::DescendingOrder);
+}
+
+// The size of the last time, and how the rows and the sheet shared it.
+void TTypesTableWindow::RestoreSizes() {
+    QSettings settings = ProgramSettings();
+    // At first as large as fits a small screen.
+    const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
+    resize(screen.isEmpty() ? 1280 : std::min(1280, screen.width() - 40),
+           screen.isEmpty() ? 640 : std::min(640, screen.height() - 60));
+    restoreGeometry(settings.value(QStringLiteral("table/geometry")).toByteArray());
+    splitterDivided_ =
+        splitter_->restoreState(settings.value(QStringLiteral("table/splitter")).toByteArray());
 }
 
 // A header's click and the keyboard's choices order the same way.

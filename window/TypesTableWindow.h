@@ -80,7 +80,8 @@ protected:
 private:
     QWidget* MakeSortBar();
     QLayout* MakeActions();
-    void RestoreLayout();
+    void RestoreOrder();
+    void RestoreSizes();
     void ConnectSorting();
     TTableSort Sort() const;
     // How a read may go: behind the window where the catalogue is large,
@@ -91,6 +92,9 @@ private:
     // and the filters offer what it holds now. Reading: behind the window,
     // which lists it once it is read.
     TRead ReadAgainIfChanged(TReadWhen when);
+    // A large catalogue's read behind the window, begun before the first
+    // listing, which then waits for it.
+    void BeginReadingBehind();
     void TakeRead(TTableReading::TRead read);
     // Lists with the filters and the order as they are; or shows a listing
     // made so.
