@@ -38,12 +38,23 @@ public:
 
     void Run(std::size_t count, const std::function<void(std::size_t)>& work) {
         TBatch batch(work, count);
+        std::size_t threads = 0;
         {
             std::lock_guard lock(mutex_);
             batches_.push_back(&batch);
             Start(count - 1);
+            threads = threads_.size();
         }
-        ready_.notify_all();
+        // As many threads woken as there are works beside the caller's:
+        // waking every one, where waking is slow, costs more than a small
+        // batch's works, and those woken for nothing go back to sleep.
+        if (count - 1 >= threads) {
+            ready_.notify_all();
+        } else {
+            for (std::size_t woken = 0; woken < count - 1; ++woken) {
+                ready_.notify_one();
+            }
+        }
         work(0);
         for (;;) {
             std::size_t index = 0;
