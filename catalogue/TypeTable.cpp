@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "Parallel.h"
+
 namespace katalog {
 
 void TTypeTable::TPlaces::Reserve(std::size_t records) {
@@ -73,6 +75,21 @@ void TTypeTable::TPlaces::AppendMapped(const std::vector<std::uint16_t>& local,
     if (at != 0) {
         *word = filling;
     }
+}
+void TTypeTable::TPlaces::Remap(const std::vector<std::uint32_t>& to) {
+    // A word at a time, each of its places in turn; the bits after the
+    // last place are 0, which stays 0.
+    const unsigned width = 1u << shift_;
+    ParallelForRanges(words_.size(), 4096, [&](std::size_t first, std::size_t last) {
+        for (std::size_t index = first; index < last; ++index) {
+            const std::uint64_t word = words_[index];
+            std::uint64_t remapped = 0;
+            for (unsigned at = 0; at < 64; at += width) {
+                remapped |= static_cast<std::uint64_t>(to[(word >> at) & mask_]) << at;
+            }
+            words_[index] = remapped;
+        }
+    });
 }
 
 TTypeTable::TParts TTypeTable::TParts::All() {

@@ -144,6 +144,8 @@ private:
         }
         std::size_t Bytes() const { return words_.capacity() * sizeof(std::uint64_t); }
         void Reserve(std::size_t records);
+        // Each record's place p made to[p], which is never more than p.
+        void Remap(const std::vector<std::uint32_t>& to);
 
     private:
         // Room for the places of so many records at the present width.
@@ -167,6 +169,15 @@ private:
         std::uint32_t FirstText = 0;                 // the first rank of a text no number
         std::uint32_t MostRank = 0;
         TPlaces Ids;  // of each record
+        // Of a column whose values were mostly each its own: each was taken
+        // as a value of its own, unlooked for, and one met again is joined
+        // to its first as the column is ranked.
+        bool MayRepeat = false;
+    };
+    // Where a rank of more than one value begins and ends in InOrder.
+    struct TRankRun {
+        std::size_t Begin;
+        std::size_t End;
     };
 
     friend struct TTypeTableWork;
@@ -189,6 +200,9 @@ private:
     // Each column's values ranked and ordered, once all are read; up to so
     // many values, alongside the others'.
     void RankColumn(std::size_t column, TNaturalOrderRoom& room);
+    // A ranked column's values met again, among those of the runs given,
+    // joined to their first, and the places after each closed up.
+    void JoinRepeats(std::size_t column, const std::vector<TRankRun>& runs);
     static constexpr std::size_t RankedAtOnceUpTo = std::size_t{1} << 16;
     // The records in the column's order, ascending or descending; file
     // order within a rank.

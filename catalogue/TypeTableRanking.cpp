@@ -2,6 +2,8 @@
 // values' numbers and range, and their order, numbers numerically before
 // the texts that are none in natural order.
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -61,13 +63,23 @@ void TTypeTable::RankColumn(std::size_t column, TNaturalOrderRoom& room) {
     values.InOrder.clear();
     values.InOrder.reserve(count);
     std::uint32_t ranks = 0;  // how many so far
-    for (std::size_t index = 0; index < numbered.size(); ++index) {
-        if (index == 0 ||
-            *values.Numbers[numbered[index]] != *values.Numbers[numbered[index - 1]]) {
-            ++ranks;
+    std::vector<TRankRun> runs;
+    const auto ended = [&](std::size_t first) {
+        if (values.InOrder.size() - first > 1) {
+            runs.push_back({first, values.InOrder.size()});
         }
-        values.Ranks[numbered[index]] = ranks - 1;
-        values.InOrder.push_back(numbered[index]);
+        ++ranks;
+    };
+    for (std::size_t index = 0; index < numbered.size();) {
+        // Equal numbers, sorted by their bytes.
+        const std::size_t first = values.InOrder.size();
+        const double number = *values.Numbers[numbered[index]];
+        do {
+            values.Ranks[numbered[index]] = ranks;
+            values.InOrder.push_back(numbered[index]);
+            ++index;
+        } while (index < numbered.size() && *values.Numbers[numbered[index]] == number);
+        ended(first);
     }
     values.FirstText = ranks;
     for (std::size_t index = 0; index < order.Order.size();) {
@@ -85,10 +97,83 @@ void TTypeTable::RankColumn(std::size_t column, TNaturalOrderRoom& room) {
                   [&](std::uint32_t left, std::uint32_t right) {
                       return ValueText(column, left) < ValueText(column, right);
                   });
-        ++ranks;
+        ended(first);
         index = end;
     }
     values.MostRank = ranks == 0 ? 0 : ranks - 1;
+    if (values.MayRepeat) {
+        JoinRepeats(column, runs);
+    }
+}
+
+void TTypeTable::JoinRepeats(std::size_t column, const std::vector<TRankRun>& runs) {
+    TColumnValues& values = columns_[column];
+    values.MayRepeat = false;
+    // A text met again is in a run of its rank's, next to its first, as
+    // the run is sorted by the bytes: each place's text's first place, the
+    // least of those alike, where any is.
+    std::vector<std::uint32_t> first;
+    for (const TRankRun& run : runs) {
+        for (std::size_t begin = run.Begin; begin < run.End;) {
+            const std::string_view text = ValueText(column, values.InOrder[begin]);
+            std::size_t end = begin + 1;
+            std::uint32_t least = values.InOrder[begin];
+            for (; end < run.End && ValueText(column, values.InOrder[end]) == text; ++end) {
+                least = std::min(least, values.InOrder[end]);
+            }
+            if (end - begin > 1) {
+                if (first.empty()) {
+                    first.resize(ValueCount(column));
+                    std::iota(first.begin(), first.end(), 0);
+                }
+                for (std::size_t at = begin; at < end; ++at) {
+                    first[values.InOrder[at]] = least;
+                }
+            }
+            begin = end;
+        }
+    }
+    if (first.empty()) {
+        return;  // each value is its own
+    }
+    // The first places kept, closed up in their order, each text's bytes
+    // moved down where it is, and a repeat made its first's place.
+    const std::size_t count = ValueCount(column);
+    std::vector<std::uint32_t> moved(count);
+    std::uint32_t kept = 0;
+    std::uint32_t begin = 0;  // where the place's text began before
+    for (std::uint32_t place = 0; place < count; ++place) {
+        const std::uint32_t end = values.Starts[place + 1];
+        if (first[place] != place) {
+            moved[place] = moved[first[place]];
+        } else {
+            const std::uint32_t to = values.Starts[kept];
+            std::memmove(values.Texts.data() + to, values.Texts.data() + begin, end - begin);
+            values.Starts[kept + 1] = to + (end - begin);
+            if (!values.Numbers.empty()) {
+                values.Numbers[kept] = values.Numbers[place];
+            }
+            values.Ranks[kept] = values.Ranks[place];
+            moved[place] = kept++;
+        }
+        begin = end;
+    }
+    values.Starts.resize(std::size_t{kept} + 1);
+    values.Texts.resize(values.Starts.back());
+    values.Numbers.resize(values.Numbers.empty() ? 0 : kept);
+    values.Ranks.resize(kept);
+    std::size_t at = 0;
+    for (const std::uint32_t place : values.InOrder) {
+        if (first[place] == place) {
+            values.InOrder[at++] = moved[place];
+        }
+    }
+    values.InOrder.resize(at);
+    values.Ids.Remap(moved);
+    if (values.Texts.capacity() > 2 * values.Texts.size() + 4096) {
+        values.Texts.shrink_to_fit();
+        values.Starts.shrink_to_fit();
+    }
 }
 
 }  // namespace katalog

@@ -216,19 +216,29 @@ struct TTypeTableWork {
         std::vector<std::uint32_t>& global = Global[column];
         global.clear();
         const TBlockValues& texts = block.Tables[column];
+        const auto add = [&values](std::string_view text) {
+            values.Texts += text;
+            values.Starts.push_back(static_cast<std::uint32_t>(values.Texts.size()));
+            return static_cast<std::uint32_t>(values.Starts.size() - 2);
+        };
+        if (values.MayRepeat) {
+            // Each a value of its own: a repeat is joined as it is ranked.
+            for (std::size_t index = 0; index < texts.Count(); ++index) {
+                global.push_back(add(texts.Text(index)));
+            }
+        }
         // Each value's slot asked for ahead of its look: where most are new,
-        // as in a column whose records each have their own, the looks wait
-        // for the memory at once rather than one after another.
+        // the looks wait for the memory at once rather than one after another.
         std::vector<std::uint64_t>& hashes = Hashes[column];
         hashes.clear();
         constexpr std::size_t Ahead = 16;
-        for (std::size_t index = 0; index < texts.Count(); ++index) {
+        for (std::size_t index = 0; index < texts.Count() && !values.MayRepeat; ++index) {
             hashes.push_back(HashOfBytes(texts.Text(index)));
             if (index < Ahead) {
                 Places[column].Prefetch(hashes.back());
             }
         }
-        for (std::size_t index = 0; index < texts.Count(); ++index) {
+        for (std::size_t index = 0; index < hashes.size(); ++index) {
             if (index + Ahead < hashes.size()) {
                 Places[column].Prefetch(hashes[index + Ahead]);
             }
@@ -237,12 +247,7 @@ struct TTypeTableWork {
             global.push_back(Places[column].FindOrAdd(
                 hashes[index],
                 [&](std::uint32_t place) { return Table.ValueText(column, place) == text; },
-                [&] {
-                    values.Texts += text;
-                    values.Starts.push_back(static_cast<std::uint32_t>(values.Texts.size()));
-                    return static_cast<std::uint32_t>(values.Starts.size() - 2);
-                },
-                added));
+                [&] { return add(text); }, added));
         }
         if (Properties[column].Origin == TPropertyOrigin::FromName) {
             values.Ids.AppendMapped(block.Ids[column], global);
@@ -284,7 +289,10 @@ struct TTypeTableWork {
     // Where the first block's values of a column are mostly its own, as
     // where each record has its own, room for as many in every block, and
     // a quarter more, made at once: the column's texts are not copied and
-    // their pages not touched anew each time they double.
+    // their pages not touched anew each time they double. Each of its
+    // values is then taken as its own, with no lookup: looking up a
+    // million values, nearly all new, in file order, took longer than the
+    // rest of the scan, and their ranking finds the few that repeat.
     void ReserveAsTheFirst(const TBlock& block, std::size_t records) {
         if (Table.records_ != 0 || records == 0 || Expected <= records) {
             return;
@@ -300,7 +308,7 @@ struct TTypeTableWork {
             TTypeTable::TColumnValues& values = Table.columns_[column];
             values.Texts.reserve(inAll(texts.Bytes()));
             values.Starts.reserve(inAll(texts.Count()) + 1);
-            Places[column].Reserve(inAll(texts.Count()));
+            values.MayRepeat = true;
         }
     }
 
@@ -319,8 +327,8 @@ struct TTypeTableWork {
 
     void Take(TBlock& block, std::size_t records) {
         ReserveAsTheFirst(block, records);
-        // A block's columns of many values, each mostly new, are taken at
-        // once, a task each, beside one task for the other columns and the
+        // A block's columns of many values to look up are taken at once, a
+        // task each, beside one task for the other columns and the
         // names: each column's values are its own, and a few tasks wake
         // fewer threads.
         std::vector<std::size_t>& many = Many;
@@ -329,7 +337,9 @@ struct TTypeTableWork {
         few.clear();
         for (const std::vector<std::size_t>* columns : {&block.OfRow, &block.OfName}) {
             for (const std::size_t column : *columns) {
-                (block.Tables[column].Count() >= ParallelFromValues ? many : few).push_back(column);
+                const bool lookups = block.Tables[column].Count() >= ParallelFromValues &&
+                                     !Table.columns_[column].MayRepeat;
+                (lookups ? many : few).push_back(column);
             }
         }
         const auto takeFew = [&] {
