@@ -363,8 +363,9 @@ TEST(TypeTableTest, ValuesOfTheirOwnAtFirstAreJoinedWhereTheyComeAgain) {
             const int order = CompareNaturally(table.ValueText(column, inOrder[at - 1]),
                                                table.ValueText(column, inOrder[at]));
             ASSERT_LE(order, 0) << at;
-            ASSERT_EQ(table.ValueRank(column, inOrder[at - 1]) == table.ValueRank(column, inOrder[at]),
-                      order == 0)
+            ASSERT_EQ(
+                table.ValueRank(column, inOrder[at - 1]) == table.ValueRank(column, inOrder[at]),
+                order == 0)
                 << at;
         }
         std::sort(inOrder.begin(), inOrder.end());
