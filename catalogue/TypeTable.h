@@ -161,8 +161,8 @@ private:
     };
 
     struct TColumnValues {
-        std::string Texts;                           // each value once, one after another
-        std::vector<std::uint32_t> Starts{0};        // where each begins, and the end
+        TLargeString Texts;                          // each value once, one after another
+        TLargeVector<std::uint32_t> Starts{0};       // where each begins, and the end
         std::vector<std::optional<double>> Numbers;  // a number column's, of each value
         std::vector<std::uint32_t> Ranks;            // of each value, in the column's sort
         std::vector<std::uint32_t> InOrder;          // the values in the column's sort

@@ -48,27 +48,34 @@ public:
             texts_ += text_;
             ends_.push_back(static_cast<std::uint32_t>(texts_.size()));
         }
-        off_ = FewAlike(++met_, ends_.size());
+        off_ = own_ || FewAlike(++met_, ends_.size());
         return static_cast<std::uint16_t>(place);
     }
     std::size_t Count() const { return ends_.size(); }
     std::size_t Bytes() const { return texts_.size(); }
+    // Every text, one after another, and where each ends.
+    std::string_view Texts() const { return texts_; }
+    const std::vector<std::uint32_t>& Ends() const { return ends_; }
     // The text at a place.
     std::string_view Text(std::size_t place) const {
         const std::uint32_t begin = place == 0 ? 0 : ends_[place - 1];
         return std::string_view(texts_).substr(begin, ends_[place] - begin);
     }
-    void Clear() {
+    // Empties it for the next block; own: each value is one of its own
+    // from the first, as the table takes them.
+    void Clear(bool own) {
         places_.Clear();
         texts_.clear();
         ends_.clear();
         met_ = 0;
-        off_ = false;
+        own_ = own;
+        off_ = own;
     }
 
 private:
     TBytesPlaces places_;
     std::size_t met_ = 0;
+    bool own_ = false;
     bool off_ = false;
     // The texts at each place, one after another, and where each ends: a
     // block of values each its own makes no string of each.
@@ -222,9 +229,14 @@ struct TTypeTableWork {
             return static_cast<std::uint32_t>(values.Starts.size() - 2);
         };
         if (values.MayRepeat) {
-            // Each a value of its own: a repeat is joined as it is ranked.
-            for (std::size_t index = 0; index < texts.Count(); ++index) {
-                global.push_back(add(texts.Text(index)));
+            // Each a value of its own, all at once: a repeat is joined as
+            // it is ranked.
+            const auto begin = static_cast<std::uint32_t>(values.Texts.size());
+            const auto first = static_cast<std::uint32_t>(values.Starts.size() - 1);
+            values.Texts += texts.Texts();
+            for (const std::uint32_t end : texts.Ends()) {
+                global.push_back(static_cast<std::uint32_t>(first + global.size()));
+                values.Starts.push_back(begin + end);
             }
         }
         // Each value's slot asked for ahead of its look: where most are new,
@@ -260,7 +272,7 @@ struct TTypeTableWork {
             }
             values.Ids.AppendMapped(block.RowOfRecord, rowPlaces);
         }
-        block.Tables[column].Clear();
+        block.Tables[column].Clear(values.MayRepeat);
         block.Ids[column].clear();
     }
 
