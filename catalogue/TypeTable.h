@@ -200,6 +200,16 @@ private:
     // Each column's values ranked and ordered, once all are read; up to so
     // many values, alongside the others'.
     void RankColumn(std::size_t column, TNaturalOrderRoom& room);
+    // Ranks from first on, given to count places in their order (placeAt
+    // of each, the first of a rank where startsRank, which tells it from
+    // the one before) and put in InOrder after the places there; each
+    // rank's places sorted by their bytes where sortRanks, and its run
+    // added to runs where it has more than one and values may repeat.
+    // The ranks after.
+    template <typename PlaceAt, typename StartsRank>
+    std::uint32_t PutRanks(std::size_t column, std::size_t count, const PlaceAt& placeAt,
+                           const StartsRank& startsRank, std::uint32_t first, bool sortRanks,
+                           std::vector<TRankRun>& runs);
     // A ranked column's values met again, among those of the runs given,
     // joined to their first, and the places after each closed up.
     void JoinRepeats(std::size_t column, const std::vector<TRankRun>& runs);

@@ -62,48 +62,88 @@ void TTypeTable::RankColumn(std::size_t column, TNaturalOrderRoom& room) {
     values.Ranks.assign(count, 0);
     values.InOrder.clear();
     values.InOrder.reserve(count);
-    std::uint32_t ranks = 0;  // how many so far
     std::vector<TRankRun> runs;
-    const auto ended = [&](std::size_t first) {
-        if (values.InOrder.size() - first > 1) {
-            runs.push_back({first, values.InOrder.size()});
-        }
-        ++ranks;
-    };
-    for (std::size_t index = 0; index < numbered.size();) {
-        // Equal numbers, sorted by their bytes.
-        const std::size_t first = values.InOrder.size();
-        const double number = *values.Numbers[numbered[index]];
-        do {
-            values.Ranks[numbered[index]] = ranks;
-            values.InOrder.push_back(numbered[index]);
-            ++index;
-        } while (index < numbered.size() && *values.Numbers[numbered[index]] == number);
-        ended(first);
-    }
+    // Equal numbers, sorted by their bytes already; then each group of
+    // texts equal in natural order, sorted by their bytes.
+    std::uint32_t ranks = PutRanks(
+        column, numbered.size(), [&](std::size_t at) { return numbered[at]; },
+        [&](std::size_t at) {
+            return *values.Numbers[numbered[at]] != *values.Numbers[numbered[at - 1]];
+        },
+        0, false, runs);
     values.FirstText = ranks;
-    for (std::size_t index = 0; index < order.Order.size();) {
-        // A group of equals, in the order of their bytes.
-        std::size_t end = index + 1;
-        while (end < order.Order.size() && order.Ties[end]) {
-            ++end;
-        }
-        const std::size_t first = values.InOrder.size();
-        for (std::size_t at = index; at < end; ++at) {
-            values.Ranks[texts[order.Order[at]]] = ranks;
-            values.InOrder.push_back(texts[order.Order[at]]);
-        }
-        std::sort(values.InOrder.begin() + static_cast<std::ptrdiff_t>(first), values.InOrder.end(),
-                  [&](std::uint32_t left, std::uint32_t right) {
-                      return ValueText(column, left) < ValueText(column, right);
-                  });
-        ended(first);
-        index = end;
-    }
+    ranks = PutRanks(
+        column, order.Order.size(), [&](std::size_t at) { return texts[order.Order[at]]; },
+        [&](std::size_t at) { return !order.Ties[at]; }, ranks, true, runs);
     values.MostRank = ranks == 0 ? 0 : ranks - 1;
     if (values.MayRepeat) {
         JoinRepeats(column, runs);
     }
+}
+
+template <typename PlaceAt, typename StartsRank>
+std::uint32_t TTypeTable::PutRanks(std::size_t column, std::size_t count, const PlaceAt& placeAt,
+                                   const StartsRank& startsRank, std::uint32_t first,
+                                   bool sortRanks, std::vector<TRankRun>& runs) {
+    // In ranges a worker: each range's ranks begun counted, then each
+    // place given its rank and put in order, then each rank begun in the
+    // range, to its end wherever that is, sorted and noted.
+    TColumnValues& values = columns_[column];
+    const std::size_t offset = values.InOrder.size();
+    values.InOrder.resize(offset + count);
+    const std::size_t ranges = count < (std::size_t{1} << 16) ? 1 : Workers();
+    const auto bound = [&](std::size_t range) { return count * range / ranges; };
+    const auto begins = [&](std::size_t at) { return at == 0 || startsRank(at); };
+    std::vector<std::uint32_t> before(ranges + 1, 0);  // ranks begun before each range
+    ParallelFor(ranges, [&](std::size_t range) {
+        std::uint32_t begun = 0;
+        for (std::size_t at = bound(range); at < bound(range + 1); ++at) {
+            begun += begins(at) ? 1 : 0;
+        }
+        before[range + 1] = begun;
+    });
+    for (std::size_t range = 0; range < ranges; ++range) {
+        before[range + 1] += before[range];
+    }
+    std::vector<std::vector<TRankRun>> rangeRuns(ranges);
+    ParallelFor(ranges, [&](std::size_t range) {
+        std::uint32_t rank = first + before[range];  // one past the last begun
+        for (std::size_t at = bound(range); at < bound(range + 1); ++at) {
+            rank += begins(at) ? 1 : 0;
+            const std::uint32_t place = placeAt(at);
+            values.Ranks[place] = rank - 1;
+            values.InOrder[offset + at] = place;
+        }
+    });
+    ParallelFor(ranges, [&](std::size_t range) {
+        for (std::size_t at = bound(range); at < bound(range + 1); ++at) {
+            if (!begins(at)) {
+                continue;
+            }
+            std::size_t end = at + 1;
+            while (end < count && !begins(end)) {
+                ++end;
+            }
+            if (end - at < 2) {
+                continue;
+            }
+            const auto from = values.InOrder.begin() + static_cast<std::ptrdiff_t>(offset);
+            if (sortRanks) {
+                std::sort(from + static_cast<std::ptrdiff_t>(at),
+                          from + static_cast<std::ptrdiff_t>(end),
+                          [&](std::uint32_t left, std::uint32_t right) {
+                              return ValueText(column, left) < ValueText(column, right);
+                          });
+            }
+            if (values.MayRepeat) {
+                rangeRuns[range].push_back({offset + at, offset + end});
+            }
+        }
+    });
+    for (const std::vector<TRankRun>& some : rangeRuns) {
+        runs.insert(runs.end(), some.begin(), some.end());
+    }
+    return first + before[ranges];
 }
 
 void TTypeTable::JoinRepeats(std::size_t column, const std::vector<TRankRun>& runs) {

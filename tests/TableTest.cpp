@@ -321,57 +321,64 @@ TEST(TypeTableTest, RoomForValuesNeverMetIsGivenBack) {
 // value as its own too, and joins one met again to its first as it is
 // ranked: each text is held once, at the place it would have had had it
 // been looked up (of its first record, in file order), alike in rank
-// exactly where it sorts as equal; of a text column and a number column.
+// exactly where it sorts as equal, equals in the order of their bytes; of
+// a text column and a number column, with few values and with more than
+// one worker ranks at once.
 TEST(TypeTableTest, ValuesOfTheirOwnAtFirstAreJoinedWhereTheyComeAgain) {
     TemporaryDirectory directory;
-    const std::string file = directory.File("Types.ktl");
-    std::vector<TPanelType> types;
-    for (int index = 0; index < 4 * 585; ++index) {
-        // After the first block, repeats of its values, in letter case and
-        // with a leading zero, and new ones.
-        const int spread = index < 585 ? index : (index * 7919) % 900;
-        TPanelType type = testing::MakeType("R" + std::to_string(index));
-        type.Cover = std::array{"cover ", "Cover ", "cover 0"}[index < 585 ? 0 : spread % 3] +
-                     std::to_string(spread);
-        type.Weight = 1000 + spread;
-        types.push_back(type);
-    }
-    WriteCatalogue(file, types);
-    const TTypeTable table(TCatalogue{file});
-    for (const std::string field : {"Cover", "Weight"}) {
-        SCOPED_TRACE(field);
-        const std::size_t column = Column(field);
-        std::map<std::string, std::uint32_t> places;
-        std::vector<std::uint32_t> counts;
-        for (std::size_t record = 0; record < types.size(); ++record) {
-            const std::string text = ValueOf(types[record], Properties[column]);
-            const auto [found, added] =
-                places.emplace(text, static_cast<std::uint32_t>(places.size()));
-            counts.resize(places.size());
-            ++counts[found->second];
-            ASSERT_EQ(table.PlaceOf(record, column), found->second) << record;
+    for (const int count : {4 * 585, 120 * 585}) {
+        SCOPED_TRACE(std::to_string(count) + " records");
+        const std::string file = directory.File(std::to_string(count) + ".ktl");
+        std::vector<TPanelType> types;
+        for (int index = 0; index < count; ++index) {
+            // After the first block, repeats of its values, in letter case
+            // and with a leading zero, and new ones.
+            const int spread = index < 585 ? index : (index * 7919) % (count * 6 / 7);
+            TPanelType type = testing::MakeType("R" + std::to_string(index));
+            type.Cover =
+                std::array{"cover ", "Cover ", "cover 0"}[index < 585 ? 0 : index / 7 % 3] +
+                std::to_string(spread);
+            type.Weight = 1000 + spread;
+            types.push_back(type);
         }
-        ASSERT_EQ(table.ValueCount(column), places.size());
-        for (const auto& [text, place] : places) {
-            ASSERT_EQ(table.ValueText(column, place), text);
+        WriteCatalogue(file, types);
+        const TTypeTable table(TCatalogue{file});
+        for (const std::string field : {"Cover", "Weight"}) {
+            SCOPED_TRACE(field);
+            const std::size_t column = Column(field);
+            std::map<std::string, std::uint32_t> places;
+            std::vector<std::uint32_t> counts;
+            for (std::size_t record = 0; record < types.size(); ++record) {
+                const std::string text = ValueOf(types[record], Properties[column]);
+                const auto [found, added] =
+                    places.emplace(text, static_cast<std::uint32_t>(places.size()));
+                counts.resize(places.size());
+                ++counts[found->second];
+                ASSERT_EQ(table.PlaceOf(record, column), found->second) << record;
+            }
+            ASSERT_EQ(table.ValueCount(column), places.size());
+            for (const auto& [text, place] : places) {
+                ASSERT_EQ(table.ValueText(column, place), text);
+            }
+            const TTableListing all =
+                table.List({}, std::nullopt, TTypeTable::TColumnSet().set(column));
+            EXPECT_EQ(all.Counts[column], counts);
+            std::vector<std::uint32_t> inOrder = table.ValuesInOrder(column);
+            ASSERT_EQ(table.ValueRank(column, inOrder.front()), 0u);
+            for (std::size_t at = 1; at < inOrder.size(); ++at) {
+                const std::string_view before = table.ValueText(column, inOrder[at - 1]);
+                const std::string_view after = table.ValueText(column, inOrder[at]);
+                const int order = CompareNaturally(before, after);
+                ASSERT_TRUE(order < 0 || (order == 0 && before < after)) << at;
+                ASSERT_EQ(table.ValueRank(column, inOrder[at]),
+                          table.ValueRank(column, inOrder[at - 1]) + (order == 0 ? 0 : 1))
+                    << at;
+            }
+            std::sort(inOrder.begin(), inOrder.end());
+            std::vector<std::uint32_t> each(places.size());
+            std::iota(each.begin(), each.end(), 0);
+            EXPECT_EQ(inOrder, each);
         }
-        const TTableListing all =
-            table.List({}, std::nullopt, TTypeTable::TColumnSet().set(column));
-        EXPECT_EQ(all.Counts[column], counts);
-        std::vector<std::uint32_t> inOrder = table.ValuesInOrder(column);
-        for (std::size_t at = 1; at < inOrder.size(); ++at) {
-            const int order = CompareNaturally(table.ValueText(column, inOrder[at - 1]),
-                                               table.ValueText(column, inOrder[at]));
-            ASSERT_LE(order, 0) << at;
-            ASSERT_EQ(
-                table.ValueRank(column, inOrder[at - 1]) == table.ValueRank(column, inOrder[at]),
-                order == 0)
-                << at;
-        }
-        std::sort(inOrder.begin(), inOrder.end());
-        std::vector<std::uint32_t> each(places.size());
-        std::iota(each.begin(), each.end(), 0);
-        EXPECT_EQ(inOrder, each);
     }
 }
 
