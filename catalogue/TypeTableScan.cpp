@@ -3,6 +3,7 @@
 // each column ranked and the names ordered.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -24,9 +25,27 @@ namespace katalog {
 namespace {
 
 // Whether a block's values, or rows, are not worth looking for: fewer than
-// one in eight of those met alike, over 256 met (half a block).
-bool FewAlike(std::size_t met, std::size_t distinct) {
-    return met >= 256 && 8 * (met - distinct) < met;
+// one in eight of those met alike, over so many met (at first, half a
+// block).
+bool FewAlike(std::size_t met, std::size_t distinct, std::size_t over = 256) {
+    return met >= over && 8 * (met - distinct) < met;
+}
+
+// One in 64 texts, by a hash of their first and last eight bytes and their
+// length: cheap to tell, and the same for texts alike.
+bool InSample(std::string_view text) {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (text.size() >= 8) {
+        std::memcpy(&head, text.data(), 8);
+        std::memcpy(&tail, text.data() + text.size() - 8, 8);
+    } else {
+        for (const char byte : text) {
+            head = head << 8 | static_cast<unsigned char>(byte);
+        }
+    }
+    const std::uint64_t hash = (head ^ std::rotl(tail, 29) ^ text.size()) * 0x9E3779B97F4A7C15;
+    return hash >> 58 == 0;
 }
 
 // A column's values met in one block, each once, found by the bytes of the
@@ -45,13 +64,21 @@ public:
             off_ ? static_cast<std::uint32_t>(ends_.size()) : places_.PlaceOf(bytes, added);
         if (added) {
             textOf(text_);
+            if (own_ && InSample(text_)) {
+                sampled_.push_back(static_cast<std::uint32_t>(ends_.size()));
+            }
             texts_ += text_;
             ends_.push_back(static_cast<std::uint32_t>(texts_.size()));
         }
-        off_ = own_ || FewAlike(++met_, ends_.size());
+        off_ = FewAlike(++met_, ends_.size(), own_ ? 64 : 256);
         return static_cast<std::uint16_t>(place);
     }
     std::size_t Count() const { return ends_.size(); }
+    // Of a column whose values the table takes each as its own: the places
+    // of those in the sample that tells whether they still are.
+    const std::vector<std::uint32_t>& Sampled() const { return sampled_; }
+    // Whether one in eight or more of those met so far were alike.
+    bool MostlyAlike() const { return met_ >= 64 && !FewAlike(met_, ends_.size(), 64); }
     std::size_t Bytes() const { return texts_.size(); }
     // Every text, one after another, and where each ends.
     std::string_view Texts() const { return texts_; }
@@ -61,15 +88,17 @@ public:
         const std::uint32_t begin = place == 0 ? 0 : ends_[place - 1];
         return std::string_view(texts_).substr(begin, ends_[place] - begin);
     }
-    // Empties it for the next block; own: each value is one of its own
-    // from the first, as the table takes them.
+    // Empties it for the next block; own: of a column whose values the
+    // table takes each as its own, looked for only until few of the first
+    // 64 are found alike.
     void Clear(bool own) {
         places_.Clear();
         texts_.clear();
         ends_.clear();
+        sampled_.clear();
         met_ = 0;
         own_ = own;
-        off_ = own;
+        off_ = false;
     }
 
 private:
@@ -82,6 +111,7 @@ private:
     std::string texts_;
     std::vector<std::uint32_t> ends_;
     std::string text_;
+    std::vector<std::uint32_t> sampled_;
 };
 
 // A block's records alike but for their names, found by their bytes after
@@ -228,23 +258,16 @@ struct TTypeTableWork {
             values.Starts.push_back(static_cast<std::uint32_t>(values.Texts.size()));
             return static_cast<std::uint32_t>(values.Starts.size() - 2);
         };
-        if (values.MayRepeat) {
-            // Each a value of its own, all at once: a repeat is joined as
-            // it is ranked.
-            const auto begin = static_cast<std::uint32_t>(values.Texts.size());
-            const auto first = static_cast<std::uint32_t>(values.Starts.size() - 1);
-            values.Texts += texts.Texts();
-            for (const std::uint32_t end : texts.Ends()) {
-                global.push_back(static_cast<std::uint32_t>(first + global.size()));
-                values.Starts.push_back(begin + end);
-            }
+        const bool unlooked = Unlooked[column];
+        if (unlooked) {
+            TakeOwnValues(block, column);
         }
         // Each value's slot asked for ahead of its look: where most are new,
         // the looks wait for the memory at once rather than one after another.
         std::vector<std::uint64_t>& hashes = Hashes[column];
         hashes.clear();
         constexpr std::size_t Ahead = 16;
-        for (std::size_t index = 0; index < texts.Count() && !values.MayRepeat; ++index) {
+        for (std::size_t index = 0; index < texts.Count() && !unlooked; ++index) {
             hashes.push_back(HashOfBytes(texts.Text(index)));
             if (index < Ahead) {
                 Places[column].Prefetch(hashes.back());
@@ -272,8 +295,52 @@ struct TTypeTableWork {
             }
             values.Ids.AppendMapped(block.RowOfRecord, rowPlaces);
         }
-        block.Tables[column].Clear(values.MayRepeat);
+        block.Tables[column].Clear(Unlooked[column]);
         block.Ids[column].clear();
+    }
+
+    // A block's values of a column taken each as its own, all at once: a
+    // repeat is joined as the column is ranked. Where the block's own looks
+    // found them mostly alike, or the values in the sample (InSample, told
+    // on the readers from the second block on) were mostly met before, the
+    // column's later values are looked up again, among all taken so far:
+    // a column of a few thousand values met in turn, or drawn at random,
+    // would otherwise hold and sort a text a record.
+    void TakeOwnValues(TBlock& block, std::size_t column) {
+        TTypeTable::TColumnValues& values = Table.columns_[column];
+        const TBlockValues& texts = block.Tables[column];
+        std::vector<std::uint32_t>& global = Global[column];
+        const auto begin = static_cast<std::uint32_t>(values.Texts.size());
+        const auto first = static_cast<std::uint32_t>(values.Starts.size() - 1);
+        values.Texts += texts.Texts();
+        for (const std::uint32_t end : texts.Ends()) {
+            global.push_back(static_cast<std::uint32_t>(first + global.size()));
+            values.Starts.push_back(begin + end);
+        }
+        TSample& sample = Samples[column];
+        for (const std::uint32_t index : texts.Sampled()) {
+            const std::string_view text = texts.Text(index);
+            bool added = false;
+            sample.Places.FindOrAdd(
+                HashOfBytes(text),
+                [&](std::uint32_t place) { return Table.ValueText(column, place) == text; },
+                [&] { return first + index; }, added);
+            ++sample.Met;
+            sample.Again += added ? 0 : 1;
+        }
+        if (!texts.MostlyAlike() && (sample.Met < 64 || 8 * sample.Again < sample.Met)) {
+            return;
+        }
+        Unlooked[column] = false;
+        sample = {};
+        for (std::uint32_t place = 0; place < Table.ValueCount(column); ++place) {
+            const std::string_view text = Table.ValueText(column, place);
+            bool added = false;
+            Places[column].FindOrAdd(
+                HashOfBytes(text),
+                [&](std::uint32_t at) { return Table.ValueText(column, at) == text; },
+                [&] { return place; }, added);
+        }
     }
 
     void TakeNames(TBlock& block) {
@@ -321,6 +388,7 @@ struct TTypeTableWork {
             values.Texts.reserve(inAll(texts.Bytes()));
             values.Starts.reserve(inAll(texts.Count()) + 1);
             values.MayRepeat = true;
+            Unlooked[column] = true;
         }
     }
 
@@ -349,8 +417,8 @@ struct TTypeTableWork {
         few.clear();
         for (const std::vector<std::size_t>* columns : {&block.OfRow, &block.OfName}) {
             for (const std::size_t column : *columns) {
-                const bool lookups = block.Tables[column].Count() >= ParallelFromValues &&
-                                     !Table.columns_[column].MayRepeat;
+                const bool lookups =
+                    block.Tables[column].Count() >= ParallelFromValues && !Unlooked[column];
                 (lookups ? many : few).push_back(column);
             }
         }
@@ -381,6 +449,15 @@ struct TTypeTableWork {
     TTypeTable& Table;
     std::size_t Expected = 0;  // records, as the scan began
     std::array<TOpenTable, TableColumnCount> Places;
+    // Of each column: whether its values are taken each as its own, and
+    // the sample that tells when they no longer are.
+    struct TSample {
+        TOpenTable Places;
+        std::size_t Met = 0;
+        std::size_t Again = 0;
+    };
+    std::array<bool, TableColumnCount> Unlooked{};
+    std::array<TSample, TableColumnCount> Samples;
 
 private:
     // Each column's own, so that columns are taken at once.

@@ -323,17 +323,27 @@ TEST(TypeTableTest, RoomForValuesNeverMetIsGivenBack) {
 // been looked up (of its first record, in file order), alike in rank
 // exactly where it sorts as equal, equals in the order of their bytes; of
 // a text column and a number column, with few values and with more than
-// one worker ranks at once.
+// one worker ranks at once; and where the later values turn out to be a
+// few thousand met in turn, or forty, and are looked up again.
 TEST(TypeTableTest, ValuesOfTheirOwnAtFirstAreJoinedWhereTheyComeAgain) {
     TemporaryDirectory directory;
-    for (const int count : {4 * 585, 120 * 585}) {
-        SCOPED_TRACE(std::to_string(count) + " records");
-        const std::string file = directory.File(std::to_string(count) + ".ktl");
+    struct TCase {
+        int Count;
+        int Values;  // after the first block
+        bool InTurn;
+    };
+    for (const TCase& shape : {TCase{4 * 585, 2005, false}, TCase{120 * 585, 60171, false},
+                               TCase{20 * 585, 1500, true}, TCase{20 * 585, 40, true}}) {
+        const int count = shape.Count;
+        SCOPED_TRACE(std::to_string(count) + " records, " + std::to_string(shape.Values));
+        const std::string file = directory.File(std::to_string(shape.Values) + ".ktl");
         std::vector<TPanelType> types;
         for (int index = 0; index < count; ++index) {
             // After the first block, repeats of its values, in letter case
             // and with a leading zero, and new ones.
-            const int spread = index < 585 ? index : (index * 7919) % (count * 6 / 7);
+            const int spread = index < 585    ? index
+                               : shape.InTurn ? index % shape.Values
+                                              : (index * 7919) % shape.Values;
             TPanelType type = testing::MakeType("R" + std::to_string(index));
             type.Cover =
                 std::array{"cover ", "Cover ", "cover 0"}[index < 585 ? 0 : index / 7 % 3] +
