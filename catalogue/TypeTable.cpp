@@ -76,6 +76,7 @@ void TTypeTable::TPlaces::AppendMapped(const std::vector<std::uint16_t>& local,
         *word = filling;
     }
 }
+
 void TTypeTable::TPlaces::Remap(const std::vector<std::uint32_t>& to) {
     // A word at a time, each of its places in turn; the bits after the
     // last place are 0, which stays 0.

@@ -52,7 +52,8 @@ bool InSample(std::string_view text) {
 // record it is read from, and a value's text made only the first time its
 // bytes are met. Where few are alike, as where each record has its own,
 // each record's value is one of its own, unlooked for, until the block is
-// taken: the table's lookup finds them once.
+// taken: the table's lookup finds them once, or its ranking, in a column
+// it takes each value of as its own.
 class TBlockValues {
 public:
     // The place of the value read from these bytes; textOf(text), where
