@@ -1,6 +1,6 @@
-// A column of the table in memory ranked once every block is read: its
-// values' numbers and range, and their order, numbers numerically before
-// the texts that are none in natural order.
+// The table in memory ranked once every block is read: the names ordered,
+// and each column's values' numbers and range, and their order, numbers
+// numerically before the texts that are none in natural order.
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -26,6 +26,49 @@ void Extend(std::optional<TNumberRange>& range, double number) {
 }
 
 }  // namespace
+
+void TTypeTable::RankAll(const std::stop_token& stop) {
+    const auto stopped = [&stop] {
+        if (stop.stop_requested()) {
+            throw TTableReadStopped();
+        }
+    };
+    stopped();
+    // The names ordered, and the columns of few values ranked, at once:
+    // each its own. The names are task 0, which the calling thread runs:
+    // their sort's own tasks are then taken up by the other threads as they
+    // finish the columns, where on another thread the calling one would
+    // wait for it, idle, and leave the sort to fewer threads. A column of
+    // many values is ranked after, one at a time, each on all cores: their
+    // sorts' keys at once would take as much memory again as the table.
+    std::vector<std::size_t> few;
+    std::vector<std::size_t> many;
+    for (std::size_t column = 1; column < TableColumnCount; ++column) {
+        if (parts_.Holds(column)) {
+            (ValueCount(column) <= RankedAtOnceUpTo ? few : many).push_back(column);
+        }
+    }
+    const std::size_t names = parts_.NameOrder ? 1 : 0;
+    ParallelFor(names + few.size(), [&](std::size_t task) {
+        if (task >= names) {
+            TNaturalOrderRoom room;
+            RankColumn(few[task - names], room);
+            return;
+        }
+        // The records in their names' order, file order among equal names,
+        // and where a name equals the one before: made once.
+        TNaturalOrder order =
+            OrderNaturally(records_, [this](std::size_t record) { return NameOf(record); });
+        nameOrder_ = std::move(order.Order);
+        nameTies_ = std::move(order.Ties);
+    });
+    // One room for each column's sort in turn.
+    TNaturalOrderRoom room;
+    for (const std::size_t column : many) {
+        stopped();
+        RankColumn(column, room);
+    }
+}
 
 void TTypeTable::RankColumn(std::size_t column, TNaturalOrderRoom& room) {
     TColumnValues& values = columns_[column];
