@@ -32,12 +32,11 @@ void GatherHere(const CatalogReader& reader, TBlockWork& work, const unsigned ch
 // alone while this thread looks. A few blocks beside the readers' keep
 // them working while the scan waits for a slow block, and keep the scan
 // working while a reader that slept is woken (on a virtual machine that
-// takes a millisecond or more); more cost memory, as each is a quarter of
-// a megabyte, and bought no speed where measured (eight to 48 blocks, a
+// takes a millisecond or more); more cost memory, as each is a block (at
+// first a quarter of a megabyte), and bought no speed where measured (eight to 48 blocks, a
 // million types, two cores and fifteen).
-bool TakeReadAhead(CatalogReader& reader, TBlockWork& work, std::size_t records,
-                   std::size_t& taken) {
-    constexpr std::size_t BlockSize = CatalogReader::DefaultBlockSize;
+bool TakeReadAhead(CatalogReader& reader, TBlockWork& work, std::size_t records, std::size_t& taken,
+                   std::size_t blockSize) {
     const std::size_t readers = ScanReaders();
     const bool readersLook = readers >= 2;
     TReadAhead::TBlockGather gather;
@@ -49,7 +48,7 @@ bool TakeReadAhead(CatalogReader& reader, TBlockWork& work, std::size_t records,
             }
         };
     }
-    TReadAhead ahead(reader.File(), 0, BlockSize,
+    TReadAhead ahead(reader.File(), 0, blockSize,
                      TReadAhead::TWorkers{readersLook ? ScanReadersAtFirst() : 1, readers},
                      std::max(TReadAhead::FewestBuffers, readers + TReadAhead::SpareBuffers),
                      std::move(gather));
@@ -59,7 +58,7 @@ bool TakeReadAhead(CatalogReader& reader, TBlockWork& work, std::size_t records,
     if (!ahead.Start()) {
         return true;
     }
-    TReadAhead::TBytes block = std::make_unique_for_overwrite<unsigned char[]>(BlockSize);
+    TReadAhead::TBytes block = std::make_unique_for_overwrite<unsigned char[]>(blockSize);
     for (;;) {
         std::size_t size = 0;
         std::string reason;
@@ -83,15 +82,15 @@ bool TakeReadAhead(CatalogReader& reader, TBlockWork& work, std::size_t records,
 
 }  // namespace
 
-TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work) {
-    CatalogReader reader;
+TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work, std::size_t blockSize) {
+    CatalogReader reader(blockSize);
     reader.Open(catalogue);
     const std::size_t records = reader.RecordsAtOpen();
     if (records < ScanReadAheadFromBlocks * (CatalogReader::DefaultBlockSize / RecordSize)) {
         work.Begin(1, records);
     } else {
         std::size_t taken = 0;
-        if (!TakeReadAhead(reader, work, records, taken)) {
+        if (!TakeReadAhead(reader, work, records, taken, blockSize)) {
             return {taken, 0};
         }
         // What the file holds now is read from just after the last whole

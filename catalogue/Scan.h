@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "CatalogReader.h"
 #include "Catalogue.h"
 #include "Parallel.h"
 #include "Record.h"
@@ -35,7 +36,8 @@ struct TScanEnd {
     std::size_t TrailingBytes = 0;
 };
 
-// A scan of this many blocks or more is read ahead on threads of its own.
+// A scan of this many blocks (of the reader's own size) or more is read
+// ahead on threads of its own.
 inline constexpr std::size_t ScanReadAheadFromBlocks = 64;
 
 namespace detail {
@@ -60,7 +62,7 @@ public:
 // cut short ends the scan), and closes it on every path out. A failing read
 // or look is a TCatalogueError naming the catalogue, the blocks before it
 // taken.
-TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work);
+TScanEnd ScanBlocks(const TCatalogue& catalogue, TBlockWork& work, std::size_t blockSize);
 
 template <typename TNewState, typename TTake, typename TStart>
 class TStatesWork final : public TBlockWork {
@@ -98,11 +100,14 @@ private:
 // before the first block how many whole records the catalogue held as it
 // was opened. A file that grows is read to its new end, one cut short ends
 // the scan; a failing read or Record is a TCatalogueError naming the
-// catalogue, the blocks before it taken.
+// catalogue, the blocks before it taken. A block is of blockSize bytes, a
+// whole number of records: a state that finds records alike within a block
+// may ask for larger ones, at the cost of the memory of those in flight.
 template <typename TNewState, typename TTake, typename TStart>
-TScanEnd ScanCatalogue(const TCatalogue& catalogue, TNewState newState, TTake take, TStart start) {
+TScanEnd ScanCatalogue(const TCatalogue& catalogue, TNewState newState, TTake take, TStart start,
+                       std::size_t blockSize = CatalogReader::DefaultBlockSize) {
     detail::TStatesWork<TNewState, TTake, TStart> work(newState, take, start);
-    return detail::ScanBlocks(catalogue, work);
+    return detail::ScanBlocks(catalogue, work, blockSize);
 }
 
 template <typename TNewState, typename TTake>

@@ -17,8 +17,7 @@
 namespace katalog::detail {
 
 // Whether a block's values, or rows, are not worth looking for: fewer than
-// one in eight of those met alike, over so many met (at first, half a
-// block).
+// one in eight of those met alike, over so many met.
 inline bool FewAlike(std::size_t met, std::size_t distinct, std::size_t over = 256) {
     return met >= over && 8 * (met - distinct) < met;
 }

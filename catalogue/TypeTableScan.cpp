@@ -35,7 +35,7 @@ struct TTypeTableWork {
         std::array<TBlockValues, TableColumnCount> Tables;
         // Of each row (of each record, for a column made from the name): a
         // block's values fit two bytes.
-        static_assert(CatalogReader::DefaultBlockSize / RecordSize < 0xFFFF);
+        static_assert(TTypeTable::ScanBlockRecords < 0xFFFF);
         std::array<std::vector<std::uint16_t>, TableColumnCount> Ids;
         std::vector<std::uint16_t> RowOfRecord;
         std::string Names;
@@ -332,7 +332,8 @@ TTypeTable::TTypeTable(const TCatalogue& catalogue, const TParts& parts, std::st
                         columns_[column].Ids.Reserve(records);
                     }
                 }
-            });
+            },
+            ScanBlockRecords * RecordSize);
         work.FitRoom();
     }
     RankAll(stop);

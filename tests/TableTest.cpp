@@ -215,7 +215,8 @@ TEST(TypeTableTest, RecordsAlikeButForTheirNamesKeepTheirOwnValues) {
     TemporaryDirectory directory;
     const std::string file = directory.File("Types.ktl");
     std::vector<TPanelType> types;
-    for (int index = 0; index < 1'400; ++index) {
+    constexpr int Block = static_cast<int>(TTypeTable::ScanBlockRecords);
+    for (int index = 0; index < 2 * Block + 400; ++index) {
         // The name's class its own: alike records differ in what it gives.
         const std::string kind = std::array{"R", "CH", "FI", "RH", "C"}[index % 5];
         TPanelType type = testing::MakeType(kind + std::to_string(index), 80, 8 + index % 2);
@@ -223,7 +224,7 @@ TEST(TypeTableTest, RecordsAlikeButForTheirNamesKeepTheirOwnValues) {
         if (index == 300) {
             type.SourceForAdapter = "230 V AC / 12 V DC, 61 W";
         }
-        if (index >= 700) {
+        if (index >= Block - 300) {
             type.Width = index;
         }
         types.push_back(type);
@@ -301,16 +302,17 @@ TEST(TypeTableTest, RoomForValuesNeverMetIsGivenBack) {
     TemporaryDirectory directory;
     const auto bytesOf = [&](bool ownFirst) {
         std::vector<TPanelType> types;
-        for (int index = 0; index < 8 * 585; ++index) {  // eight blocks
+        constexpr int Block = static_cast<int>(TTypeTable::ScanBlockRecords);
+        for (int index = 0; index < 8 * Block; ++index) {  // eight blocks
             TPanelType type = testing::MakeType("R" + std::to_string(index));
-            const bool own = ownFirst ? index < 585 : index >= 7 * 585;
+            const bool own = ownFirst ? index < Block : index >= 7 * Block;
             type.Cover = own ? "cover " + std::to_string(index) : "glass";
             types.push_back(type);
         }
         const std::string file = directory.File(ownFirst ? "First.ktl" : "Last.ktl");
         WriteCatalogue(file, types);
         const TTypeTable table(TCatalogue{file});
-        EXPECT_EQ(table.ValueCount(Column("Cover")), 586u);
+        EXPECT_EQ(table.ValueCount(Column("Cover")), TTypeTable::ScanBlockRecords + 1);
         return table.Bytes();
     };
     const std::size_t last = bytesOf(false);
@@ -332,8 +334,9 @@ TEST(TypeTableTest, ValuesOfTheirOwnAtFirstAreJoinedWhereTheyComeAgain) {
         int Values;  // after the first block
         bool InTurn;
     };
-    for (const TCase& shape : {TCase{4 * 585, 2005, false}, TCase{120 * 585, 60171, false},
-                               TCase{20 * 585, 1500, true}, TCase{20 * 585, 40, true}}) {
+    constexpr int Block = static_cast<int>(TTypeTable::ScanBlockRecords);
+    for (const TCase& shape : {TCase{4 * Block, 3 * Block, false}, TCase{15 * Block, 60171, false},
+                               TCase{5 * Block, 1500, true}, TCase{5 * Block, 40, true}}) {
         const int count = shape.Count;
         SCOPED_TRACE(std::to_string(count) + " records, " + std::to_string(shape.Values));
         const std::string file = directory.File(std::to_string(shape.Values) + ".ktl");
@@ -341,12 +344,12 @@ TEST(TypeTableTest, ValuesOfTheirOwnAtFirstAreJoinedWhereTheyComeAgain) {
         for (int index = 0; index < count; ++index) {
             // After the first block, repeats of its values, in letter case
             // and with a leading zero, and new ones.
-            const int spread = index < 585    ? index
+            const int spread = index < Block  ? index
                                : shape.InTurn ? index % shape.Values
                                               : (index * 7919) % shape.Values;
             TPanelType type = testing::MakeType("R" + std::to_string(index));
             type.Cover =
-                std::array{"cover ", "Cover ", "cover 0"}[index < 585 ? 0 : index / 7 % 3] +
+                std::array{"cover ", "Cover ", "cover 0"}[index < Block ? 0 : index / 7 % 3] +
                 std::to_string(spread);
             type.Weight = 1000 + spread;
             types.push_back(type);
