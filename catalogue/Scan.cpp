@@ -32,9 +32,10 @@ void GatherHere(const CatalogReader& reader, TBlockWork& work, const unsigned ch
 // alone while this thread looks. A few blocks beside the readers' keep
 // them working while the scan waits for a slow block, and keep the scan
 // working while a reader that slept is woken (on a virtual machine that
-// takes a millisecond or more); more cost memory, as each is a block (at
-// first a quarter of a megabyte), and bought no speed where measured (eight to 48 blocks, a
-// million types, two cores and fifteen).
+// takes a millisecond or more); more cost memory, as each is a block (of
+// the reader's own size, a quarter of a megabyte), and bought no speed
+// where measured (eight to 48 blocks, a million types, two cores and
+// fifteen).
 bool TakeReadAhead(CatalogReader& reader, TBlockWork& work, std::size_t records, std::size_t& taken,
                    std::size_t blockSize) {
     const std::size_t readers = ScanReaders();
