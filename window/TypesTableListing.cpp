@@ -41,12 +41,14 @@ TTypesTableWindow::TRead TTypesTableWindow::ReadAgainIfChanged(TReadWhen when) {
     // The old one goes first: two at once would double the memory. Where
     // the new one cannot be read, none is left, and the next call reads.
     model_->Clear();
-    filters_->Offer(nullptr);
+    if (filters_ != nullptr) {  // else the window is being made, and filters nothing yet
+        filters_->Offer(nullptr);
+    }
     types_.reset();
     if (when == TReadWhen::Behind && StateOf(catalogue_).Size >= ReadBehindFromBytes) {
         shown_->setText(tr("Reading the catalogue…"));
         reading_->Start(
-            catalogue_, filters_->Filter(), Sort(),
+            catalogue_, filters_ != nullptr ? filters_->Filter() : TTableFilter{}, Sort(),
             [this](TTableReading::TRead read) { TakeRead(std::move(read)); },
             [this](std::shared_ptr<const TTypeTable> table, TTableListing listing) {
                 ShowFirstRows(std::move(table), std::move(listing));

@@ -89,12 +89,13 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     table_->horizontalHeader()->setStyle(arrows);
     table_->verticalHeader()->setVisible(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
-    filters_ = new TTableFilters(this);
     QWidget* sortBar = MakeSortBar();
     RestoreOrder();
     // A large catalogue's read begins as soon as its order is known: the
-    // rest of the window is made while its first rows are found.
+    // rest of the window, its filters first, is made while its first rows
+    // are found.
     BeginReadingBehind();
+    filters_ = new TTableFilters(this);
     sheet_ = new TSheetPane(this);
 
     auto* rows = new QWidget(this);

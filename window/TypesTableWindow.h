@@ -112,13 +112,13 @@ private:
 
     const TCatalogue& catalogue_;              // the main window's, which may be another one later
     std::shared_ptr<const TTypeTable> types_;  // the catalogue in memory, as last read
-    TTableReading* reading_;
+    TTableReading* reading_ = nullptr;
     bool readAsked_ = false;       // a failure of the read under way is shown
     bool firstRowsShown_ = false;  // the rows are the first of the read under way
-    TTypesTableModel* model_;
-    QTableView* table_;
-    TTableFilters* filters_;
-    TSheetPane* sheet_;
+    TTypesTableModel* model_ = nullptr;
+    QTableView* table_ = nullptr;
+    TTableFilters* filters_ = nullptr;  // none yet while the read behind begins
+    TSheetPane* sheet_ = nullptr;
     TMessagePane* message_ = nullptr;
     QScrollArea* filtersArea_ = nullptr;
     QSplitter* splitter_ = nullptr;  // the rows and the current row's sheet
