@@ -41,7 +41,9 @@ TTypesTableWindow::TRead TTypesTableWindow::ReadAgainIfChanged(TReadWhen when) {
     // The old one goes first: two at once would double the memory. Where
     // the new one cannot be read, none is left, and the next call reads.
     model_->Clear();
-    if (filters_ != nullptr) {  // else the window is being made, and filters nothing yet
+    // Where the window is being made, it has no filters yet: they are
+    // offered what was read once they are.
+    if (filters_ != nullptr) {
         filters_->Offer(nullptr);
     }
     types_.reset();
@@ -56,7 +58,9 @@ TTypesTableWindow::TRead TTypesTableWindow::ReadAgainIfChanged(TReadWhen when) {
         return TRead::Reading;
     }
     types_ = std::make_shared<const TTypeTable>(catalogue_);
-    filters_->Offer(types_);
+    if (filters_ != nullptr) {
+        filters_->Offer(types_);
+    }
     return TRead::Again;
 }
 

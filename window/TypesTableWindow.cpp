@@ -96,6 +96,7 @@ TTypesTableWindow::TTypesTableWindow(const TCatalogue& catalogue, QWidget* paren
     // are found.
     BeginReadingBehind();
     filters_ = new TTableFilters(this);
+    filters_->Offer(types_);
     sheet_ = new TSheetPane(this);
 
     auto* rows = new QWidget(this);
