@@ -69,7 +69,7 @@ public:
     // the records alike but for their names, and each column's values,
     // once within a block, and a block eight times the reader's own (some
     // 2 MiB) finds each an eighth as often. Over a million types of few
-    // values, the table was made in 82 ms on two cores where it took 141.
+    // values, the scan took 82 ms on two cores where it took 141.
     static constexpr std::size_t ScanBlockRecords = 8 * 585;
 
     const TCatalogue& Catalogue() const { return catalogue_; }
