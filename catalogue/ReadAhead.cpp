@@ -15,7 +15,11 @@ TReadAhead::TReadAhead(platform::NativeFile file, unsigned long long start, std:
       buffers_(std::max(buffers, workers.Most)),
       gather_(std::move(gather)),
       workers_(workers) {
-    for (std::size_t index = 0; index < buffers_; ++index) {
+    // Where the workers look at the blocks, each block's memory is given
+    // back once it is looked at: the workers need one each. A block's
+    // pages are touched only as it is first read into.
+    const std::size_t blocks = gather_ ? workers_.Most : buffers_;
+    for (std::size_t index = 0; index < blocks; ++index) {
         free_.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize_));
     }
     threads_.reserve(workers_.Most);
@@ -117,15 +121,16 @@ void TReadAhead::RunBlocks(std::stop_token stop, std::size_t& block) {
             std::unique_lock lock(mutex_);
             // No block past the file's end or a failure is worth reading.
             const auto done = [this] { return nextToRead_ > std::min(lastBlock_, failedBlock_); };
-            // A buffer free, and no more in use than the workers there are now
-            // and a few beside: fewer workers touch less memory.
-            const auto bufferFree = [this] {
-                return !free_.empty() &&
-                       buffers_ - free_.size() <
-                           std::max(threads_.size() + SpareBuffers, FewestBuffers);
+            // No more blocks read and not taken than the workers there are now
+            // and a few beside: fewer workers touch less memory. Each such
+            // block holds its memory until it is taken, unless the workers
+            // look at the blocks.
+            const auto roomAhead = [this] {
+                return nextToRead_ - nextToTake_ <
+                           std::max(threads_.size() + SpareBuffers, FewestBuffers) &&
+                       !free_.empty();
             };
-            if (!Await(lock, stop, bufferFreed_, [&] { return bufferFree() || done(); }) ||
-                done()) {
+            if (!Await(lock, stop, bufferFreed_, [&] { return roomAhead() || done(); }) || done()) {
                 return;
             }
             bytes = std::move(free_.back());
@@ -163,6 +168,9 @@ void TReadAhead::RunBlocks(std::stop_token stop, std::size_t& block) {
             if (read.Size < blockSize_ && block < lastBlock_) {
                 lastBlock_ = block;
                 ended = true;
+            }
+            if (gather_) {
+                free_.push_back(std::move(bytes));  // looked at: the state holds the block
             }
             filled_.emplace(block, TBlock{std::move(bytes), read.Size});
         }
@@ -232,7 +240,9 @@ TReadAhead::TResult TReadAhead::Next(TBytes& bytes, std::size_t& size, std::stri
         return TResult::End;
     }
     auto found = filled_.find(block);
-    free_.push_back(std::exchange(bytes, std::move(found->second.Bytes)));
+    if (found->second.Bytes) {
+        free_.push_back(std::exchange(bytes, std::move(found->second.Bytes)));
+    }
     size = found->second.Size;
     filled_.erase(found);
     ++nextToTake_;

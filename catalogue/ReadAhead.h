@@ -42,13 +42,15 @@ public:
     };
 
     // Reads file from offset start on in blocks of blockSize bytes, block i
-    // at start + i * blockSize, each by whichever worker is free, with up
-    // to `buffers` blocks' memory for the blocks being read and those read
-    // but not yet taken (at least one a worker), of which no more are used
-    // than the workers there are and SpareBuffers, or FewestBuffers where
-    // that is more. Each block read whole or
-    // up to the file's end is given to gather, if there is one. The workers
-    // start at Start.
+    // at start + i * blockSize, each by whichever worker is free, up to
+    // `buffers` blocks ahead of the scan (at least one a worker): the blocks
+    // being read and those read but not yet taken, of which there are no
+    // more than the workers there are and SpareBuffers, or FewestBuffers
+    // where that is more. Each block read whole or up to the file's end is
+    // given to gather, if there is one, and its memory then goes back to
+    // the workers at once: they need a block's memory each, where without
+    // a gather each block read holds its own until it is taken. The
+    // workers start at Start.
     static constexpr std::size_t SpareBuffers = 4;
     // On two cores the scan's thread shares them with the readers, and
     // they need the slack while it waits for a core.
@@ -76,8 +78,9 @@ public:
     // The next block in file order, of `size` bytes: blockSize, unless the
     // file ended inside it, which makes it the last. End once the blocks run
     // out at the file's end as the workers found it; Failed, with the
-    // reason, where a read failed. The block given before goes back to the
-    // workers as bytes, its memory, is given in its place.
+    // reason, where a read failed. Without a gather, the block given before
+    // goes back to the workers as bytes, its memory, is given in its place;
+    // with one, bytes are left as they are.
     TResult Next(TBytes& bytes, std::size_t& size, std::string& reason);
     // The slot of the block the last Next gave.
     std::size_t SlotOfLastTaken() const { return (nextToTake_ - 1) % Slots(); }

@@ -32,10 +32,11 @@ void GatherHere(const CatalogReader& reader, TBlockWork& work, const unsigned ch
 // alone while this thread looks. A few blocks beside the readers' keep
 // them working while the scan waits for a slow block, and keep the scan
 // working while a reader that slept is woken (on a virtual machine that
-// takes a millisecond or more); more cost memory, as each is a block (of
-// the reader's own size, a quarter of a megabyte), and bought no speed
-// where measured (eight to 48 blocks, a million types, two cores and
-// fifteen).
+// takes a millisecond or more); more bought no speed where measured (eight
+// to 48 blocks, a million types, two cores and fifteen). A reader gives a
+// block's memory back once it has looked at it, and the blocks waiting to
+// be taken hold only their states: the readers touch a block's memory
+// each, which the next read finds in the cache.
 bool TakeReadAhead(CatalogReader& reader, TBlockWork& work, std::size_t records, std::size_t& taken,
                    std::size_t blockSize) {
     const std::size_t readers = ScanReaders();
@@ -59,7 +60,11 @@ bool TakeReadAhead(CatalogReader& reader, TBlockWork& work, std::size_t records,
     if (!ahead.Start()) {
         return true;
     }
-    TReadAhead::TBytes block = std::make_unique_for_overwrite<unsigned char[]>(blockSize);
+    // Readers that look keep the blocks' memory: the scan holds none.
+    TReadAhead::TBytes block;
+    if (!readersLook) {
+        block = std::make_unique_for_overwrite<unsigned char[]>(blockSize);
+    }
     for (;;) {
         std::size_t size = 0;
         std::string reason;

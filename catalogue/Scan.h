@@ -5,7 +5,8 @@
 // work wants from the records of one block, a record at a time:
 //
 //     struct TBlockState {
-//         void Record(const unsigned char* record);  // the record's 448 bytes
+//         void Record(const unsigned char* record);  // the record's 448 bytes,
+//                                                    // for the call only
 //         void Gathered();  // where it has one: after the block's last record,
 //                           // on the same thread
 //     };
