@@ -28,6 +28,24 @@ inline std::uint64_t HashOfBytes(std::string_view bytes) {
     return std::hash<std::string_view>{}(bytes);
 }
 
+// A run of whole words hashed for the table: each word times an odd
+// multiplier of its own, summed (a difference in one word always changes
+// the sum, and no word waits for the one before it as in a chain of
+// mixes), then mixed, so that the low bits and the high hang on every bit.
+inline std::uint64_t HashOfWholeWords(const unsigned char* bytes, std::size_t words) {
+    std::uint64_t sum = 0;
+    for (std::size_t word = 0; word < words; ++word) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, bytes + 8 * word, 8);
+        sum += value * (0x9E3779B97F4A7C15 + 2 * word);
+    }
+    sum ^= sum >> 33;
+    sum *= 0xFF51AFD7ED558CCD;
+    sum ^= sum >> 33;
+    sum *= 0xC4CEB9FE1A85EC53;
+    return sum ^ (sum >> 33);
+}
+
 class TOpenTable {
 public:
     // The place of the key of this hash for which same(place) holds; else

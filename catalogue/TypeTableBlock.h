@@ -148,20 +148,8 @@ public:
     }
 
 private:
-    // Each word times a multiplier of its own, odd, summed: a difference in
-    // one word always changes the sum, and no word waits for the one before
-    // it as in a chain of mixes. Mixed once at the end, so that the high
-    // half, which chooses the slot, hangs on every bit.
     static std::uint64_t HashOfRest(const unsigned char* record) {
-        std::uint64_t sum = 0;
-        for (std::size_t word = 0; word < RestWords; ++word) {
-            std::uint64_t value = 0;
-            std::memcpy(&value, record + RestStart + 8 * word, 8);
-            sum += value * (0x9E3779B97F4A7C15 + 2 * word);
-        }
-        sum ^= sum >> 32;
-        sum *= 0xBF58476D1CE4E5B9;
-        return sum ^ (sum >> 29);
+        return HashOfWholeWords(record + RestStart, RestWords);
     }
 
     TOpenTable table_;

@@ -121,10 +121,8 @@ struct TTypeTableWork {
             }
             const std::string_view text = texts.Text(index);
             bool added = false;
-            global.push_back(Places[column].FindOrAdd(
-                hashes[index],
-                [&](std::uint32_t place) { return Table.ValueText(column, place) == text; },
-                [&] { return add(text); }, added));
+            global.push_back(PlaceOfValue(
+                Places[column], column, hashes[index], text, [&] { return add(text); }, added));
         }
         if (Properties[column].Origin == TPropertyOrigin::FromName) {
             values.Ids.AppendMapped(block.Ids[column], global);
@@ -163,10 +161,9 @@ struct TTypeTableWork {
         for (const std::uint32_t index : texts.Sampled()) {
             const std::string_view text = texts.Text(index);
             bool added = false;
-            sample.Places.FindOrAdd(
-                HashOfBytes(text),
-                [&](std::uint32_t place) { return Table.ValueText(column, place) == text; },
-                [&] { return first + index; }, added);
+            PlaceOfValue(
+                sample.Places, column, HashOfBytes(text), text, [&] { return first + index; },
+                added);
             ++sample.Met;
             sample.Again += added ? 0 : 1;
         }
@@ -178,11 +175,19 @@ struct TTypeTableWork {
         for (std::uint32_t place = 0; place < Table.ValueCount(column); ++place) {
             const std::string_view text = Table.ValueText(column, place);
             bool added = false;
-            Places[column].FindOrAdd(
-                HashOfBytes(text),
-                [&](std::uint32_t at) { return Table.ValueText(column, at) == text; },
-                [&] { return place; }, added);
+            PlaceOfValue(
+                Places[column], column, HashOfBytes(text), text, [&] { return place; }, added);
         }
+    }
+
+    // The place, among the column's values taken so far, of the one of this
+    // text that places finds; else make()'s, which places then holds.
+    template <typename Make>
+    std::uint32_t PlaceOfValue(TOpenTable& places, std::size_t column, std::uint64_t hash,
+                               std::string_view text, const Make& make, bool& added) const {
+        return places.FindOrAdd(
+            hash, [&](std::uint32_t place) { return Table.ValueText(column, place) == text; }, make,
+            added);
     }
 
     void TakeNames(TBlock& block) {

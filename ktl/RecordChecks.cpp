@@ -161,25 +161,13 @@ void CheckNumbers(const unsigned char* record, std::string_view storedName, TLoo
 }
 
 // The length and the bytes, the ones after the name's end 0, as four
-// words, each times an odd multiplier of its own and summed (a difference in
-// one word always changes the sum), then mixed, so that both the low bits
-// (the shard) and the high (the slot) hang on every bit.
+// words.
 std::uint64_t HashOfStored(const TStoredName& name) {
     static_assert(sizeof name.Bytes + 1 == 32);
     unsigned char bytes[32];
     bytes[0] = name.Length;
     std::memcpy(bytes + 1, name.Bytes, sizeof name.Bytes);
-    std::uint64_t sum = 0;
-    for (std::size_t word = 0; word < 4; ++word) {
-        std::uint64_t value = 0;
-        std::memcpy(&value, bytes + 8 * word, 8);
-        sum += value * (0x9E3779B97F4A7C15 + 2 * word);
-    }
-    sum ^= sum >> 33;
-    sum *= 0xFF51AFD7ED558CCD;
-    sum ^= sum >> 33;
-    sum *= 0xC4CEB9FE1A85EC53;
-    return sum ^ (sum >> 33);
+    return katalog::HashOfWholeWords(bytes, 4);
 }
 
 }  // namespace
